@@ -1,0 +1,172 @@
+#include "AdminCommands.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/DbSetup.h"
+#include "db/FbDatabase.h"
+#include "ini/IniFile.h"
+#include "secrets/Secrets.h"
+
+namespace admin {
+
+namespace {
+
+// Value of "--name value" in args; removes both from the list.
+QString takeOption(QStringList& args, const QString& name, const QString& def = QString()) {
+    int i = args.indexOf(name);
+    if (i < 0 || i + 1 >= args.size()) return def;
+    QString v = args.at(i + 1);
+    args.remove(i, 2);
+    return v;
+}
+
+bool takeFlag(QStringList& args, const QString& name) { return args.removeAll(name) > 0; }
+
+QString readSecretLine(QTextStream& in) {
+    QString line = in.readLine();
+    return line;
+}
+
+int createDb(QStringList args, QTextStream& in, QTextStream& out, QTextStream& err) {
+    QString user = takeOption(args, QStringLiteral("--user"), QStringLiteral("SYSDBA"));
+    const bool fromStdin = takeFlag(args, QStringLiteral("--password-stdin"));
+    if (args.size() != 1) {
+        err << "uso: veltra-admin create-db BANCO [--user USUARIO] [--password-stdin]\n";
+        return 2;
+    }
+    QString password = fromStdin ? readSecretLine(in) : qEnvironmentVariable("ISC_PASSWORD");
+    try {
+        core::createDatabase(args.first(), user, password);
+    } catch (const fbdb::Error& e) {
+        err << "Erro ao criar o banco de dados: " << e.message() << "\n";
+        return 1;
+    }
+    out << "Banco de dados criado: " << args.first() << " (versão " << core::schemaVersion() << ")\n";
+    return 0;
+}
+
+int createKey(QStringList args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 1) {
+        err << "uso: veltra-admin create-key ARQUIVO\n";
+        return 2;
+    }
+    QString why;
+    if (!secrets::createKeyFile(args.first(), &why)) {
+        err << "Erro ao criar o arquivo de chave: " << why << "\n";
+        return 1;
+    }
+    out << "Arquivo de chave criado: " << args.first() << "\n";
+    return 0;
+}
+
+int protectPassword(QStringList args, QTextStream& in, QTextStream& out, QTextStream& err) {
+    QString keyPath = takeOption(args, QStringLiteral("--key"), secrets::keyFileName());
+    if (!args.isEmpty()) {
+        err << "uso: veltra-admin protect-password [--key ARQUIVO]  (a senha é lida da entrada padrão)\n";
+        return 2;
+    }
+    auto key = secrets::loadKey(keyPath);
+    if (!key) {
+        err << "Arquivo de chave ausente ou inválido: " << keyPath << "\n";
+        return 1;
+    }
+    QString plain = readSecretLine(in);
+    out << secrets::protect(plain, *key) << "\n";
+    return 0;
+}
+
+int initDemo(QStringList args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 1) {
+        err << "uso: veltra-admin init-demo PASTA_DO_PROGRAMA\n";
+        return 2;
+    }
+    QDir folder(args.first());
+    const QString iniPath = folder.filePath(QStringLiteral("QUENTARO.INI"));
+    if (QFileInfo::exists(iniPath)) {
+        out << "Instalação já existente: " << QDir::toNativeSeparators(iniPath) << "\n";
+        return 0;
+    }
+    const QString keyPath = folder.filePath(secrets::keyFileName());
+    QString why;
+    if (!QFileInfo::exists(keyPath) && !secrets::createKeyFile(keyPath, &why)) {
+        err << "Erro ao criar o arquivo de chave: " << why << "\n";
+        return 1;
+    }
+    auto key = secrets::loadKey(keyPath);
+    if (!key) {
+        err << "Arquivo de chave inválido: " << keyPath << "\n";
+        return 1;
+    }
+    folder.mkpath(QStringLiteral("dados"));
+    const QString db = QFileInfo(folder.filePath(QStringLiteral("dados/VELTRANOSIUM.FDB"))).absoluteFilePath();
+    // An embedded database accepts any account; the password is kept protected all the same.
+    const QString dbUser = QStringLiteral("SYSDBA");
+    const QString dbPassword = QStringLiteral("demo");
+    if (!QFileInfo::exists(db)) {
+        try {
+            core::createDatabase(db, dbUser, dbPassword);
+        } catch (const fbdb::Error& e) {
+            err << "Erro ao criar o banco de dados: " << e.message() << "\n";
+            return 1;
+        }
+    }
+    IniFile ini;
+    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("NOME_SERVIDOR"), QString());
+    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR"), QString());
+    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("BANCO"), db);
+    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("USUARIO"), dbUser);
+    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA"), secrets::protect(dbPassword, *key));
+    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("REPOSITORIO"), QString());
+    if (!ini.save(iniPath)) {
+        err << "Erro ao gravar " << iniPath << "\n";
+        return 1;
+    }
+    out << "Instalação de demonstração criada em " << QDir::toNativeSeparators(folder.absolutePath()) << "\n";
+    out << "  banco de dados: " << QDir::toNativeSeparators(db) << "\n";
+    return 0;
+}
+
+}  // namespace
+
+QString usage() {
+    return QStringLiteral(
+        "veltra-admin: administração de instalações do VELTRANOSIUM\n"
+        "\n"
+        "Uso: veltra-admin COMANDO [argumentos]\n"
+        "\n"
+        "Comandos:\n"
+        "  create-db BANCO [--user USUARIO] [--password-stdin]\n"
+        "      Cria um banco de dados novo com as tabelas e os registros iniciais.\n"
+        "      BANCO é um caminho (banco embarcado, sem servidor) ou servidor:caminho.\n"
+        "      A senha vem da entrada padrão com --password-stdin, senão de ISC_PASSWORD.\n"
+        "  create-key ARQUIVO\n"
+        "      Cria o arquivo de chave da instalação (QUENTARO.KEY), que protege as senhas\n"
+        "      guardadas. Copie o mesmo arquivo para a pasta do programa de cada estação.\n"
+        "  protect-password [--key ARQUIVO]\n"
+        "      Lê uma senha da entrada padrão e imprime sua forma protegida, para o valor\n"
+        "      SENHA do QUENTARO.INI.\n"
+        "  init-demo PASTA\n"
+        "      Cria na pasta do programa uma instalação de demonstração: banco embarcado,\n"
+        "      QUENTARO.INI e arquivo de chave.\n"
+        "  --help\n"
+        "      Mostra este texto.\n");
+}
+
+int run(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStream& err) {
+    QStringList args = argsIn;
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h") ||
+        args.first() == QLatin1String("help")) {
+        (args.isEmpty() ? err : out) << usage();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString cmd = args.takeFirst();
+    if (cmd == QLatin1String("create-db")) return createDb(args, in, out, err);
+    if (cmd == QLatin1String("create-key")) return createKey(args, out, err);
+    if (cmd == QLatin1String("protect-password")) return protectPassword(args, in, out, err);
+    if (cmd == QLatin1String("init-demo")) return initDemo(args, out, err);
+    err << "Comando desconhecido: " << cmd << "\n\n" << usage();
+    return 2;
+}
+
+}  // namespace admin

@@ -1,0 +1,153 @@
+#include "DataModule.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "AppInfo.h"
+#include "MainValues.h"
+#include "TraceLog.h"
+#include "ini/IniFile.h"
+#include "secrets/Secrets.h"
+
+namespace core {
+
+namespace {
+TDM* g_instance = nullptr;
+const QString kSection = QStringLiteral("VELTRANOSIUM");
+}  // namespace
+
+QString ConnectionSettings::databaseName() const {
+    if (!ipServidor.isEmpty()) return ipServidor + QLatin1Char(':') + banco;
+    return banco;
+}
+
+QString configFilePath() {
+    const QString name = QStringLiteral("QUENTARO.INI");
+    QString exact = programPath(name);
+    if (QFileInfo::exists(exact)) return exact;
+    const QStringList found = QDir(programFolder()).entryList(QDir::Files);
+    for (const QString& f : found)
+        if (f.compare(name, Qt::CaseInsensitive) == 0) return programPath(f);
+    return exact;
+}
+
+TDM::TDM()
+    : IBTransaction1(CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("IBTransaction1")),
+      IBTransaction2(CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("IBTransaction2")),
+      IBTransaction3(CI_DADOS, fbdb::Isolation::Snapshot, QStringLiteral("IBTransaction3")),
+      IBTransactionLog(CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("IBTransactionLog")),
+      IBTransactionSeq(CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("IBTransactionSeq")),
+      Query1(IBTransaction1),
+      Query2(IBTransaction1),
+      Query3(IBTransaction1),
+      QPesq(IBTransaction1),
+      QProcura(IBTransaction1),
+      QLog(IBTransactionLog),
+      IBSeq(IBTransactionSeq) {
+    g_instance = this;
+}
+
+TDM::~TDM() {
+    try {
+        close();
+    } catch (const fbdb::Error&) {
+    }
+    if (g_instance == this) g_instance = nullptr;
+}
+
+TDM* TDM::instance() { return g_instance; }
+
+void TDM::close() { CI_DADOS.close(); }
+
+fbdb::Query& TDM::query(SharedQuery q) {
+    switch (q) {
+        case SharedQuery::Query2: return Query2;
+        case SharedQuery::Query3: return Query3;
+        case SharedQuery::QPesq: return QPesq;
+        case SharedQuery::QProcura: return QProcura;
+        default: return Query1;
+    }
+}
+
+void TDM::connect(const QString& databaseName, const QString& user, const QString& password) {
+    CI_DADOS.close();
+    CI_DADOS.setDatabaseName(databaseName);
+    CI_DADOS.setUser(user);
+    CI_DADOS.setPassword(password);
+    CI_DADOS.open();
+}
+
+void TDM::readSettings() {
+    WriteTrace(QStringLiteral("Lendo o registro .INI"));
+    const IniFile ini = IniFile::load(configFilePath());
+    ConnectionSettings s;
+    s.desenvolvedorUsuario = ini.value(QStringLiteral("DESENVOLVEDOR"), QStringLiteral("USUARIO"));
+    s.nomeServidor = ini.value(kSection, QStringLiteral("NOME_SERVIDOR"));
+    WriteTrace(QStringLiteral("bd_nome_servidor >>> ") + s.nomeServidor);
+    s.ipServidor = ini.value(kSection, QStringLiteral("IP_SERVIDOR"));
+    WriteTrace(QStringLiteral("bd_ipservidor >>> ") + s.ipServidor);
+    mainValues().setServerAddress(s.ipServidor);
+    s.atualizarIp = ini.value(kSection, QStringLiteral("ATUALIZAR_IP"));
+    WriteTrace(QStringLiteral("bd_atualizar_ip >>> ") + s.atualizarIp);
+    s.atualizador = ini.value(kSection, QStringLiteral("ATUALIZADOR"));
+    WriteTrace(QStringLiteral("bd_atualizador >>> ") + s.atualizador);
+    s.ipMaquina = LocalIpAddress();
+    WriteTrace(QStringLiteral("bd_ip_maquina >>> ") + s.ipMaquina);
+    s.banco = ini.value(kSection, QStringLiteral("BANCO"));
+    s.repositorio = ini.value(kSection, QStringLiteral("REPOSITORIO"));
+    WriteTrace(QStringLiteral("bd_repositorio >>> ") + s.repositorio);
+    s.usuario = ini.value(kSection, QStringLiteral("USUARIO"));
+    const QString stored = ini.value(kSection, QStringLiteral("SENHA"));
+    if (auto plain = secrets::reveal(stored, programPath(secrets::keyFileName()))) {
+        s.senha = *plain;
+    } else {
+        WriteTrace(QStringLiteral("SENHA protegida não pôde ser aberta com o arquivo de chave ") +
+                   secrets::keyFileName());
+    }
+    WriteTrace(QStringLiteral("versao >>>> ") + VersionString());
+    WriteTrace(QStringLiteral("Data Executável >>>> ") + executableDate().date().toString(shortDateFormat()));
+    s.outlook = ini.value(kSection, QStringLiteral("OUTLOOK")) == QLatin1String("S");
+    settings_ = s;
+}
+
+bool TDM::DataModuleCreate() {
+    WriteTrace(QStringLiteral(" "));
+    WriteTrace(QLatin1Char(' ') + QString(90, QLatin1Char('>')) + QLatin1Char(' '));
+    WriteTrace(QStringLiteral("Iniciando sistema..."));
+    WriteTrace(QStringLiteral("UDM - CI_DADOS.Connected = False"));
+    CI_DADOS.close();
+    CI_DADOS.setDatabaseName(QString());
+    CI_DADOS.setUser(QString());
+    CI_DADOS.setPassword(QString());
+    if (onAutoStart) onAutoStart(false);
+
+    readSettings();
+
+    try {
+        const QString line = QString(29, QLatin1Char('-'));
+        WriteTrace(line);
+        WriteTrace(QStringLiteral("Repassando os parametros para o componente de conexão"));
+        WriteTrace(QStringLiteral("Connected = False"));
+        CI_DADOS.close();
+        const QString name = settings_.databaseName();
+        WriteTrace(QStringLiteral("DatabaseName = bd_banco >>> ") + name);
+        CI_DADOS.setDatabaseName(name);
+        WriteTrace(QStringLiteral("Params.Values[user_name] = bd_usuario >>> ") + settings_.usuario);
+        CI_DADOS.setUser(settings_.usuario);
+        WriteTrace(QStringLiteral("Params.Values[password] = bd_senha >>> "));
+        CI_DADOS.setPassword(settings_.senha);
+        WriteTrace(QStringLiteral("UDM - CI_DADOS.Connected = True"));
+        if (settings_.banco.isEmpty()) throw fbdb::Error(QStringLiteral("Banco de dados não informado"));
+        CI_DADOS.open();
+        WriteTrace(QStringLiteral("AutoStart = True"));
+        if (onAutoStart) onAutoStart(true);
+        WriteTrace(line);
+        WriteTrace(QStringLiteral("Parametros carregados no componente de conexão"));
+    } catch (const fbdb::Error&) {
+        WriteTrace(QStringLiteral("Erro na conexão com o banco de dados"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace core

@@ -1,0 +1,62 @@
+#include "DbSetup.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include "db/FbDatabase.h"
+#include "db/SqlScript.h"
+
+namespace core {
+
+namespace {
+
+QString resourceText(const QString& name) {
+    QFile f(QStringLiteral(":/db/") + name);
+    if (!f.open(QIODevice::ReadOnly)) throw fbdb::Error(QStringLiteral("Script %1 ausente do programa").arg(name));
+    return QString::fromUtf8(f.readAll());
+}
+
+}  // namespace
+
+QStringList schemaStatements() { return fbdb::splitScript(resourceText(QStringLiteral("schema.sql"))); }
+
+QStringList seedStatements() { return fbdb::splitScript(resourceText(QStringLiteral("seed.sql"))); }
+
+int schemaVersion() {
+    static const QRegularExpression row(
+        QStringLiteral("INSERT INTO VERSAO_BANCO\\s*\\(TIPO, DESCRICAO, VALOR\\)\\s*VALUES\\s*\\(1,\\s*'[^']*',\\s*'(\\d+)'\\)"));
+    for (const QString& s : seedStatements()) {
+        auto m = row.match(s);
+        if (m.hasMatch()) return m.captured(1).toInt();
+    }
+    return 0;
+}
+
+void createDatabase(const QString& name, const QString& user, const QString& password) {
+    fbdb::Connection::createDatabase(name, user, password);
+    fbdb::Connection con;
+    con.setDatabaseName(name);
+    con.setUser(user);
+    con.setPassword(password);
+    con.open();
+    fbdb::Transaction tr(con, fbdb::Isolation::ReadCommitted, QStringLiteral("setup"));
+    fbdb::Query q(tr);
+    // Each statement is committed on its own: later statements use the
+    // objects earlier ones created.
+    for (const QStringList& part : {schemaStatements(), seedStatements()}) {
+        for (const QString& stmt : part) {
+            q.setSql(stmt);
+            try {
+                q.exec();
+                q.close();
+                tr.commit();
+            } catch (const fbdb::Error& e) {
+                if (tr.active()) tr.rollback();
+                throw fbdb::Error(e.message() + QStringLiteral("\n") + stmt, e.sqlCode(), e.gdsCode());
+            }
+        }
+    }
+    con.close();
+}
+
+}  // namespace core

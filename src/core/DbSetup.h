@@ -1,0 +1,20 @@
+#pragma once
+// Creating an installation's database: an empty Firebird database (UTF8,
+// dialect 3) with the schema and the seed rows shipped in db/.
+
+#include <QString>
+#include <QStringList>
+
+namespace core {
+
+// The statements of the schema and of the seed rows, in order.
+QStringList schemaStatements();
+QStringList seedStatements();
+
+// The database version a new database starts at (the kind-1 row of VERSAO_BANCO).
+int schemaVersion();
+
+// Creates the database and fills it. Throws fbdb::Error.
+void createDatabase(const QString& name, const QString& user, const QString& password);
+
+}  // namespace core

@@ -1,0 +1,33 @@
+#pragma once
+// Small text, date and number helpers shared by the screens.
+
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace core {
+
+// Replaces the pattern scanning positions 1..n of the original length once,
+// going on after each replacement at the next position (see the notes in the
+// implementation for the cases of adjacent patterns).
+QString ReplaceAll(const QString& text, const QString& pattern, const QString& replacement);
+// The first width characters of text, padded with blanks on the right to width.
+QString PadText(const QString& text, int width);
+// The empty date mask "  /  /    ".
+inline QString emptyDateMask() { return QStringLiteral("  /  /    "); }
+// True for the empty mask or a text that is a date in the short date format.
+bool IsValidDate(const QString& typed);
+// A date typed in the short date format; nullopt when it is not one.
+std::optional<QDate> parseDate(const QString& typed);
+// Month name in upper case ("MARÇO"), or its first three letters; empty outside 1..12.
+QString MonthName(int month, bool shortName = false);
+// Days of the month "mm/yy": "28", "29", "30" or "31".
+QString DaysInMonth(const QString& monthYear);
+bool IsValidCnpj(const QString& digits);
+bool IsValidCpf(const QString& digits);
+QString FlagText(bool value);
+bool IsFlagSet(const QString& text);
+// Size of a file in bytes; -1 when it cannot be read.
+qint64 FileSizeOf(const QString& path);
+
+}  // namespace core

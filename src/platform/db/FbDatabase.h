@@ -1,0 +1,214 @@
+#pragma once
+// Thin layer over the Firebird client library (object API).
+//
+// One Connection is one attachment. Transactions are created on a connection
+// with their own parameters and live as long as their owner; queries are bound
+// to one transaction. Values travel as QVariant:
+//   null QVariant()        -> SQL NULL
+//   integer / double       -> numbers
+//   QString                -> text (the server converts it to the column's type)
+//   QDate / QTime / QDateTime -> DATE / TIME / TIMESTAMP
+//   QByteArray             -> binary data (blob or octets)
+// Text blobs are written and read whole as QString. Every failure of the
+// server reaches the caller as fbdb::Error carrying the server's message.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+}  // namespace Firebird
+
+namespace fbdb {
+
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message, int sqlCode = 0, long gdsCode = 0);
+    QString message() const { return message_; }
+    int sqlCode() const { return sqlCode_; }
+    long gdsCode() const { return gdsCode_; }
+
+private:
+    QString message_;
+    int sqlCode_;
+    long gdsCode_;
+};
+
+class Transaction;
+class Query;
+
+// One attachment to a database. The database name is either a bare path
+// (embedded engine, no server) or host:path (a server).
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void setDatabaseName(const QString& name) { databaseName_ = name; }
+    QString databaseName() const { return databaseName_; }
+    void setUser(const QString& user) { user_ = user; }
+    QString user() const { return user_; }
+    void setPassword(const QString& password) { password_ = password; }
+    void setCharset(const QString& charset) { charset_ = charset; }
+
+    void open();
+    // Ends every transaction still active with its default action, then detaches.
+    void close();
+    bool isOpen() const { return attachment_ != nullptr; }
+
+    Firebird::IAttachment* attachment() const;
+
+    // Drops the open database (its file is deleted) and detaches.
+    void dropDatabase();
+
+    // Creates a new, empty database (dialect 3, default character set UTF8).
+    static void createDatabase(const QString& name, const QString& user, const QString& password,
+                               int pageSize = 8192);
+
+private:
+    friend class Transaction;
+    void addTransaction(Transaction* t);
+    void removeTransaction(Transaction* t);
+
+    QString databaseName_, user_, password_, charset_ = QStringLiteral("UTF8");
+    Firebird::IAttachment* attachment_ = nullptr;
+    std::vector<Transaction*> transactions_;
+};
+
+enum class Isolation {
+    ReadCommitted,  // read_committed, rec_version, nowait
+    Snapshot,       // concurrency, wait (the client library's default)
+};
+
+enum class EndAction { Commit, Rollback };
+
+class Transaction {
+public:
+    Transaction(Connection& connection, Isolation isolation, const QString& name);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    QString name() const { return name_; }
+    Connection& connection() const { return *connection_; }
+    Isolation isolation() const { return isolation_; }
+
+    void start();
+    void commit();
+    void rollback();
+    bool active() const { return handle_ != nullptr; }
+    // What happens to the transaction when it is still active at close.
+    void setDefaultAction(EndAction a) { defaultAction_ = a; }
+    void endWithDefault();
+
+    // Starts the transaction when it is not active.
+    Firebird::ITransaction* ensureStarted();
+    Firebird::ITransaction* handle() const { return handle_; }
+
+private:
+    friend class Query;
+    friend class Connection;
+    void addQuery(Query* q);
+    void removeQuery(Query* q);
+    void closeCursors();
+    void connectionClosing();
+
+    Connection* connection_;
+    Isolation isolation_;
+    QString name_;
+    EndAction defaultAction_ = EndAction::Commit;
+    Firebird::ITransaction* handle_ = nullptr;
+    std::vector<Query*> queries_;
+};
+
+struct Column {
+    QString name;  // alias as the server describes it (upper case unless quoted)
+    unsigned type = 0;
+    int subType = 0;
+    int scale = 0;
+    unsigned length = 0;
+    unsigned charSet = 0;
+    unsigned offset = 0;
+    unsigned nullOffset = 0;
+};
+
+// A statement bound to one transaction. A query opened on a select walks its
+// rows: after open() the first row is current (atEnd() when there is none).
+// The transaction is started on first use when it is not active.
+class Query {
+public:
+    explicit Query(Transaction& transaction);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    Transaction& transaction() const { return *transaction_; }
+
+    void setSql(const QString& sql);
+    QString sql() const { return sql_; }
+    void setParams(const QVariantList& params) { params_ = params; }
+    const QVariantList& params() const { return params_; }
+
+    // Runs a select and positions on its first row.
+    void open();
+    // Runs any statement; a select's rows are discarded. Returns rows affected
+    // by insert, update or delete (-1 when not known).
+    long exec();
+    void close();
+
+    bool isOpen() const { return open_; }
+    bool atEnd() const { return atEnd_; }
+    // True when the last open gave no row (or nothing is open).
+    bool isEmpty() const { return rowNumber_ == 0; }
+    void next();
+
+    int columnCount() const { return int(columns_.size()); }
+    QString columnName(int i) const { return columns_.at(size_t(i)).name; }
+    int columnIndex(const QString& name) const;  // -1 when absent; case-insensitive
+    QVariant value(int i) const;
+    QVariant value(const QString& column) const;  // throws Error for an unknown column
+    bool isNull(const QString& column) const;
+
+private:
+    friend class Transaction;
+    void prepare();
+    void releaseStatement();
+    void closeCursor();
+    void buildInput(std::vector<std::uint64_t>& buffer, Firebird::IMessageMetadata*& meta);
+    void fetch();
+
+    Transaction* transaction_;
+    QString sql_;
+    QString preparedSql_;
+    QVariantList params_;
+    Firebird::IStatement* statement_ = nullptr;
+    Firebird::IMessageMetadata* outMeta_ = nullptr;
+    Firebird::IResultSet* cursor_ = nullptr;
+    std::vector<Column> columns_;
+    std::vector<std::uint64_t> outBuffer_;
+    mutable std::vector<QVariant> rowCache_;
+    mutable std::vector<bool> rowCached_;
+    bool atEnd_ = true;
+    bool open_ = false;
+    long rowNumber_ = 0;
+};
+
+// Text form of a value the way the screens show it.
+QString valueToText(const QVariant& v, const QString& dateFormat, const QString& timeFormat);
+
+// Releases the client library's engines; call once before the process ends.
+void shutdown();
+
+}  // namespace fbdb

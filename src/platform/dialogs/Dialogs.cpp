@@ -1,0 +1,249 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace dlg {
+
+namespace {
+
+Handler* g_handler = nullptr;
+QString g_title;
+
+// "Text|*.a;*.b|Other|*.c" into the toolkit's "Text (*.a *.b);;Other (*.c)".
+QString toQtFilter(const QString& filter) {
+    if (filter.isEmpty()) return QString();
+    QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(parts[i], patterns);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QMessageBox::Icon qtIcon(Icon icon) {
+    switch (icon) {
+        case Icon::Information: return QMessageBox::Information;
+        case Icon::Warning: return QMessageBox::Warning;
+        case Icon::Error: return QMessageBox::Critical;
+        case Icon::Question: return QMessageBox::Question;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+Reply dispatch(const Request& r) {
+    if (g_handler) return g_handler->handle(r);
+    return Reply{};
+}
+
+int realMessage(const Request& r, QWidget* parent) {
+    QMessageBox box(qtIcon(r.icon), r.caption, r.text, QMessageBox::NoButton, parent);
+    struct Def {
+        int id;
+        const char* text;
+        QMessageBox::ButtonRole role;
+    };
+    static const Def defs[] = {{Yes, "&Sim", QMessageBox::YesRole},
+                               {No, "&Não", QMessageBox::NoRole},
+                               {Ok, "OK", QMessageBox::AcceptRole},
+                               {Cancel, "Cancelar", QMessageBox::RejectRole}};
+    QList<QPair<QAbstractButton*, int>> made;
+    for (const Def& d : defs) {
+        if (!(r.buttons & d.id)) continue;
+        QPushButton* b = box.addButton(QString::fromUtf8(d.text), d.role);
+        made.append({b, d.id});
+        if (r.defaultButton == d.id) box.setDefaultButton(b);
+    }
+    box.exec();
+    for (const auto& [button, id] : made)
+        if (box.clickedButton() == button) return id;
+    // Closed without a button: the cancelling one, else No, else OK.
+    if (r.buttons & Cancel) return Cancel;
+    if (r.buttons & No) return No;
+    return Ok;
+}
+
+}  // namespace
+
+void setHandler(Handler* handler) { g_handler = handler; }
+Handler* handler() { return g_handler; }
+void setApplicationTitle(const QString& title) { g_title = title; }
+QString applicationTitle() { return g_title; }
+
+int message(const QString& text, const QString& caption, Icon icon, Buttons buttons, int defaultButton,
+            QWidget* parent) {
+    Request r;
+    r.kind = Kind::Message;
+    r.text = text;
+    r.caption = caption;
+    r.icon = icon;
+    r.buttons = buttons ? buttons : Ok;
+    r.defaultButton = defaultButton;
+    if (g_handler) return g_handler->handle(r).button;
+    return realMessage(r, parent);
+}
+
+void information(const QString& text, const QString& caption, QWidget* parent) {
+    message(text, caption, Icon::Information, Ok, Ok, parent);
+}
+
+void warning(const QString& text, const QString& caption, QWidget* parent) {
+    message(text, caption, Icon::Warning, Ok, Ok, parent);
+}
+
+void error(const QString& text, const QString& caption, QWidget* parent) {
+    message(text, caption, Icon::Error, Ok, Ok, parent);
+}
+
+bool confirm(const QString& text, const QString& caption, QWidget* parent) {
+    return message(text, caption, Icon::Question, Yes | No, Yes, parent) == Yes;
+}
+
+void showException(const QString& msg) {
+    message(msg, g_title.isEmpty() ? QCoreApplication::applicationName() : g_title, Icon::Error, Ok, Ok, nullptr);
+}
+
+QString openFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter) {
+    Request r{Kind::OpenFile, {}, caption, Icon::None, Ok, NoButton, directory, filter, {}, {}, false};
+    if (g_handler) {
+        Reply rep = dispatch(r);
+        return rep.accepted ? rep.path : QString();
+    }
+    return QFileDialog::getOpenFileName(parent, caption, directory, toQtFilter(filter));
+}
+
+QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter) {
+    Request r{Kind::SaveFile, {}, caption, Icon::None, Ok, NoButton, directory, filter, {}, {}, false};
+    if (g_handler) {
+        Reply rep = dispatch(r);
+        return rep.accepted ? rep.path : QString();
+    }
+    return QFileDialog::getSaveFileName(parent, caption, directory, toQtFilter(filter));
+}
+
+QString folderName(QWidget* parent, const QString& caption, const QString& directory) {
+    Request r{Kind::Folder, {}, caption, Icon::None, Ok, NoButton, directory, {}, {}, {}, false};
+    if (g_handler) {
+        Reply rep = dispatch(r);
+        return rep.accepted ? rep.path : QString();
+    }
+    return QFileDialog::getExistingDirectory(parent, caption, directory);
+}
+
+std::optional<QColor> color(QWidget* parent, const QColor& initial) {
+    Request r{Kind::Color, {}, {}, Icon::None, Ok, NoButton, {}, {}, initial, {}, false};
+    if (g_handler) {
+        Reply rep = dispatch(r);
+        if (!rep.accepted || !rep.color.isValid()) return std::nullopt;
+        return rep.color;
+    }
+    QColor c = QColorDialog::getColor(initial, parent);
+    if (!c.isValid()) return std::nullopt;
+    return c;
+}
+
+std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QColor& initialColor) {
+    Request r{Kind::Font, {}, {}, Icon::None, Ok, NoButton, {}, {}, initialColor, initial, false};
+    if (g_handler) {
+        Reply rep = dispatch(r);
+        if (!rep.accepted) return std::nullopt;
+        return FontChoice{rep.font, rep.color.isValid() ? rep.color : initialColor};
+    }
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, initial, parent);
+    if (!ok) return std::nullopt;
+    return FontChoice{f, initialColor};
+}
+
+bool openPath(const QString& path, bool maximized) {
+    Request r{Kind::OpenPath, path, {}, Icon::None, Ok, NoButton, {}, {}, {}, {}, maximized};
+    if (g_handler) return dispatch(r).accepted;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+bool openUrl(const QString& url) {
+    Request r{Kind::OpenUrl, url, {}, Icon::None, Ok, NoButton, {}, {}, {}, {}, false};
+    if (g_handler) return dispatch(r).accepted;
+    return QDesktopServices::openUrl(QUrl(url));
+}
+
+int execModal(QDialog* dialog) {
+    if (!g_handler) return dialog->exec();
+    dialog->setModal(false);
+    dialog->setResult(QDialog::Rejected);
+    dialog->show();
+    g_handler->modal(dialog);
+    if (dialog->isVisible()) dialog->reject();
+    return dialog->result();
+}
+
+// ------------------------------------------------------------------ Recorder
+
+Recorder::Recorder() : previous_(g_handler) { g_handler = this; }
+
+Recorder::~Recorder() {
+    if (g_handler == this) g_handler = previous_;
+}
+
+Reply Recorder::handle(const Request& request) {
+    requests.append(request);
+    if (!replies.isEmpty()) return replies.takeFirst();
+    Reply rep;
+    switch (request.kind) {
+        case Kind::Message:
+            if (request.defaultButton && (request.buttons & request.defaultButton))
+                rep.button = request.defaultButton;
+            else if (request.buttons & Ok)
+                rep.button = Ok;
+            else if (request.buttons & Yes)
+                rep.button = Yes;
+            else
+                rep.button = request.buttons;
+            rep.accepted = true;
+            break;
+        case Kind::OpenPath:
+        case Kind::OpenUrl:
+            rep.accepted = true;
+            break;
+        default:
+            rep.accepted = false;
+            break;
+    }
+    return rep;
+}
+
+void Recorder::modal(QDialog* dialog) {
+    modals.append(dialog->objectName());
+    if (onModal) onModal(dialog);
+}
+
+QList<Request> Recorder::messages() const {
+    QList<Request> out;
+    for (const Request& r : requests)
+        if (r.kind == Kind::Message) out.append(r);
+    return out;
+}
+
+QStringList Recorder::messageTexts() const {
+    QStringList out;
+    for (const Request& r : requests)
+        if (r.kind == Kind::Message) out.append(r.text);
+    return out;
+}
+
+void Recorder::clear() {
+    requests.clear();
+    modals.clear();
+    replies.clear();
+}
+
+}  // namespace dlg

@@ -1,0 +1,123 @@
+// INI files, protected secrets, password hashes, SQL scripts, version records
+// and code pages.
+
+#include <QtTest>
+
+#include "db/SqlScript.h"
+#include "ini/IniFile.h"
+#include "secrets/Secrets.h"
+#include "support/TestSupport.h"
+#include "text/Codepage.h"
+#include "version/VersionRecord.h"
+
+class TestPlatformUtils : public QObject {
+    Q_OBJECT
+private slots:
+    void iniMatchesSectionsAndKeysWithoutCase() {
+        IniFile ini = IniFile::fromText(QStringLiteral("; comment\n[veltranosium]\nbanco = /dados/x.fdb \n"
+                                                       "Ip_Servidor=10.0.0.1\n[Outra]\nBANCO=errado\n"
+                                                       "[VELTRANOSIUM]\nsenha=\"a b\"\n"));
+        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("BANCO")), QStringLiteral("/dados/x.fdb"));
+        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR")), QStringLiteral("10.0.0.1"));
+        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA")), QStringLiteral("a b"));
+        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("USUARIO")), QString());
+        QCOMPARE(ini.value(QStringLiteral("OUTRA"), QStringLiteral("banco")), QStringLiteral("errado"));
+    }
+
+    void iniReadsAnsiFilesAndKeepsLinesOnSave() {
+        testing::ProgramFolder folder;
+        QFile f(folder.file(QStringLiteral("a.ini")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[S]\r\nNOME=Jo\xe3o\r\n; nota\r\n");
+        f.close();
+        IniFile ini = IniFile::load(f.fileName());
+        QCOMPARE(ini.value(QStringLiteral("s"), QStringLiteral("nome")), QStringLiteral("João"));
+        ini.setValue(QStringLiteral("S"), QStringLiteral("NOME"), QStringLiteral("Ana"));
+        ini.setValue(QStringLiteral("S"), QStringLiteral("NOVO"), QStringLiteral("1"));
+        ini.setValue(QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("v"));
+        QCOMPARE(ini.toText(), QStringLiteral("[S]\r\nNOME=Ana\r\n; nota\r\nNOVO=1\r\n\r\n[T]\r\nK=v\r\n"));
+        QVERIFY(!IniFile::load(folder.file(QStringLiteral("missing.ini"))).loaded());
+    }
+
+    void secretsProtectAndReveal() {
+        testing::ProgramFolder folder;
+        folder.createKey();
+        auto key = secrets::loadKey(folder.keyPath());
+        QVERIFY(key);
+        QFile kf(folder.keyPath());
+        QCOMPARE(kf.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        const QString p1 = secrets::protect(QStringLiteral("masterkey"), *key);
+        const QString p2 = secrets::protect(QStringLiteral("masterkey"), *key);
+        QVERIFY(secrets::isProtected(p1));
+        QVERIFY(p1 != p2);  // a fresh nonce each time
+        QVERIFY(!p1.contains(QStringLiteral("masterkey")));
+        QCOMPARE(secrets::reveal(p1, folder.keyPath()).value(), QStringLiteral("masterkey"));
+        QCOMPARE(secrets::reveal(QStringLiteral("legada"), folder.keyPath()).value(), QStringLiteral("legada"));
+        // Another installation's key, or a damaged value, does not open it.
+        QVERIFY(secrets::createKeyFile(folder.file(QStringLiteral("other.key"))));
+        QVERIFY(!secrets::reveal(p1, folder.file(QStringLiteral("other.key"))));
+        QString damaged = p1;
+        damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        QVERIFY(!secrets::unprotect(damaged, *key));
+        QVERIFY(!secrets::reveal(p1, folder.file(QStringLiteral("absent.key"))));
+        QVERIFY(!secrets::createKeyFile(folder.keyPath()));  // never overwritten
+    }
+
+    void passwordHashes() {
+        const QString h = secrets::hashPassword(QStringLiteral("segredo"));
+        QVERIFY(secrets::isPasswordHash(h));
+        QVERIFY(h.size() <= 128);
+        QVERIFY(secrets::verifyPassword(h, QStringLiteral("segredo")));
+        QVERIFY(!secrets::verifyPassword(h, QStringLiteral("Segredo")));
+        QVERIFY(!secrets::verifyPassword(QStringLiteral("segredo"), QStringLiteral("segredo")));
+    }
+
+    void scriptsSplitIntoStatements() {
+        const QString script = QStringLiteral(
+            "-- comentario; nada\n"
+            "CREATE TABLE A (X VARCHAR(10) DEFAULT 'a;b');\n"
+            "/* bloco; */ INSERT INTO A VALUES ('it''s;');\n"
+            "COMMIT;\n"
+            "SET GENERATOR G TO 5;\n"
+            "SET TERM ^ ;\n"
+            "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'y'; END^\n"
+            "SET TERM ; ^\n"
+            "SELECT 1 FROM RDB$DATABASE");
+        const QStringList s = fbdb::splitScript(script);
+        QCOMPARE(s.size(), 5);
+        QCOMPARE(s[0], QStringLiteral("CREATE TABLE A (X VARCHAR(10) DEFAULT 'a;b')"));
+        QCOMPARE(s[1], QStringLiteral("/* bloco; */ INSERT INTO A VALUES ('it''s;')"));
+        QCOMPARE(s[2], QStringLiteral("SET GENERATOR G TO 5"));
+        QCOMPARE(s[3], QStringLiteral("CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'y'; END"));
+        QCOMPARE(s[4], QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    }
+
+    // The program file carries its version where another program can read it.
+    void versionRecordIsReadFromTheFile() {
+        auto own = verrec::readFromFile(QCoreApplication::applicationFilePath());
+        QVERIFY(own);
+        QCOMPARE(verrec::toString(*own), QStringLiteral(VELTRA_VERSION));
+        auto program = verrec::readFromFile(QStringLiteral(VELTRA_PROGRAM_FILE));
+        QVERIFY(program);
+        QCOMPARE(verrec::toString(*program), QStringLiteral(VELTRA_VERSION));
+        QCOMPARE(verrec::toStringNoBuild(*program), QStringLiteral(VELTRA_VERSION).section(QLatin1Char('.'), 0, 2));
+        testing::ProgramFolder folder;
+        QFile f(folder.file(QStringLiteral("plain.bin")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QVERIFY(!verrec::readFromFile(f.fileName()));
+        QVERIFY(!verrec::readFromFile(folder.file(QStringLiteral("absent"))));
+    }
+
+    void windowsCodePage() {
+        QCOMPARE(textcp::decode(QByteArray("\x80\xe7\xe3\x93x\x94", 6)), QStringLiteral("€çã“x”"));
+        QCOMPARE(textcp::encode(QStringLiteral("ação €")), QByteArray("a\xe7\xe3o \x80"));
+        QCOMPARE(textcp::encodeChar(QChar(0x4E2D)), -1);
+        QCOMPARE(textcp::decodeUtf8OrAnsi(QByteArray("ação")), QStringLiteral("ação"));
+        QCOMPARE(textcp::decodeUtf8OrAnsi(QByteArray("a\xe7\xe3o")), QStringLiteral("ação"));
+    }
+};
+
+VELTRA_TEST_MAIN(TestPlatformUtils)
+#include "tst_platformutils.moc"

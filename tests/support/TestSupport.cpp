@@ -1,0 +1,102 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <QtTest>
+
+#include "core/AppInfo.h"
+#include "core/DbSetup.h"
+#include "core/MainValues.h"
+#include "core/TraceLog.h"
+#include "db/FbDatabase.h"
+#include "secrets/Secrets.h"
+
+namespace testing {
+
+DbTarget dbTarget() {
+    DbTarget t;
+    t.server = qEnvironmentVariable("VELTRA_TEST_FB_MODE") == QLatin1String("server");
+    if (t.server) {
+        t.host = qEnvironmentVariable("VELTRA_TEST_FB_HOST");
+        t.folder = qEnvironmentVariable("VELTRA_TEST_FB_DIR");
+        if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_USER")) t.user = qEnvironmentVariable("VELTRA_TEST_FB_USER");
+        t.password = qEnvironmentVariable("VELTRA_TEST_FB_PASSWORD");
+    }
+    return t;
+}
+
+bool serverWantedButMissing() {
+    DbTarget t = dbTarget();
+    return t.server && (t.host.isEmpty() || t.folder.isEmpty());
+}
+
+ProgramFolder::ProgramFolder() {
+    core::setProgramFolder(dir_.path());
+    core::mainValues().clearPanels();
+}
+
+ProgramFolder::~ProgramFolder() { core::setProgramFolder(QString()); }
+
+QString ProgramFolder::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+void ProgramFolder::writeIni(const QString& text) {
+    QFile f(file(QStringLiteral("QUENTARO.INI")));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+void ProgramFolder::createKey() {
+    if (!QFileInfo::exists(keyPath())) QVERIFY(secrets::createKeyFile(keyPath()));
+}
+
+QString ProgramFolder::keyPath() const { return file(secrets::keyFileName()); }
+
+QByteArray ProgramFolder::traceBytes(const QDate& day) const {
+    QFile f(core::traceFilePath(day));
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray();
+    return f.readAll();
+}
+
+QStringList ProgramFolder::traceLines(const QDate& day) const {
+    QString text = QString::fromUtf8(traceBytes(day));
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+void ProgramFolder::clearTrace() { QDir(core::traceFolder()).removeRecursively(); }
+
+TestDatabase::TestDatabase(const QString& tag) : target_(dbTarget()) {
+    const QString file = QStringLiteral("%1-%2.fdb").arg(tag, QUuid::createUuid().toString(QUuid::Id128).left(12));
+    if (target_.server) {
+        path_ = QDir(target_.folder).filePath(file);
+        name_ = target_.host + QLatin1Char(':') + path_;
+    } else {
+        path_ = QDir(localDir_.path()).filePath(file);
+        name_ = path_;
+    }
+    core::createDatabase(name_, target_.user, target_.password);
+}
+
+TestDatabase::~TestDatabase() {
+    if (!target_.server) return;  // the temporary folder goes with its files
+    // Server databases are dropped through an attachment.
+    try {
+        fbdb::Connection c;
+        c.setDatabaseName(name_);
+        c.setUser(target_.user);
+        c.setPassword(target_.password);
+        c.open();
+        c.dropDatabase();
+    } catch (const fbdb::Error&) {
+    }
+}
+
+void finish() { fbdb::shutdown(); }
+
+QString traceText(const QString& line) { return line.section(QLatin1Char('|'), 4); }
+
+QString traceScreen(const QString& line) { return line.section(QLatin1Char('|'), 3, 3); }
+
+}  // namespace testing

@@ -1,0 +1,93 @@
+#pragma once
+// Test harness: a temporary program folder (LOGS, QUENTARO.INI, key file), a
+// fresh database per test suite (embedded, or on the Firebird server over
+// loopback when the suite runs in server mode), the dialog recorder and the
+// trace-log reader.
+
+#include <QApplication>
+#include <QDateTime>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "dialogs/Dialogs.h"
+
+namespace testing {
+
+// Where test databases live: "embedded" (a bare path) or "server" (host:path).
+// The mode comes from VELTRA_TEST_FB_MODE; server mode reads VELTRA_TEST_FB_HOST,
+// VELTRA_TEST_FB_DIR (a folder the server can write), VELTRA_TEST_FB_USER and
+// VELTRA_TEST_FB_PASSWORD.
+struct DbTarget {
+    bool server = false;
+    QString host;
+    QString folder;
+    QString user = QStringLiteral("SYSDBA");
+    QString password = QStringLiteral("masterkey");
+};
+DbTarget dbTarget();
+// True when the suite was asked to run on the server but no server is configured;
+// the caller skips (or fails when VELTRA_TEST_FB_REQUIRED is set).
+bool serverWantedButMissing();
+
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const;
+    void writeIni(const QString& text);
+    void createKey();
+    QString keyPath() const;
+    // Lines of today's trace log (CR LF removed), or of the given day.
+    QStringList traceLines(const QDate& day = QDate()) const;
+    QByteArray traceBytes(const QDate& day = QDate()) const;
+    void clearTrace();
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A database created for one test suite from the shipped schema.
+class TestDatabase {
+public:
+    explicit TestDatabase(const QString& tag = QStringLiteral("t"));
+    ~TestDatabase();
+    QString name() const { return name_; }
+    QString user() const { return target_.user; }
+    QString password() const { return target_.password; }
+    const DbTarget& target() const { return target_; }
+    // host for INI's IP_SERVIDOR and path for BANCO.
+    QString iniHost() const { return target_.server ? target_.host : QString(); }
+    QString iniPath() const { return path_; }
+
+private:
+    DbTarget target_;
+    QTemporaryDir localDir_;
+    QString path_;
+    QString name_;
+};
+
+// Strips "|date|time|screen|" from a trace line.
+QString traceText(const QString& line);
+QString traceScreen(const QString& line);
+
+// Ends a test program: releases the database engine.
+void finish();
+
+}  // namespace testing
+
+// main() of a test program: a widgets application (offscreen), the test
+// object, then the engine shut down.
+#define VELTRA_TEST_MAIN(TestClass)                          \
+    int main(int argc, char** argv) {                       \
+        QApplication app(argc, argv);                       \
+        int rc = 0;                                         \
+        {                                                   \
+            TestClass tc;                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                      \
+            rc = QTest::qExec(&tc, argc, argv);             \
+        }                                                   \
+        testing::finish();                                  \
+        return rc;                                          \
+    }
