@@ -21,7 +21,9 @@ QString takeOption(QStringList& args, const QString& name, const QString& def = 
     return v;
 }
 
-bool takeFlag(QStringList& args, const QString& name) { return args.removeAll(name) > 0; }
+bool takeFlag(QStringList& args, const QString& name) {
+    return args.removeAll(name) > 0;
+}
 
 QString readSecretLine(QTextStream& in) {
     QString line = in.readLine();
@@ -99,7 +101,8 @@ int initDemo(QStringList args, QTextStream& out, QTextStream& err) {
         return 1;
     }
     folder.mkpath(QStringLiteral("dados"));
-    const QString db = QFileInfo(folder.filePath(QStringLiteral("dados/VELTRANOSIUM.FDB"))).absoluteFilePath();
+    const QString db =
+        QFileInfo(folder.filePath(QStringLiteral("dados/VELTRANOSIUM.FDB"))).absoluteFilePath();
     // An embedded database accepts any account; the password is kept protected all the same.
     const QString dbUser = QStringLiteral("SYSDBA");
     const QString dbPassword = QStringLiteral("demo");

@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     app.setApplicationName(core::systemName());
     app.setQuitOnLastWindowClosed(false);
 
-    core::SingleInstance guard(core::systemName());
+    // One copy per desktop log-on. Side-by-side installations of support (and
+    // the tests) may name a distinct instance.
+    core::SingleInstance guard(core::systemName() + qEnvironmentVariable("VELTRA_INSTANCE_SUFFIX"));
     switch (guard.check()) {
         case core::SingleInstance::Result::AnotherRunning:
             return 0;

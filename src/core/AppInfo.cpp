@@ -1,5 +1,7 @@
 #include "AppInfo.h"
 
+#include <pwd.h>
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,8 +11,6 @@
 #include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "VersionInfo.h"
 #include "version/VersionRecord.h"
@@ -39,11 +39,21 @@ QString& shortTime() {
 
 }  // namespace
 
-QString systemName() { return QStringLiteral("VELTRANOSIUM"); }
-QString executableName() { return QStringLiteral("VELTRANOSIUM.EXE"); }
-QString executableFileName() { return QStringLiteral("VELTRANOSIUM"); }
-QString applicationTitle() { return QStringLiteral("VELTRANOSIUM - MARDEVOLO"); }
-QString mainCaption() { return QStringLiteral("  VELTRANOSIUM - GESTÃO DE PLANO DE TRABALHO OPLEM / DURVENT"); }
+QString systemName() {
+    return QStringLiteral("VELTRANOSIUM");
+}
+QString executableName() {
+    return QStringLiteral("VELTRANOSIUM.EXE");
+}
+QString executableFileName() {
+    return QStringLiteral("VELTRANOSIUM");
+}
+QString applicationTitle() {
+    return QStringLiteral("VELTRANOSIUM - MARDEVOLO");
+}
+QString mainCaption() {
+    return QStringLiteral("  VELTRANOSIUM - GESTÃO DE PLANO DE TRABALHO OPLEM / DURVENT");
+}
 
 QString programFolder() {
     if (!g_programFolder.isEmpty()) return g_programFolder;
@@ -51,14 +61,19 @@ QString programFolder() {
     return QDir::currentPath();
 }
 
-void setProgramFolder(const QString& folder) { g_programFolder = folder; }
+void setProgramFolder(const QString& folder) {
+    g_programFolder = folder;
+}
 
-QString programPath(const QString& name) { return QDir(programFolder()).filePath(name); }
+QString programPath(const QString& name) {
+    return QDir(programFolder()).filePath(name);
+}
 
 QString VersionString() {
     static const QString version = [] {
         if (QCoreApplication::instance()) {
-            if (auto p = verrec::readFromFile(QCoreApplication::applicationFilePath())) return verrec::toString(*p);
+            if (auto p = verrec::readFromFile(QCoreApplication::applicationFilePath()))
+                return verrec::toString(*p);
         }
         return verrec::toString(verrec::partsOf(programVersionRecord()));
     }();
@@ -68,7 +83,8 @@ QString VersionString() {
 QDateTime executableDate() {
     QFileInfo main(programPath(executableFileName()));
     if (main.exists()) return main.lastModified();
-    if (QCoreApplication::instance()) return QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
+    if (QCoreApplication::instance())
+        return QFileInfo(QCoreApplication::applicationFilePath()).lastModified();
     return QDateTime();
 }
 
@@ -86,7 +102,9 @@ QString LocalIpAddress() {
     return loopback.isEmpty() ? QStringLiteral("127.0.0.1") : loopback;
 }
 
-QString ComputerName() { return QSysInfo::machineHostName(); }
+QString ComputerName() {
+    return QSysInfo::machineHostName();
+}
 
 QString WindowsUserName() {
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name)
@@ -95,10 +113,18 @@ QString WindowsUserName() {
     return user.isEmpty() ? QStringLiteral("Unknown") : user;
 }
 
-QString shortDateFormat() { return shortDate(); }
-void setShortDateFormat(const QString& format) { shortDate() = format; }
-QString shortTimeFormat() { return shortTime(); }
-void setShortTimeFormat(const QString& format) { shortTime() = format; }
+QString shortDateFormat() {
+    return shortDate();
+}
+void setShortDateFormat(const QString& format) {
+    shortDate() = format;
+}
+QString shortTimeFormat() {
+    return shortTime();
+}
+void setShortTimeFormat(const QString& format) {
+    shortTime() = format;
+}
 
 QString longTimeFormat() {
     static const QString f = [] {
@@ -108,10 +134,16 @@ QString longTimeFormat() {
     return f;
 }
 
-void useDayFirstDates() { setShortDateFormat(dayFirstDateFormat()); }
+void useDayFirstDates() {
+    setShortDateFormat(dayFirstDateFormat());
+}
 
-QDateTime now() { return g_clock ? g_clock() : QDateTime::currentDateTime(); }
+QDateTime now() {
+    return g_clock ? g_clock() : QDateTime::currentDateTime();
+}
 
-void setClock(std::function<QDateTime()> clock) { g_clock = std::move(clock); }
+void setClock(std::function<QDateTime()> clock) {
+    g_clock = std::move(clock);
+}
 
 }  // namespace core

@@ -41,7 +41,9 @@ QString shortTimeFormat();
 void setShortTimeFormat(const QString& format);
 QString longTimeFormat();
 // The system's day-first date form, set by the splash and every screen.
-inline QString dayFirstDateFormat() { return QStringLiteral("dd/MM/yyyy"); }
+inline QString dayFirstDateFormat() {
+    return QStringLiteral("dd/MM/yyyy");
+}
 void useDayFirstDates();
 
 // The current time; tests may replace the clock.

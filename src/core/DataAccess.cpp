@@ -41,19 +41,29 @@ void ExecStatement(const QString& sql, const QVariantList& params) {
     run(dm().Query1, sql, params, false);
 }
 
-void ExecLogStatement(const QString& sql, const QVariantList& params) { run(dm().QLog, sql, params, false); }
+void ExecLogStatement(const QString& sql, const QVariantList& params) {
+    run(dm().QLog, sql, params, false);
+}
 
-QVariant FieldValue(SharedQuery q, const QString& column) { return dm().query(q).value(column); }
+QVariant FieldValue(SharedQuery q, const QString& column) {
+    return dm().query(q).value(column);
+}
 
 QString FieldText(SharedQuery q, const QString& column) {
     return fbdb::valueToText(FieldValue(q, column), shortDateFormat(), longTimeFormat());
 }
 
-void NextRow(SharedQuery q) { dm().query(q).next(); }
+void NextRow(SharedQuery q) {
+    dm().query(q).next();
+}
 
-bool AtEnd(SharedQuery q) { return dm().query(q).atEnd(); }
+bool AtEnd(SharedQuery q) {
+    return dm().query(q).atEnd();
+}
 
-bool IsEmpty(SharedQuery q) { return dm().query(q).isEmpty(); }
+bool IsEmpty(SharedQuery q) {
+    return dm().query(q).isEmpty();
+}
 
 void SetWorkTransaction(bool active) {
     fbdb::Transaction& t = dm().IBTransaction1;
@@ -93,7 +103,8 @@ QString ReadParameter(const QString& key) {
     OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM TAB_PARAMETROS WHERE CHAVE = ?"), {upper});
     QString value = AtEnd(Query1) ? QString() : FieldText(Query1, QStringLiteral("VALOR"));
     const bool secret = upper == QLatin1String("SMTP_PASSWORD");
-    if (secret && secrets::isProtected(value)) value = secrets::reveal(value, programPath(secrets::keyFileName())).value_or(QString());
+    if (secret && secrets::isProtected(value))
+        value = secrets::reveal(value, programPath(secrets::keyFileName())).value_or(QString());
     WriteTraceValue(key, secret ? QString() : value);
     return value;
 }
@@ -118,7 +129,8 @@ QVariant SqlDateTime(const QString& typed) {
         time = QTime::fromString(timePart, QStringLiteral("H:mm:ss"));
         if (!time.isValid()) time = QTime::fromString(timePart, QStringLiteral("H:mm"));
     }
-    if (!d || !time.isValid()) throw fbdb::Error(QStringLiteral("'%1' não é uma data e hora válida").arg(typed));
+    if (!d || !time.isValid())
+        throw fbdb::Error(QStringLiteral("'%1' não é uma data e hora válida").arg(typed));
     return QDateTime(*d, time);
 }
 

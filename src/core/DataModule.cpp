@@ -55,17 +55,26 @@ TDM::~TDM() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-TDM* TDM::instance() { return g_instance; }
+TDM* TDM::instance() {
+    return g_instance;
+}
 
-void TDM::close() { CI_DADOS.close(); }
+void TDM::close() {
+    CI_DADOS.close();
+}
 
 fbdb::Query& TDM::query(SharedQuery q) {
     switch (q) {
-        case SharedQuery::Query2: return Query2;
-        case SharedQuery::Query3: return Query3;
-        case SharedQuery::QPesq: return QPesq;
-        case SharedQuery::QProcura: return QProcura;
-        default: return Query1;
+        case SharedQuery::Query2:
+            return Query2;
+        case SharedQuery::Query3:
+            return Query3;
+        case SharedQuery::QPesq:
+            return QPesq;
+        case SharedQuery::QProcura:
+            return QProcura;
+        default:
+            return Query1;
     }
 }
 

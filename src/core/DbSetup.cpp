@@ -12,19 +12,25 @@ namespace {
 
 QString resourceText(const QString& name) {
     QFile f(QStringLiteral(":/db/") + name);
-    if (!f.open(QIODevice::ReadOnly)) throw fbdb::Error(QStringLiteral("Script %1 ausente do programa").arg(name));
+    if (!f.open(QIODevice::ReadOnly))
+        throw fbdb::Error(QStringLiteral("Script %1 ausente do programa").arg(name));
     return QString::fromUtf8(f.readAll());
 }
 
 }  // namespace
 
-QStringList schemaStatements() { return fbdb::splitScript(resourceText(QStringLiteral("schema.sql"))); }
+QStringList schemaStatements() {
+    return fbdb::splitScript(resourceText(QStringLiteral("schema.sql")));
+}
 
-QStringList seedStatements() { return fbdb::splitScript(resourceText(QStringLiteral("seed.sql"))); }
+QStringList seedStatements() {
+    return fbdb::splitScript(resourceText(QStringLiteral("seed.sql")));
+}
 
 int schemaVersion() {
     static const QRegularExpression row(
-        QStringLiteral("INSERT INTO VERSAO_BANCO\\s*\\(TIPO, DESCRICAO, VALOR\\)\\s*VALUES\\s*\\(1,\\s*'[^']*',\\s*'(\\d+)'\\)"));
+        QStringLiteral("INSERT INTO VERSAO_BANCO\\s*\\(TIPO, DESCRICAO, "
+                       "VALOR\\)\\s*VALUES\\s*\\(1,\\s*'[^']*',\\s*'(\\d+)'\\)"));
     for (const QString& s : seedStatements()) {
         auto m = row.match(s);
         if (m.hasMatch()) return m.captured(1).toInt();

@@ -34,6 +34,8 @@ MainValues& mainValues() {
     return standIn;
 }
 
-void setMainValues(MainValues* values) { g_values = values; }
+void setMainValues(MainValues* values) {
+    g_values = values;
+}
 
 }  // namespace core

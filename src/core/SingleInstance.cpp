@@ -1,14 +1,14 @@
 #include "SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace core {
 
@@ -29,7 +29,9 @@ QString SingleInstance::lockPath() const {
     return QDir(dir).filePath(QStringLiteral("%1-%2.lock").arg(name_).arg(geteuid()));
 }
 
-QString SingleInstance::serverName() const { return QStringLiteral("%1-%2").arg(name_).arg(geteuid()); }
+QString SingleInstance::serverName() const {
+    return QStringLiteral("%1-%2").arg(name_).arg(geteuid());
+}
 
 SingleInstance::Result SingleInstance::check() {
     const QByteArray path = QFile::encodeName(lockPath());

@@ -34,7 +34,8 @@ std::optional<QDate> parseDate(const QString& typed) {
     if (parts.size() != 3) return std::nullopt;
     // Order of day, month and year as the short date format has them.
     const QString f = shortDateFormat();
-    qsizetype pd = f.indexOf(QLatin1Char('d')), pm = f.indexOf(QLatin1Char('M')), py = f.indexOf(QLatin1Char('y'));
+    qsizetype pd = f.indexOf(QLatin1Char('d')), pm = f.indexOf(QLatin1Char('M')),
+              py = f.indexOf(QLatin1Char('y'));
     if (pd < 0 || pm < 0 || py < 0) {
         pd = 0;
         pm = 1;
@@ -71,8 +72,9 @@ bool IsValidDate(const QString& typed) {
 }
 
 QString MonthName(int month, bool shortName) {
-    static const char* const names[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
-                                        "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+    static const char* const names[] = {"JANEIRO",  "FEVEREIRO", "MARÇO",    "ABRIL",
+                                        "MAIO",     "JUNHO",     "JULHO",    "AGOSTO",
+                                        "SETEMBRO", "OUTUBRO",   "NOVEMBRO", "DEZEMBRO"};
     if (month < 1 || month > 12) return QString();
     QString name = QString::fromUtf8(names[month - 1]);
     return shortName ? name.left(3) : name;
@@ -124,9 +126,13 @@ bool IsValidCpf(const QString& digits) {
     return digits == s;
 }
 
-QString FlagText(bool value) { return value ? QStringLiteral("S") : QStringLiteral("N"); }
+QString FlagText(bool value) {
+    return value ? QStringLiteral("S") : QStringLiteral("N");
+}
 
-bool IsFlagSet(const QString& text) { return text == QLatin1String("S") || text == QLatin1String("1"); }
+bool IsFlagSet(const QString& text) {
+    return text == QLatin1String("S") || text == QLatin1String("1");
+}
 
 qint64 FileSizeOf(const QString& path) {
     QFile f(path);

@@ -14,7 +14,9 @@ QString ReplaceAll(const QString& text, const QString& pattern, const QString& r
 // The first width characters of text, padded with blanks on the right to width.
 QString PadText(const QString& text, int width);
 // The empty date mask "  /  /    ".
-inline QString emptyDateMask() { return QStringLiteral("  /  /    "); }
+inline QString emptyDateMask() {
+    return QStringLiteral("  /  /    ");
+}
 // True for the empty mask or a text that is a date in the short date format.
 bool IsValidDate(const QString& typed);
 // A date typed in the short date format; nullopt when it is not one.

@@ -1,9 +1,11 @@
 #include "TraceLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringEncoder>
+#include <cerrno>
 #include <filesystem>
 
 #include "AppInfo.h"
@@ -14,31 +16,37 @@ namespace core {
 
 namespace {
 
+// One open-append-close per line; the folder is made when it is missing.
 bool appendLine(const QString& text) {
-    if (!CriaSubDir(traceFolder())) {
-        dlg::error(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
-                       .arg(QDir::toNativeSeparators(traceFolder())));
-        return false;
-    }
     const QDateTime when = now();
-    QString line = traceLine(when, mainValues().panel(1), text);
-    QStringEncoder enc(QStringConverter::System);
-    QByteArray bytes = enc.encode(line);
-    QFile f(traceFilePath(when.date()));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return false;
-    bool ok = f.write(bytes) == bytes.size();
-    f.close();
-    return ok;
+    const QByteArray bytes = traceLine(when, mainValues().panel(1), text).toLocal8Bit();
+    const QByteArray path = QFile::encodeName(traceFilePath(when.date()));
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        if (!CriaSubDir(traceFolder())) {
+            dlg::error(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
+                           .arg(QDir::toNativeSeparators(traceFolder())));
+            return false;
+        }
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) return false;
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    ::close(fd);
+    return written == ssize_t(bytes.size());
 }
 
 }  // namespace
 
-QString traceFolder() { return programPath(QStringLiteral("LOGS")); }
+QString traceFolder() {
+    return programPath(QStringLiteral("LOGS"));
+}
 
 QString traceFilePath(const QDate& day) {
     QDate d = day.isValid() ? day : now().date();
-    return QDir(traceFolder()).filePath(systemName() + QLatin1Char('_') + d.toString(QStringLiteral("yyyyMMdd")) +
-                                        QStringLiteral(".log"));
+    return QDir(traceFolder())
+        .filePath(systemName() + QLatin1Char('_') + d.toString(QStringLiteral("yyyyMMdd")) +
+                  QStringLiteral(".log"));
 }
 
 QString traceLine(const QDateTime& when, const QString& screen, const QString& text) {
@@ -51,7 +59,9 @@ QString traceValueText(const QString& label, const QString& value) {
     return label.leftJustified(50, QLatin1Char(' '), true) + QStringLiteral(": [") + value + QLatin1Char(']');
 }
 
-bool WriteTrace(const QString& text) { return appendLine(text); }
+bool WriteTrace(const QString& text) {
+    return appendLine(text);
+}
 
 bool WriteTraceValue(const QString& label, const QString& value) {
     return appendLine(traceValueText(label, value));

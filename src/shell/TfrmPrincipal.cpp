@@ -16,8 +16,8 @@
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/TraceLog.h"
-#include "dialogs/Dialogs.h"
 #include "db/FbDatabase.h"
+#include "dialogs/Dialogs.h"
 
 namespace shell {
 
@@ -105,8 +105,7 @@ void TfrmPrincipal::buildStatusBar() {
         l->setMinimumWidth(widths[i]);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        if (i < 3)
-            l->setFixedWidth(widths[i]);
+        if (i < 3) l->setFixedWidth(widths[i]);
         bar->addWidget(l, i == 3 ? 1 : 0);
         panels_[size_t(i)] = l;
     }
@@ -142,7 +141,9 @@ void TfrmPrincipal::FormShow() {
     mdi_->setWallpaper(QPixmap::fromImage(image));
 }
 
-void TfrmPrincipal::FormActivate() { WriteTrace(QStringLiteral("FormActivate")); }
+void TfrmPrincipal::FormActivate() {
+    WriteTrace(QStringLiteral("FormActivate"));
+}
 
 void TfrmPrincipal::bringToFront() {
     if (isMinimized()) showMaximized();

@@ -48,11 +48,12 @@ private slots:
         for (int i = 0; i < 5000; ++i) memo += QStringLiteral("Ação número %1 — coração\n").arg(i);
         QByteArray bin;
         for (int i = 0; i < 70000; ++i) bin.append(char(i % 256));
-        q.setSql(QStringLiteral("INSERT INTO T (ID, TXT, CH, D, TM, TS, BIG, NUM, DBL, MEMO, BIN, FLAG) "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        q.setParams({1, QStringLiteral("São Paulo"), QStringLiteral("S"), QDate(2024, 1, 31), QTime(23, 59, 58),
-                     QDateTime(QDate(1899, 12, 30), QTime(0, 0)), qlonglong(9000000000LL), QStringLiteral("12.5"),
-                     2.25, memo, bin, true});
+        q.setSql(
+            QStringLiteral("INSERT INTO T (ID, TXT, CH, D, TM, TS, BIG, NUM, DBL, MEMO, BIN, FLAG) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        q.setParams({1, QStringLiteral("São Paulo"), QStringLiteral("S"), QDate(2024, 1, 31),
+                     QTime(23, 59, 58), QDateTime(QDate(1899, 12, 30), QTime(0, 0)), qlonglong(9000000000LL),
+                     QStringLiteral("12.5"), 2.25, memo, bin, true});
         QCOMPARE(q.exec(), 1L);
         t.commit();
 
@@ -88,7 +89,8 @@ private slots:
         QVERIFY(q.isNull(QStringLiteral("TXT")));
         QVERIFY(q.isNull(QStringLiteral("D")));
         QVERIFY(q.isNull(QStringLiteral("MEMO")));
-        QCOMPARE(valueToText(q.value(QStringLiteral("D")), QStringLiteral("dd/MM/yyyy"), QStringLiteral("HH:mm:ss")),
+        QCOMPARE(valueToText(q.value(QStringLiteral("D")), QStringLiteral("dd/MM/yyyy"),
+                             QStringLiteral("HH:mm:ss")),
                  QString());
         q.setSql(QStringLiteral("SELECT ID FROM T WHERE ID = -1"));
         q.open();

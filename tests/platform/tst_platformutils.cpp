@@ -14,11 +14,14 @@ class TestPlatformUtils : public QObject {
     Q_OBJECT
 private slots:
     void iniMatchesSectionsAndKeysWithoutCase() {
-        IniFile ini = IniFile::fromText(QStringLiteral("; comment\n[veltranosium]\nbanco = /dados/x.fdb \n"
-                                                       "Ip_Servidor=10.0.0.1\n[Outra]\nBANCO=errado\n"
-                                                       "[VELTRANOSIUM]\nsenha=\"a b\"\n"));
-        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("BANCO")), QStringLiteral("/dados/x.fdb"));
-        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR")), QStringLiteral("10.0.0.1"));
+        IniFile ini =
+            IniFile::fromText(QStringLiteral("; comment\n[veltranosium]\nbanco = /dados/x.fdb \n"
+                                             "Ip_Servidor=10.0.0.1\n[Outra]\nBANCO=errado\n"
+                                             "[VELTRANOSIUM]\nsenha=\"a b\"\n"));
+        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("BANCO")),
+                 QStringLiteral("/dados/x.fdb"));
+        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR")),
+                 QStringLiteral("10.0.0.1"));
         QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA")), QStringLiteral("a b"));
         QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("USUARIO")), QString());
         QCOMPARE(ini.value(QStringLiteral("OUTRA"), QStringLiteral("banco")), QStringLiteral("errado"));
@@ -45,19 +48,22 @@ private slots:
         auto key = secrets::loadKey(folder.keyPath());
         QVERIFY(key);
         QFile kf(folder.keyPath());
-        QCOMPARE(kf.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+        QCOMPARE(kf.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
         const QString p1 = secrets::protect(QStringLiteral("masterkey"), *key);
         const QString p2 = secrets::protect(QStringLiteral("masterkey"), *key);
         QVERIFY(secrets::isProtected(p1));
         QVERIFY(p1 != p2);  // a fresh nonce each time
         QVERIFY(!p1.contains(QStringLiteral("masterkey")));
         QCOMPARE(secrets::reveal(p1, folder.keyPath()).value(), QStringLiteral("masterkey"));
-        QCOMPARE(secrets::reveal(QStringLiteral("legada"), folder.keyPath()).value(), QStringLiteral("legada"));
+        QCOMPARE(secrets::reveal(QStringLiteral("legada"), folder.keyPath()).value(),
+                 QStringLiteral("legada"));
         // Another installation's key, or a damaged value, does not open it.
         QVERIFY(secrets::createKeyFile(folder.file(QStringLiteral("other.key"))));
         QVERIFY(!secrets::reveal(p1, folder.file(QStringLiteral("other.key"))));
         QString damaged = p1;
-        damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+        damaged[20] =
+            damaged[20] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');  // inside the ciphertext
         QVERIFY(!secrets::unprotect(damaged, *key));
         QVERIFY(!secrets::reveal(p1, folder.file(QStringLiteral("absent.key"))));
         QVERIFY(!secrets::createKeyFile(folder.keyPath()));  // never overwritten
@@ -100,7 +106,8 @@ private slots:
         auto program = verrec::readFromFile(QStringLiteral(VELTRA_PROGRAM_FILE));
         QVERIFY(program);
         QCOMPARE(verrec::toString(*program), QStringLiteral(VELTRA_VERSION));
-        QCOMPARE(verrec::toStringNoBuild(*program), QStringLiteral(VELTRA_VERSION).section(QLatin1Char('.'), 0, 2));
+        QCOMPARE(verrec::toStringNoBuild(*program),
+                 QStringLiteral(VELTRA_VERSION).section(QLatin1Char('.'), 0, 2));
         testing::ProgramFolder folder;
         QFile f(folder.file(QStringLiteral("plain.bin")));
         QVERIFY(f.open(QIODevice::WriteOnly));

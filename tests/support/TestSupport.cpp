@@ -20,7 +20,8 @@ DbTarget dbTarget() {
     if (t.server) {
         t.host = qEnvironmentVariable("VELTRA_TEST_FB_HOST");
         t.folder = qEnvironmentVariable("VELTRA_TEST_FB_DIR");
-        if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_USER")) t.user = qEnvironmentVariable("VELTRA_TEST_FB_USER");
+        if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_USER"))
+            t.user = qEnvironmentVariable("VELTRA_TEST_FB_USER");
         t.password = qEnvironmentVariable("VELTRA_TEST_FB_PASSWORD");
     }
     return t;
@@ -36,9 +37,13 @@ ProgramFolder::ProgramFolder() {
     core::mainValues().clearPanels();
 }
 
-ProgramFolder::~ProgramFolder() { core::setProgramFolder(QString()); }
+ProgramFolder::~ProgramFolder() {
+    core::setProgramFolder(QString());
+}
 
-QString ProgramFolder::file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+QString ProgramFolder::file(const QString& name) const {
+    return QDir(dir_.path()).filePath(name);
+}
 
 void ProgramFolder::writeIni(const QString& text) {
     QFile f(file(QStringLiteral("QUENTARO.INI")));
@@ -50,7 +55,9 @@ void ProgramFolder::createKey() {
     if (!QFileInfo::exists(keyPath())) QVERIFY(secrets::createKeyFile(keyPath()));
 }
 
-QString ProgramFolder::keyPath() const { return file(secrets::keyFileName()); }
+QString ProgramFolder::keyPath() const {
+    return file(secrets::keyFileName());
+}
 
 QByteArray ProgramFolder::traceBytes(const QDate& day) const {
     QFile f(core::traceFilePath(day));
@@ -65,10 +72,13 @@ QStringList ProgramFolder::traceLines(const QDate& day) const {
     return lines;
 }
 
-void ProgramFolder::clearTrace() { QDir(core::traceFolder()).removeRecursively(); }
+void ProgramFolder::clearTrace() {
+    QDir(core::traceFolder()).removeRecursively();
+}
 
 TestDatabase::TestDatabase(const QString& tag) : target_(dbTarget()) {
-    const QString file = QStringLiteral("%1-%2.fdb").arg(tag, QUuid::createUuid().toString(QUuid::Id128).left(12));
+    const QString file =
+        QStringLiteral("%1-%2.fdb").arg(tag, QUuid::createUuid().toString(QUuid::Id128).left(12));
     if (target_.server) {
         path_ = QDir(target_.folder).filePath(file);
         name_ = target_.host + QLatin1Char(':') + path_;
@@ -93,10 +103,16 @@ TestDatabase::~TestDatabase() {
     }
 }
 
-void finish() { fbdb::shutdown(); }
+void finish() {
+    fbdb::shutdown();
+}
 
-QString traceText(const QString& line) { return line.section(QLatin1Char('|'), 4); }
+QString traceText(const QString& line) {
+    return line.section(QLatin1Char('|'), 4);
+}
 
-QString traceScreen(const QString& line) { return line.section(QLatin1Char('|'), 3, 3); }
+QString traceScreen(const QString& line) {
+    return line.section(QLatin1Char('|'), 3, 3);
+}
 
 }  // namespace testing

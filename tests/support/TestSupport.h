@@ -79,15 +79,15 @@ void finish();
 
 // main() of a test program: a widgets application (offscreen), the test
 // object, then the engine shut down.
-#define VELTRA_TEST_MAIN(TestClass)                          \
-    int main(int argc, char** argv) {                       \
-        QApplication app(argc, argv);                       \
-        int rc = 0;                                         \
-        {                                                   \
-            TestClass tc;                                   \
-            QTEST_SET_MAIN_SOURCE_PATH                      \
-            rc = QTest::qExec(&tc, argc, argv);             \
-        }                                                   \
-        testing::finish();                                  \
-        return rc;                                          \
+#define VELTRA_TEST_MAIN(TestClass)             \
+    int main(int argc, char** argv) {           \
+        QApplication app(argc, argv);           \
+        int rc = 0;                             \
+        {                                       \
+            TestClass tc;                       \
+            QTEST_SET_MAIN_SOURCE_PATH          \
+            rc = QTest::qExec(&tc, argc, argv); \
+        }                                       \
+        testing::finish();                      \
+        return rc;                              \
     }

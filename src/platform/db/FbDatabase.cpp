@@ -2,6 +2,7 @@
 
 #include <firebird/Interface.h>
 
+#include <unistd.h>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
-#include <unistd.h>
 
 #include "../text/Codepage.h"
 
@@ -25,7 +25,9 @@ IMaster* master() {
     return m;
 }
 
-IUtil* util() { return master()->getUtilInterface(); }
+IUtil* util() {
+    return master()->getUtilInterface();
+}
 
 IProvider* dispatcher() {
     static IProvider* p = master()->getDispatcher();
@@ -90,7 +92,9 @@ void prepareEnvironment() {
     });
 }
 
-QByteArray utf8(const QString& s) { return s.toUtf8(); }
+QByteArray utf8(const QString& s) {
+    return s.toUtf8();
+}
 
 template <typename T>
 T readAs(const unsigned char* p) {
@@ -254,7 +258,15 @@ void Connection::createDatabase(const QString& name, const QString& user, const 
     st.check();
 }
 
-void Connection::addTransaction(Transaction* t) { transactions_.push_back(t); }
+void Connection::forgetPreparedStatements(Query* except) {
+    for (Transaction* t : transactions_)
+        for (Query* q : t->queries_)
+            if (q != except) q->releaseIdleStatements();
+}
+
+void Connection::addTransaction(Transaction* t) {
+    transactions_.push_back(t);
+}
 
 void Connection::removeTransaction(Transaction* t) {
     transactions_.erase(std::remove(transactions_.begin(), transactions_.end(), t), transactions_.end());
@@ -333,7 +345,9 @@ void Transaction::endWithDefault() {
         rollback();
 }
 
-void Transaction::addQuery(Query* q) { queries_.push_back(q); }
+void Transaction::addQuery(Query* q) {
+    queries_.push_back(q);
+}
 
 void Transaction::removeQuery(Query* q) {
     queries_.erase(std::remove(queries_.begin(), queries_.end(), q), queries_.end());
@@ -356,7 +370,9 @@ void Transaction::connectionClosing() {
 
 // --------------------------------------------------------------------- Query
 
-Query::Query(Transaction& transaction) : transaction_(&transaction) { transaction_->addQuery(this); }
+Query::Query(Transaction& transaction) : transaction_(&transaction) {
+    transaction_->addQuery(this);
+}
 
 Query::~Query() {
     closeCursor();
@@ -370,19 +386,57 @@ void Query::setSql(const QString& sql) {
     params_.clear();
 }
 
-void Query::releaseStatement() {
-    if (outMeta_) {
-        outMeta_->release();
-        outMeta_ = nullptr;
-    }
-    if (statement_) {
+namespace {
+
+void freePrepared(IStatement* statement, IMessageMetadata* meta) {
+    if (meta) meta->release();
+    if (statement) {
         Status st;
-        statement_->free(st());
-        if (st()->getState() & IStatus::STATE_ERRORS) statement_->release();
-        statement_ = nullptr;
+        statement->free(st());
+        if (st()->getState() & IStatus::STATE_ERRORS) statement->release();
     }
-    preparedSql_.clear();
+}
+
+}  // namespace
+
+void Query::releaseStatement() {
+    for (Prepared& p : cache_) freePrepared(p.statement, p.outMeta);
+    cache_.clear();
+    statement_ = nullptr;
+    outMeta_ = nullptr;
     columns_.clear();
+}
+
+void Query::releaseIdleStatements() {
+    // Keeps the statement whose rows are still being read.
+    const bool keepCurrent = cursor_ != nullptr || open_;
+    std::vector<Prepared> kept;
+    for (Prepared& p : cache_) {
+        if (keepCurrent && p.statement == statement_)
+            kept.push_back(std::move(p));
+        else
+            freePrepared(p.statement, p.outMeta);
+    }
+    cache_ = std::move(kept);
+    if (cache_.empty()) {
+        statement_ = nullptr;
+        outMeta_ = nullptr;
+        columns_.clear();
+    }
+}
+
+void Query::beforeExecute() {
+    if (statementType_ != isc_info_sql_stmt_ddl) return;
+    transaction_->connection().forgetPreparedStatements(this);
+    // Of its own statements this query keeps only the one it runs now.
+    std::vector<Prepared> kept;
+    for (Prepared& p : cache_) {
+        if (p.statement == statement_)
+            kept.push_back(std::move(p));
+        else
+            freePrepared(p.statement, p.outMeta);
+    }
+    cache_ = std::move(kept);
 }
 
 void Query::closeCursor() {
@@ -405,8 +459,22 @@ void Query::close() {
 
 void Query::prepare() {
     if (!transaction_) throw Error(QStringLiteral("Consulta sem transação"));
-    if (statement_ && preparedSql_ == sql_) return;
-    releaseStatement();
+    auto use = [this](size_t i) {
+        if (i != 0)
+            std::rotate(cache_.begin(), cache_.begin() + qsizetype(i), cache_.begin() + qsizetype(i) + 1);
+        const Prepared& p = cache_.front();
+        statement_ = p.statement;
+        outMeta_ = p.outMeta;
+        columns_ = p.columns;
+        statementType_ = p.type;
+        outBuffer_.assign(p.messageLength / 8 + 1, 0);
+    };
+    for (size_t i = 0; i < cache_.size(); ++i) {
+        if (cache_[i].sql == sql_) {
+            use(i);
+            return;
+        }
+    }
     IAttachment* att = transaction_->connection().attachment();
     ITransaction* tra = transaction_->ensureStarted();
     Status st;
@@ -414,27 +482,40 @@ void Query::prepare() {
     IStatement* stmt = att->prepare(st(), tra, unsigned(text.size()), text.constData(), 3,
                                     IStatement::PREPARE_PREFETCH_METADATA);
     st.check();
-    statement_ = stmt;
-    preparedSql_ = sql_;
-    outMeta_ = stmt->getOutputMetadata(st());
-    st.check();
-    unsigned count = outMeta_->getCount(st());
-    columns_.resize(count);
-    for (unsigned i = 0; i < count; ++i) {
-        Column& c = columns_[i];
-        c.name = QString::fromUtf8(outMeta_->getAlias(st(), i));
-        if (c.name.isEmpty()) c.name = QString::fromUtf8(outMeta_->getField(st(), i));
-        c.type = outMeta_->getType(st(), i) & ~1u;
-        c.subType = outMeta_->getSubType(st(), i);
-        c.scale = outMeta_->getScale(st(), i);
-        c.length = outMeta_->getLength(st(), i);
-        c.charSet = outMeta_->getCharSet(st(), i);
-        c.offset = outMeta_->getOffset(st(), i);
-        c.nullOffset = outMeta_->getNullOffset(st(), i);
+    Prepared p;
+    p.sql = sql_;
+    p.statement = stmt;
+    p.outMeta = stmt->getOutputMetadata(st());
+    p.type = stmt->getType(st());
+    if (st()->getState() & IStatus::STATE_ERRORS) {
+        freePrepared(stmt, p.outMeta);
+        st.check();
     }
-    unsigned len = outMeta_->getMessageLength(st());
-    st.check();
-    outBuffer_.assign(len / 8 + 1, 0);
+    unsigned count = p.outMeta->getCount(st());
+    p.columns.resize(count);
+    for (unsigned i = 0; i < count; ++i) {
+        Column& c = p.columns[i];
+        c.name = QString::fromUtf8(p.outMeta->getAlias(st(), i));
+        if (c.name.isEmpty()) c.name = QString::fromUtf8(p.outMeta->getField(st(), i));
+        c.type = p.outMeta->getType(st(), i) & ~1u;
+        c.subType = p.outMeta->getSubType(st(), i);
+        c.scale = p.outMeta->getScale(st(), i);
+        c.length = p.outMeta->getLength(st(), i);
+        c.charSet = p.outMeta->getCharSet(st(), i);
+        c.offset = p.outMeta->getOffset(st(), i);
+        c.nullOffset = p.outMeta->getNullOffset(st(), i);
+    }
+    p.messageLength = p.outMeta->getMessageLength(st());
+    if (st()->getState() & IStatus::STATE_ERRORS) {
+        freePrepared(stmt, p.outMeta);
+        st.check();
+    }
+    if (cache_.size() >= kCacheSize) {
+        freePrepared(cache_.back().statement, cache_.back().outMeta);
+        cache_.pop_back();
+    }
+    cache_.insert(cache_.begin(), std::move(p));
+    use(0);
 }
 
 void Query::buildInput(std::vector<std::uint64_t>& buffer, IMessageMetadata*& meta) {
@@ -568,8 +649,8 @@ void Query::buildInput(std::vector<std::uint64_t>& buffer, IMessageMetadata*& me
                     break;
                 case SQL_TYPE_DATE: {
                     QDate d = v.toDate();
-                    writeAs<ISC_DATE>(p, util()->encodeDate(unsigned(d.year()), unsigned(d.month()),
-                                                            unsigned(d.day())));
+                    writeAs<ISC_DATE>(
+                        p, util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day())));
                     break;
                 }
                 case SQL_TYPE_TIME: {
@@ -612,13 +693,13 @@ void Query::open() {
     closeCursor();
     rowNumber_ = 0;
     prepare();
+    beforeExecute();
     ITransaction* tra = transaction_->ensureStarted();
     std::vector<std::uint64_t> inBuffer;
     IMessageMetadata* inMeta = nullptr;
     buildInput(inBuffer, inMeta);
     Status st;
-    unsigned type = statement_->getType(st());
-    st.check();
+    const unsigned type = statementType_;
     auto* in = reinterpret_cast<unsigned char*>(inBuffer.data());
     auto* out = reinterpret_cast<unsigned char*>(outBuffer_.data());
     if (isSelect(type)) {
@@ -645,13 +726,13 @@ long Query::exec() {
     closeCursor();
     rowNumber_ = 0;
     prepare();
+    beforeExecute();
     ITransaction* tra = transaction_->ensureStarted();
     std::vector<std::uint64_t> inBuffer;
     IMessageMetadata* inMeta = nullptr;
     buildInput(inBuffer, inMeta);
     Status st;
-    unsigned type = statement_->getType(st());
-    st.check();
+    const unsigned type = statementType_;
     auto* in = reinterpret_cast<unsigned char*>(inBuffer.data());
     auto* out = reinterpret_cast<unsigned char*>(outBuffer_.data());
     if (isSelect(type)) {
@@ -715,7 +796,9 @@ QVariant Query::value(const QString& column) const {
     return value(i);
 }
 
-bool Query::isNull(const QString& column) const { return value(column).isNull(); }
+bool Query::isNull(const QString& column) const {
+    return value(column).isNull();
+}
 
 QVariant Query::value(int i) const {
     if (!open_ || atEnd_ || i < 0 || size_t(i) >= columns_.size()) return QVariant();
@@ -781,7 +864,8 @@ QVariant Query::value(int i) const {
                 unsigned y, m, d, h, mi, s, f;
                 util()->decodeDate(ts.timestamp_date, &y, &m, &d);
                 util()->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
-                result = QDateTime(QDate(int(y), int(m), int(d)), QTime(int(h), int(mi), int(s), int(f / 10)));
+                result =
+                    QDateTime(QDate(int(y), int(m), int(d)), QTime(int(h), int(mi), int(s), int(f / 10)));
                 break;
             }
             case SQL_BLOB: {
@@ -794,7 +878,8 @@ QVariant Query::value(int i) const {
                 break;
             }
             default:
-                throw Error(QStringLiteral("Tipo de campo não suportado (%1) em '%2'").arg(c.type).arg(c.name));
+                throw Error(
+                    QStringLiteral("Tipo de campo não suportado (%1) em '%2'").arg(c.type).arg(c.name));
         }
     }
     rowCache_[size_t(i)] = result;

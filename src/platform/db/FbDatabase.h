@@ -79,6 +79,9 @@ public:
 
 private:
     friend class Transaction;
+    friend class Query;
+    // Schema changes must not meet statements prepared against the old schema.
+    void forgetPreparedStatements(Query* except);
     void addTransaction(Transaction* t);
     void removeTransaction(Transaction* t);
 
@@ -183,18 +186,34 @@ public:
 
 private:
     friend class Transaction;
+    friend class Connection;
     void prepare();
     void releaseStatement();
+    void releaseIdleStatements();
     void closeCursor();
+    void beforeExecute();
     void buildInput(std::vector<std::uint64_t>& buffer, Firebird::IMessageMetadata*& meta);
     void fetch();
 
+    // Statements stay prepared while the query lives: a screen that
+    // alternates a few statements on one query prepares each of them once.
+    struct Prepared {
+        QString sql;
+        Firebird::IStatement* statement = nullptr;
+        Firebird::IMessageMetadata* outMeta = nullptr;
+        std::vector<Column> columns;
+        unsigned type = 0;
+        unsigned messageLength = 0;
+    };
+    static constexpr size_t kCacheSize = 16;
+
     Transaction* transaction_;
     QString sql_;
-    QString preparedSql_;
     QVariantList params_;
+    std::vector<Prepared> cache_;  // most recently used first
     Firebird::IStatement* statement_ = nullptr;
     Firebird::IMessageMetadata* outMeta_ = nullptr;
+    unsigned statementType_ = 0;
     Firebird::IResultSet* cursor_ = nullptr;
     std::vector<Column> columns_;
     std::vector<std::uint64_t> outBuffer_;

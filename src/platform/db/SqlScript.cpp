@@ -21,9 +21,9 @@ QStringList splitScript(const QString& script) {
             term = m.captured(1);
             return;
         }
-        static const QRegularExpression tool(QStringLiteral("^(COMMIT(\\s+WORK)?|SET\\s+\\w+.*)$"),
-                                             QRegularExpression::CaseInsensitiveOption |
-                                                 QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression tool(
+            QStringLiteral("^(COMMIT(\\s+WORK)?|SET\\s+\\w+.*)$"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
         if (tool.match(s).hasMatch() && !s.startsWith(QLatin1String("SET GENERATOR"), Qt::CaseInsensitive) &&
             !s.startsWith(QLatin1String("SET STATISTICS"), Qt::CaseInsensitive))
             return;

@@ -32,11 +32,16 @@ QString toQtFilter(const QString& filter) {
 
 QMessageBox::Icon qtIcon(Icon icon) {
     switch (icon) {
-        case Icon::Information: return QMessageBox::Information;
-        case Icon::Warning: return QMessageBox::Warning;
-        case Icon::Error: return QMessageBox::Critical;
-        case Icon::Question: return QMessageBox::Question;
-        default: return QMessageBox::NoIcon;
+        case Icon::Information:
+            return QMessageBox::Information;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Question:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -74,10 +79,18 @@ int realMessage(const Request& r, QWidget* parent) {
 
 }  // namespace
 
-void setHandler(Handler* handler) { g_handler = handler; }
-Handler* handler() { return g_handler; }
-void setApplicationTitle(const QString& title) { g_title = title; }
-QString applicationTitle() { return g_title; }
+void setHandler(Handler* handler) {
+    g_handler = handler;
+}
+Handler* handler() {
+    return g_handler;
+}
+void setApplicationTitle(const QString& title) {
+    g_title = title;
+}
+QString applicationTitle() {
+    return g_title;
+}
 
 int message(const QString& text, const QString& caption, Icon icon, Buttons buttons, int defaultButton,
             QWidget* parent) {
@@ -109,10 +122,12 @@ bool confirm(const QString& text, const QString& caption, QWidget* parent) {
 }
 
 void showException(const QString& msg) {
-    message(msg, g_title.isEmpty() ? QCoreApplication::applicationName() : g_title, Icon::Error, Ok, Ok, nullptr);
+    message(msg, g_title.isEmpty() ? QCoreApplication::applicationName() : g_title, Icon::Error, Ok, Ok,
+            nullptr);
 }
 
-QString openFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter) {
+QString openFileName(QWidget* parent, const QString& caption, const QString& directory,
+                     const QString& filter) {
     Request r{Kind::OpenFile, {}, caption, Icon::None, Ok, NoButton, directory, filter, {}, {}, false};
     if (g_handler) {
         Reply rep = dispatch(r);
@@ -121,7 +136,8 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
     return QFileDialog::getOpenFileName(parent, caption, directory, toQtFilter(filter));
 }
 
-QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter) {
+QString saveFileName(QWidget* parent, const QString& caption, const QString& directory,
+                     const QString& filter) {
     Request r{Kind::SaveFile, {}, caption, Icon::None, Ok, NoButton, directory, filter, {}, {}, false};
     if (g_handler) {
         Reply rep = dispatch(r);
@@ -188,7 +204,9 @@ int execModal(QDialog* dialog) {
 
 // ------------------------------------------------------------------ Recorder
 
-Recorder::Recorder() : previous_(g_handler) { g_handler = this; }
+Recorder::Recorder() : previous_(g_handler) {
+    g_handler = this;
+}
 
 Recorder::~Recorder() {
     if (g_handler == this) g_handler = previous_;

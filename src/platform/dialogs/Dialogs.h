@@ -71,13 +71,16 @@ void information(const QString& text, const QString& caption = QString(), QWidge
 void warning(const QString& text, const QString& caption = QString(), QWidget* parent = nullptr);
 void error(const QString& text, const QString& caption = QString(), QWidget* parent = nullptr);
 // Yes/No with the question icon; true on Yes.
-bool confirm(const QString& text, const QString& caption = QStringLiteral("Confirmação"), QWidget* parent = nullptr);
+bool confirm(const QString& text, const QString& caption = QStringLiteral("Confirmação"),
+             QWidget* parent = nullptr);
 // The application's general display of an error that reached no handler.
 void showException(const QString& message);
 
 // Choosers. Empty path or nullopt when cancelled. Filters use the "Text|*.a;*.b|Text2|*.c" form.
-QString openFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter);
-QString saveFileName(QWidget* parent, const QString& caption, const QString& directory, const QString& filter);
+QString openFileName(QWidget* parent, const QString& caption, const QString& directory,
+                     const QString& filter);
+QString saveFileName(QWidget* parent, const QString& caption, const QString& directory,
+                     const QString& filter);
 QString folderName(QWidget* parent, const QString& caption, const QString& directory);
 std::optional<QColor> color(QWidget* parent, const QColor& initial);
 struct FontChoice {

@@ -21,7 +21,8 @@ bool keyLine(const QString& line, QString* key, QString* value) {
     if (eq <= 0) return false;
     *key = t.left(eq).trimmed();
     QString v = t.mid(eq + 1).trimmed();
-    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) v = v.mid(1, v.size() - 2);
+    if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+        v = v.mid(1, v.size() - 2);
     *value = v;
     return true;
 }
@@ -68,7 +69,9 @@ QString IniFile::value(const QString& section, const QString& key, const QString
     return v;
 }
 
-bool IniFile::contains(const QString& section, const QString& key) const { return findKey(section, key) >= 0; }
+bool IniFile::contains(const QString& section, const QString& key) const {
+    return findKey(section, key) >= 0;
+}
 
 void IniFile::setValue(const QString& section, const QString& key, const QString& value) {
     int i = findKey(section, key);

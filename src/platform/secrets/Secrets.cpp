@@ -19,9 +19,13 @@ bool ready() {
 
 }  // namespace
 
-QString keyFileName() { return QStringLiteral("QUENTARO.KEY"); }
+QString keyFileName() {
+    return QStringLiteral("QUENTARO.KEY");
+}
 
-bool isProtected(const QString& value) { return value.startsWith(kPrefix); }
+bool isProtected(const QString& value) {
+    return value.startsWith(kPrefix);
+}
 
 bool createKeyFile(const QString& path, QString* error) {
     if (!ready()) {
@@ -64,8 +68,9 @@ QString protect(const QString& plain, const QByteArray& key) {
     QByteArray out(int(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + msg.size(), '\0');
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(msg.constData()),
-                          qulonglong(msg.size()), nonce, reinterpret_cast<const unsigned char*>(key.constData()));
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
+                          reinterpret_cast<const unsigned char*>(msg.constData()), qulonglong(msg.size()),
+                          nonce, reinterpret_cast<const unsigned char*>(key.constData()));
     sodium_memzero(msg.data(), size_t(msg.size()));
     return kPrefix + QString::fromLatin1(out.toBase64());
 }
@@ -78,8 +83,9 @@ std::optional<QString> unprotect(const QString& value, const QByteArray& key) {
     const unsigned char* cipher = nonce + crypto_secretbox_NONCEBYTES;
     qsizetype cipherLen = raw.size() - qsizetype(crypto_secretbox_NONCEBYTES);
     QByteArray plain(cipherLen - qsizetype(crypto_secretbox_MACBYTES), '\0');
-    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher, qulonglong(cipherLen),
-                                   nonce, reinterpret_cast<const unsigned char*>(key.constData())) != 0)
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()), cipher,
+                                   qulonglong(cipherLen), nonce,
+                                   reinterpret_cast<const unsigned char*>(key.constData())) != 0)
         return std::nullopt;
     QString s = QString::fromUtf8(plain);
     sodium_memzero(plain.data(), size_t(plain.size()));
@@ -104,7 +110,9 @@ QString hashPassword(const QString& password) {
     return QString::fromLatin1(out);
 }
 
-bool isPasswordHash(const QString& stored) { return stored.startsWith(QLatin1String("$argon2")); }
+bool isPasswordHash(const QString& stored) {
+    return stored.startsWith(QLatin1String("$argon2"));
+}
 
 bool verifyPassword(const QString& stored, const QString& password) {
     if (!ready() || !isPasswordHash(stored)) return false;

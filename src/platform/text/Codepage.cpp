@@ -16,19 +16,32 @@ constexpr std::array<char16_t, 32> k1252High = {
 // Other single-byte pages are decoded through the toolkit's converters.
 const char* codecName(int codepage) {
     switch (codepage) {
-        case 1250: return "windows-1250";
-        case 1251: return "windows-1251";
-        case 1253: return "windows-1253";
-        case 1254: return "windows-1254";
-        case 1255: return "windows-1255";
-        case 1256: return "windows-1256";
-        case 1257: return "windows-1257";
-        case 1258: return "windows-1258";
-        case 874: return "windows-874";
-        case 437: return "IBM437";
-        case 850: return "IBM850";
-        case 10000: return "macintosh";
-        default: return nullptr;
+        case 1250:
+            return "windows-1250";
+        case 1251:
+            return "windows-1251";
+        case 1253:
+            return "windows-1253";
+        case 1254:
+            return "windows-1254";
+        case 1255:
+            return "windows-1255";
+        case 1256:
+            return "windows-1256";
+        case 1257:
+            return "windows-1257";
+        case 1258:
+            return "windows-1258";
+        case 874:
+            return "windows-874";
+        case 437:
+            return "IBM437";
+        case 850:
+            return "IBM850";
+        case 10000:
+            return "macintosh";
+        default:
+            return nullptr;
     }
 }
 

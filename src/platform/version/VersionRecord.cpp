@@ -28,11 +28,13 @@ std::optional<Parts> fromBytes(const QByteArray& data, qsizetype at) {
 }
 
 std::optional<Parts> fromElfSection(const QByteArray& data) {
-    if (data.size() < qsizetype(sizeof(Elf64_Ehdr)) || !data.startsWith(ELFMAG) || data[EI_CLASS] != ELFCLASS64)
+    if (data.size() < qsizetype(sizeof(Elf64_Ehdr)) || !data.startsWith(ELFMAG) ||
+        data[EI_CLASS] != ELFCLASS64)
         return std::nullopt;
     Elf64_Ehdr eh;
     std::memcpy(&eh, data.constData(), sizeof eh);
-    if (eh.e_shoff == 0 || eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum) return std::nullopt;
+    if (eh.e_shoff == 0 || eh.e_shentsize != sizeof(Elf64_Shdr) || eh.e_shstrndx >= eh.e_shnum)
+        return std::nullopt;
     auto section = [&](unsigned i) -> std::optional<Elf64_Shdr> {
         quint64 off = eh.e_shoff + quint64(i) * sizeof(Elf64_Shdr);
         if (off + sizeof(Elf64_Shdr) > quint64(data.size())) return std::nullopt;
@@ -47,7 +49,8 @@ std::optional<Parts> fromElfSection(const QByteArray& data) {
         if (!sh || sh->sh_name >= names->sh_size) continue;
         quint64 nameAt = names->sh_offset + sh->sh_name;
         if (nameAt >= quint64(data.size())) continue;
-        if (std::strncmp(data.constData() + nameAt, ".veltra_version", size_t(data.size()) - nameAt) != 0) continue;
+        if (std::strncmp(data.constData() + nameAt, ".veltra_version", size_t(data.size()) - nameAt) != 0)
+            continue;
         if (sh->sh_type == SHT_NOBITS) return std::nullopt;
         return fromBytes(data, qsizetype(sh->sh_offset));
     }
@@ -56,9 +59,13 @@ std::optional<Parts> fromElfSection(const QByteArray& data) {
 
 }  // namespace
 
-QString toString(const Parts& p) { return QStringLiteral("%1.%2.%3.%4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]); }
+QString toString(const Parts& p) {
+    return QStringLiteral("%1.%2.%3.%4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]);
+}
 
-QString toStringNoBuild(const Parts& p) { return QStringLiteral("%1.%2.%3").arg(p[0]).arg(p[1]).arg(p[2]); }
+QString toStringNoBuild(const Parts& p) {
+    return QStringLiteral("%1.%2.%3").arg(p[0]).arg(p[1]).arg(p[2]);
+}
 
 Parts partsOf(const VersionRecord& r) {
     return {std::uint16_t(r.fileVersionMS >> 16), std::uint16_t(r.fileVersionMS & 0xFFFF),

@@ -14,7 +14,7 @@
 namespace verrec {
 
 struct VersionRecord {
-    char magic[16];          // "VELTRA-VERSION" + "\x01\x00"
+    char magic[16];  // "VELTRA-VERSION" + "\x01\x00"
     std::uint32_t structVersion;
     std::uint32_t fileVersionMS;  // a << 16 | b
     std::uint32_t fileVersionLS;  // c << 16 | d
@@ -23,7 +23,9 @@ struct VersionRecord {
 
 using Parts = std::array<std::uint16_t, 4>;
 
-constexpr std::uint32_t packHigh(std::uint16_t a, std::uint16_t b) { return std::uint32_t(a) << 16 | b; }
+constexpr std::uint32_t packHigh(std::uint16_t a, std::uint16_t b) {
+    return std::uint32_t(a) << 16 | b;
+}
 
 // "a.b.c.d", each number in decimal without leading zeros.
 QString toString(const Parts& p);

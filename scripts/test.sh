@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds the plain and the sanitizer
+# configurations, starts the Firebird server on loopback for the tests that
+# meet there, runs every test of both builds, and stops what it started.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+"$here/scripts/install-deps.sh"
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+started_fb=0
+fbdir=""
+cleanup() {
+    if [ "$started_fb" = 1 ]; then $SUDO /etc/init.d/firebird3.0 stop >/dev/null 2>&1 || true; fi
+    if [ -n "$fbdir" ]; then $SUDO rm -rf "$fbdir"; fi
+}
+trap cleanup EXIT
+
+# Firebird server on 127.0.0.1:3050.
+if ! (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
+    $SUDO /etc/init.d/firebird3.0 start >/dev/null
+    started_fb=1
+    for _ in $(seq 1 50); do
+        (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null && break
+        sleep 0.2
+    done
+fi
+fbdir="$(mktemp -d /tmp/veltra-fbtest.XXXXXX)"
+$SUDO chown firebird:firebird "$fbdir"
+$SUDO chmod 2777 "$fbdir"
+export VELTRA_TEST_FB_HOST=localhost
+export VELTRA_TEST_FB_DIR="$fbdir"
+export VELTRA_TEST_FB_USER=SYSDBA
+VELTRA_TEST_FB_PASSWORD="$($SUDO sed -n 's/^ISC_PASSWORD="\(.*\)"$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
+export VELTRA_TEST_FB_PASSWORD
+export VELTRA_TEST_FB_REQUIRED=1
+
+"$here/scripts/build.sh" "$here/build"
+"$here/scripts/build.sh" "$here/build-asan" -DVELTRA_SANITIZE=ON -DVELTRA_BUILD_BENCH=OFF
+
+echo "== testes (build normal)"
+(cd "$here/build" && ctest --output-on-failure -j "$(nproc)")
+echo "== testes (AddressSanitizer + UndefinedBehaviorSanitizer)"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
+export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/sanitizer/ubsan.supp"
+(cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)")

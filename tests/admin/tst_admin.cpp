@@ -1,0 +1,97 @@
+// The administration program's commands.
+
+#include <QtTest>
+
+#include "admin/AdminCommands.h"
+#include "core/DataAccess.h"
+#include "core/DbSetup.h"
+#include "ini/IniFile.h"
+#include "secrets/Secrets.h"
+#include "support/TestSupport.h"
+
+class TestAdmin : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int rc;
+        QString out, err;
+    };
+    Run run(const QStringList& args, const QString& input = QString()) {
+        QString in = input, out, err;
+        QTextStream sin(&in), sout(&out), serr(&err);
+        int rc = admin::run(args, sin, sout, serr);
+        sout.flush();
+        serr.flush();
+        return {rc, out, err};
+    }
+
+private slots:
+    void helpAndUsage() {
+        Run r = run({QStringLiteral("--help")});
+        QCOMPARE(r.rc, 0);
+        for (const char* cmd : {"create-db", "create-key", "protect-password", "init-demo"})
+            QVERIFY2(r.out.contains(QLatin1String(cmd)), cmd);
+        QCOMPARE(run({}).rc, 2);
+        Run bad = run({QStringLiteral("nada")});
+        QCOMPARE(bad.rc, 2);
+        QVERIFY(bad.err.contains(QStringLiteral("Comando desconhecido")));
+    }
+
+    void createDatabaseWithSchemaAndSeed() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("novo.fdb"));
+        Run r = run({QStringLiteral("create-db"), path, QStringLiteral("--password-stdin")},
+                    QStringLiteral("x\n"));
+        QCOMPARE(r.rc, 0);
+        testing::ProgramFolder folder;
+        core::TDM dm;
+        dm.connect(path, QStringLiteral("SYSDBA"), QStringLiteral("x"));
+        core::OpenQuery(core::Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
+        QCOMPARE(core::FieldText(core::Query1, QStringLiteral("VALOR")).toInt(), core::schemaVersion());
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT COUNT(*) AS N FROM TIPO_DOCUMENTO WHERE ATIVO = 'S'"));
+        QCOMPARE(core::FieldText(core::Query1, QStringLiteral("N")), QStringLiteral("11"));
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT COUNT(*) AS N FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0"));
+        QCOMPARE(core::FieldText(core::Query1, QStringLiteral("N")), QStringLiteral("17"));
+        dm.close();
+        // An existing file is refused.
+        QCOMPARE(run({QStringLiteral("create-db"), path}).rc, 1);
+    }
+
+    void protectPassword() {
+        QTemporaryDir dir;
+        const QString key = dir.filePath(QStringLiteral("QUENTARO.KEY"));
+        QCOMPARE(run({QStringLiteral("create-key"), key}).rc, 0);
+        QCOMPARE(run({QStringLiteral("create-key"), key}).rc, 1);
+        Run r = run({QStringLiteral("protect-password"), QStringLiteral("--key"), key},
+                    QStringLiteral("minha senha\n"));
+        QCOMPARE(r.rc, 0);
+        const QString prot = r.out.trimmed();
+        QVERIFY(secrets::isProtected(prot));
+        QVERIFY(!prot.contains(QStringLiteral("minha")));
+        QCOMPARE(secrets::reveal(prot, key).value(), QStringLiteral("minha senha"));
+        QCOMPARE(run({QStringLiteral("protect-password"), QStringLiteral("--key"),
+                      dir.filePath(QStringLiteral("x"))})
+                     .rc,
+                 1);
+    }
+
+    // The demo installation connects as the program would.
+    void initDemoMakesAWorkingInstallation() {
+        testing::ProgramFolder folder;
+        Run r = run({QStringLiteral("init-demo"), folder.path()});
+        QCOMPARE(r.rc, 0);
+        IniFile ini = IniFile::load(folder.file(QStringLiteral("QUENTARO.INI")));
+        QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR")), QString());
+        QVERIFY(secrets::isProtected(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA"))));
+        core::TDM dm;
+        QVERIFY(dm.DataModuleCreate());
+        dm.close();
+        // Running it again keeps the installation.
+        QCOMPARE(run({QStringLiteral("init-demo"), folder.path()}).rc, 0);
+    }
+};
+
+VELTRA_TEST_MAIN(TestAdmin)
+#include "tst_admin.moc"

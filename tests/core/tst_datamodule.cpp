@@ -1,0 +1,176 @@
+// The data module's create step: QUENTARO.INI, the start banner and trace
+// lines, the connection name, protected and legacy passwords.
+
+#include <QtTest>
+
+#include "core/AppInfo.h"
+#include "core/DataModule.h"
+#include "core/MainValues.h"
+#include "secrets/Secrets.h"
+#include "support/TestSupport.h"
+
+using namespace core;
+
+class TestDataModule : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::TestDatabase> db;
+
+    QStringList texts(const testing::ProgramFolder& f) {
+        QStringList out;
+        for (const QString& l : f.traceLines()) out << testing::traceText(l);
+        return out;
+    }
+
+    QString ini(const QString& senha, const QString& extra = QString()) {
+        return QStringLiteral("[VELTRANOSIUM]\r\nIP_SERVIDOR=%1\r\nBANCO=%2\r\nUSUARIO=%3\r\nSENHA=%4\r\n%5")
+            .arg(db->iniHost(), db->iniPath(), db->user(), senha, extra);
+    }
+
+private slots:
+    void initTestCase() {
+        if (testing::serverWantedButMissing()) {
+            if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_REQUIRED")) QFAIL("Firebird server not configured");
+            QSKIP("Firebird server not configured for this run");
+        }
+        db = std::make_unique<testing::TestDatabase>(QStringLiteral("dm"));
+    }
+
+    // Every line of the create step, in order; the password never appears.
+    void createStepTracesInOrder() {
+        testing::ProgramFolder folder;
+        folder.createKey();
+        const QString prot = secrets::protect(db->password(), *secrets::loadKey(folder.keyPath()));
+        folder.writeIni(ini(prot, QStringLiteral("NOME_SERVIDOR=srv01\r\nATUALIZAR_IP=upd.example\r\n"
+                                                 "ATUALIZADOR=S\r\nREPOSITORIO=\\\\srv01\\docs\r\n")));
+        TDM dm;
+        QVERIFY(dm.DataModuleCreate());
+        QVERIFY(dm.CI_DADOS.isOpen());
+        const QString name =
+            db->target().server ? db->iniHost() + QLatin1Char(':') + db->iniPath() : db->iniPath();
+        const QStringList expected = {
+            QStringLiteral(" "),
+            QLatin1Char(' ') + QString(90, QLatin1Char('>')) + QLatin1Char(' '),
+            QStringLiteral("Iniciando sistema..."),
+            QStringLiteral("UDM - CI_DADOS.Connected = False"),
+            QStringLiteral("Lendo o registro .INI"),
+            QStringLiteral("bd_nome_servidor >>> srv01"),
+            QStringLiteral("bd_ipservidor >>> ") + db->iniHost(),
+            QStringLiteral("bd_atualizar_ip >>> upd.example"),
+            QStringLiteral("bd_atualizador >>> S"),
+            QStringLiteral("bd_ip_maquina >>> ") + dm.settings().ipMaquina,
+            QStringLiteral("bd_repositorio >>> \\\\srv01\\docs"),
+            QStringLiteral("versao >>>> ") + VersionString(),
+            QStringLiteral("Data Executável >>>> ") + executableDate().date().toString(shortDateFormat()),
+            QString(29, QLatin1Char('-')),
+            QStringLiteral("Repassando os parametros para o componente de conexão"),
+            QStringLiteral("Connected = False"),
+            QStringLiteral("DatabaseName = bd_banco >>> ") + name,
+            QStringLiteral("Params.Values[user_name] = bd_usuario >>> ") + db->user(),
+            QStringLiteral("Params.Values[password] = bd_senha >>> "),
+            QStringLiteral("UDM - CI_DADOS.Connected = True"),
+            QStringLiteral("AutoStart = True"),
+            QString(29, QLatin1Char('-')),
+            QStringLiteral("Parametros carregados no componente de conexão"),
+        };
+        QCOMPARE(texts(folder), expected);
+        QVERIFY(!dm.settings().ipMaquina.isEmpty());
+        QCOMPARE(mainValues().serverAddress(), db->iniHost());
+        const QByteArray log = folder.traceBytes();
+        QVERIFY(!log.contains(prot.toUtf8()));
+        if (!db->password().isEmpty()) QVERIFY(!log.contains(db->password().toUtf8()));
+    }
+
+    // Sections and keys in lower case are found; a plain SENHA of an earlier installation connects.
+    void lowerCaseIniAndLegacyPassword() {
+        testing::ProgramFolder folder;
+        folder.writeIni(QStringLiteral("[veltranosium]\nip_servidor=%1\nbanco=%2\nusuario=%3\nsenha=%4\n"
+                                       "[desenvolvedor]\nusuario=dev\n")
+                            .arg(db->iniHost(), db->iniPath(), db->user(), db->password()));
+        TDM dm;
+        QVERIFY(dm.DataModuleCreate());
+        QCOMPARE(dm.settings().usuario, db->user());
+        QCOMPARE(dm.settings().desenvolvedorUsuario, QStringLiteral("dev"));
+        if (!db->password().isEmpty()) QVERIFY(!folder.traceBytes().contains(db->password().toUtf8()));
+    }
+
+    void outlookFlagNeedsCapitalS_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("S") << "S" << true;
+        QTest::newRow("s") << "s" << false;
+        QTest::newRow("N") << "N" << false;
+        QTest::newRow("absent") << QString() << false;
+    }
+    void outlookFlagNeedsCapitalS() {
+        QFETCH(QString, value);
+        QFETCH(bool, flag);
+        testing::ProgramFolder folder;
+        folder.writeIni(ini(db->password(), value.isNull() ? QString() : QStringLiteral("OUTLOOK=") + value));
+        TDM dm;
+        QVERIFY(dm.DataModuleCreate());
+        QCOMPARE(dm.settings().outlook, flag);
+    }
+
+    void databaseNameIsAddressColonPath() {
+        ConnectionSettings s;
+        s.banco = QStringLiteral("/dados/BANCO.FDB");
+        QCOMPARE(s.databaseName(), QStringLiteral("/dados/BANCO.FDB"));
+        s.ipServidor = QStringLiteral("192.168.0.10");
+        QCOMPARE(s.databaseName(), QStringLiteral("192.168.0.10:/dados/BANCO.FDB"));
+    }
+
+    // A refused connection ends the step after its one line; no box is shown.
+    void failedConnectionEndsWithItsLine_data() {
+        QTest::addColumn<QString>("iniText");
+        QTest::newRow("no ini") << QString();
+        QTest::newRow("empty banco") << QStringLiteral("[VELTRANOSIUM]\nUSUARIO=SYSDBA\n");
+        QTest::newRow("missing file") << QStringLiteral("[VELTRANOSIUM]\nBANCO=/nao/existe/x.fdb\n");
+        QTest::newRow("unreachable server")
+            << QStringLiteral("[VELTRANOSIUM]\nIP_SERVIDOR=127.0.0.1/1\nBANCO=/x.fdb\n");
+    }
+    void failedConnectionEndsWithItsLine() {
+        QFETCH(QString, iniText);
+        testing::ProgramFolder folder;
+        dlg::Recorder rec;
+        if (!iniText.isNull()) folder.writeIni(iniText);
+        TDM dm;
+        QVERIFY(!dm.DataModuleCreate());
+        QVERIFY(!dm.CI_DADOS.isOpen());
+        const QStringList t = texts(folder);
+        QCOMPARE(t.last(), QStringLiteral("Erro na conexão com o banco de dados"));
+        QCOMPARE(t.count(QStringLiteral("Erro na conexão com o banco de dados")), 1);
+        QVERIFY(t.contains(QStringLiteral("UDM - CI_DADOS.Connected = True")));
+        QVERIFY(rec.requests.isEmpty());
+    }
+
+    // On the server the password matters: the protected form opens, a wrong one is refused.
+    void protectedPasswordOnTheServer() {
+        if (!db->target().server) QSKIP("an embedded database accepts any password");
+        testing::ProgramFolder folder;
+        folder.createKey();
+        const QByteArray key = *secrets::loadKey(folder.keyPath());
+        folder.writeIni(ini(secrets::protect(db->password(), key)));
+        {
+            TDM dm;
+            QVERIFY(dm.DataModuleCreate());
+        }
+        folder.writeIni(ini(secrets::protect(QStringLiteral("errada"), key)));
+        TDM dm;
+        QVERIFY(!dm.DataModuleCreate());
+    }
+
+    // A protected value the key file cannot open is reported and the password stays empty.
+    void protectedPasswordWithoutKeyFile() {
+        testing::ProgramFolder folder;
+        QByteArray otherKey(32, '\x07');
+        folder.writeIni(ini(secrets::protect(db->password(), otherKey)));
+        TDM dm;
+        dm.DataModuleCreate();
+        QVERIFY(texts(folder).contains(
+            QStringLiteral("SENHA protegida não pôde ser aberta com o arquivo de chave QUENTARO.KEY")));
+    }
+};
+
+VELTRA_TEST_MAIN(TestDataModule)
+#include "tst_datamodule.moc"

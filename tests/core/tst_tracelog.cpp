@@ -1,0 +1,123 @@
+// The trace log: files per day, line forms, the screen column, CriaSubDir.
+
+#include <QtTest>
+
+#include "core/AppInfo.h"
+#include "core/MainValues.h"
+#include "core/TraceLog.h"
+#include "support/TestSupport.h"
+
+using namespace core;
+
+class TestTraceLog : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { setShortDateFormat(dayFirstDateFormat()); }
+    void cleanup() { setClock({}); }
+
+    // A line goes to the file of the day on which it is written.
+    void linesAroundMidnightGoToTwoFiles() {
+        testing::ProgramFolder folder;
+        setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(23, 59, 59)); });
+        WriteTrace(QStringLiteral("antes"));
+        setClock([] { return QDateTime(QDate(2024, 2, 1), QTime(0, 0, 1)); });
+        WriteTrace(QStringLiteral("depois"));
+        QVERIFY(QFileInfo::exists(folder.file(QStringLiteral("LOGS/VELTRANOSIUM_20240131.log"))));
+        QVERIFY(QFileInfo::exists(folder.file(QStringLiteral("LOGS/VELTRANOSIUM_20240201.log"))));
+        QCOMPARE(folder.traceLines(QDate(2024, 1, 31)),
+                 QStringList{QStringLiteral("|31/01/2024|23:59:59||antes")});
+        QCOMPARE(folder.traceLines(QDate(2024, 2, 1)),
+                 QStringList{QStringLiteral("|01/02/2024|00:00:01||depois")});
+    }
+
+    // The first line of a run creates LOGS without a line about it; lines end with CR LF.
+    void missingFolderIsCreatedSilently() {
+        testing::ProgramFolder folder;
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("LOGS"))));
+        QVERIFY(WriteTrace(QStringLiteral("primeira")));
+        QVERIFY(WriteTrace(QStringLiteral("segunda")));
+        const QByteArray bytes = folder.traceBytes();
+        const QStringList lines = folder.traceLines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(testing::traceText(lines[0]), QStringLiteral("primeira"));
+        QCOMPARE(bytes.count("\r\n"), 2);
+        QCOMPARE(bytes.count('\n'), 2);
+    }
+
+    void screenColumnFollowsPanelOne() {
+        testing::ProgramFolder folder;
+        WriteTrace(QStringLiteral("antes da janela"));
+        mainValues().setPanel(1, QStringLiteral("frmPrincipal"));
+        WriteTrace(QStringLiteral("depois"));
+        mainValues().setPanel(1, QString());
+        const QStringList lines = folder.traceLines();
+        QVERIFY2(lines[0].endsWith(QStringLiteral("||antes da janela")), qPrintable(lines[0]));
+        QCOMPARE(testing::traceScreen(lines[1]), QStringLiteral("frmPrincipal"));
+    }
+
+    void valueLabelsAreCutOrPaddedToFifty_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short") << "Aberto" << QStringLiteral("Aberto") + QString(44, QLatin1Char(' '));
+        QTest::newRow("exact") << QString(50, QLatin1Char('x')) << QString(50, QLatin1Char('x'));
+        QTest::newRow("long") << QString(60, QLatin1Char('y')) << QString(50, QLatin1Char('y'));
+        QTest::newRow("empty") << QString() << QString(50, QLatin1Char(' '));
+    }
+    void valueLabelsAreCutOrPaddedToFifty() {
+        QFETCH(QString, label);
+        QFETCH(QString, expected);
+        testing::ProgramFolder folder;
+        WriteTraceValue(label, QStringLiteral("valor"));
+        QCOMPARE(testing::traceText(folder.traceLines().value(0)), expected + QStringLiteral(": [valor]"));
+    }
+
+    void linesUseTheDateFormatInForce() {
+        testing::ProgramFolder folder;
+        setClock([] { return QDateTime(QDate(2024, 3, 5), QTime(8, 7, 6)); });
+        setShortDateFormat(QStringLiteral("yyyy-MM-dd"));
+        WriteTrace(QStringLiteral("x"));
+        setShortDateFormat(dayFirstDateFormat());
+        WriteTrace(QStringLiteral("y"));
+        QCOMPARE(folder.traceLines(QDate(2024, 3, 5)),
+                 (QStringList{QStringLiteral("|2024-03-05|08:07:06||x"),
+                              QStringLiteral("|05/03/2024|08:07:06||y")}));
+    }
+
+    void criaSubDirCreatesParentsAndTracesIt() {
+        testing::ProgramFolder folder;
+        WriteTrace(QStringLiteral("log pronto"));
+        const QString deep = folder.file(QStringLiteral("docs/a/b/c"));
+        QVERIFY(CriaSubDir(deep));
+        QVERIFY(QFileInfo(deep).isDir());
+        QVERIFY(CriaSubDir(deep));  // exists: nothing written
+        QFile blocker(folder.file(QStringLiteral("arquivo")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(!CriaSubDir(folder.file(QStringLiteral("arquivo/sub"))));
+        const QStringList lines = folder.traceLines();
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(testing::traceText(lines[1]),
+                 traceValueText(QStringLiteral("CriaSubDir - Criando caminho"), deep));
+        QCOMPARE(testing::traceText(lines[2]),
+                 traceValueText(QStringLiteral("CriaSubDir - Erro ao Criar caminho"),
+                                folder.file(QStringLiteral("arquivo/sub"))));
+        QVERIFY(
+            testing::traceText(lines[3]).startsWith(QStringLiteral("CriaSubDir - Erro ao Criar caminho")));
+        QVERIFY(!testing::traceText(lines[3]).endsWith(QStringLiteral(": []")));
+    }
+
+    // Without its folder the log shows a box and reports the failure; nothing crashes.
+    void unwritableLogFolderIsReported() {
+        testing::ProgramFolder folder;
+        dlg::Recorder rec;
+        QFile blocker(folder.file(QStringLiteral("LOGS")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QVERIFY(!WriteTrace(QStringLiteral("x")));
+        QCOMPARE(rec.messages().size(), 1);
+        QVERIFY(rec.messages()[0].text.contains(QStringLiteral("log")));
+    }
+};
+
+VELTRA_TEST_MAIN(TestTraceLog)
+#include "tst_tracelog.moc"
