@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev libgl-dev
     firebird3.0-server firebird-dev
     libcurl4-openssl-dev libsodium-dev libzip-dev libmariadb-dev zlib1g-dev
-    python3-aiosmtpd unrtf
+    python3-aiosmtpd unrtf libreoffice-writer-nogui
 )
 
 missing=()

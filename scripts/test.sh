@@ -35,6 +35,8 @@ export VELTRA_TEST_FB_USER=SYSDBA
 VELTRA_TEST_FB_PASSWORD="$($SUDO sed -n 's/^ISC_PASSWORD="\(.*\)"$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
 export VELTRA_TEST_FB_PASSWORD
 export VELTRA_TEST_FB_REQUIRED=1
+# The independent readers (LibreOffice, unrtf) are installed: their tests must run.
+export VELTRA_TEST_REQUIRE_TOOLS=1
 
 "$here/scripts/build.sh" "$here/build"
 "$here/scripts/build.sh" "$here/build-asan" -DVELTRA_SANITIZE=ON -DVELTRA_BUILD_BENCH=OFF

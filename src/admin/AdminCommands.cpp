@@ -1,12 +1,17 @@
 #include "AdminCommands.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTextDocument>
 
 #include "core/DbSetup.h"
+#include "core/TextUtils.h"
 #include "db/FbDatabase.h"
 #include "ini/IniFile.h"
+#include "richtext/RichText.h"
 #include "secrets/Secrets.h"
+#include "text/Codepage.h"
 
 namespace admin {
 
@@ -130,6 +135,29 @@ int initDemo(QStringList args, QTextStream& out, QTextStream& err) {
     return 0;
 }
 
+int rtfCommand(const QString& cmd, QStringList args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 1) {
+        err << "uso: veltra-admin " << cmd << " ARQUIVO.rtf\n";
+        return 2;
+    }
+    QFile f(args.first());
+    if (!f.open(QIODevice::ReadOnly)) {
+        err << "Não foi possível ler " << args.first() << ": " << f.errorString() << "\n";
+        return 1;
+    }
+    const QByteArray data = f.readAll();
+    if (cmd == QLatin1String("rtf-to-text")) {
+        // Not RTF: the value is plain text, as the screens take it.
+        out << (rtf::isRtf(data) ? rtf::toPlainText(data) : textcp::decodeUtf8OrAnsi(data)) << "\n";
+        return 0;
+    }
+    QTextDocument doc;
+    rtf::setEditorDefaults(&doc);
+    if (!rtf::read(data, &doc)) doc.setPlainText(textcp::decodeUtf8OrAnsi(data));
+    out << core::RichTextToHtml(&doc) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 QString usage() {
@@ -152,6 +180,10 @@ QString usage() {
         "  init-demo PASTA\n"
         "      Cria na pasta do programa uma instalação de demonstração: banco embarcado,\n"
         "      QUENTARO.INI e arquivo de chave.\n"
+        "  rtf-to-text ARQUIVO.rtf\n"
+        "      Imprime o texto de um texto formatado (RTF), parágrafos em linhas.\n"
+        "  rtf-to-html ARQUIVO.rtf\n"
+        "      Imprime o HTML que os e-mails do sistema geram a partir do texto formatado.\n"
         "  --help\n"
         "      Mostra este texto.\n");
 }
@@ -168,6 +200,8 @@ int run(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStrea
     if (cmd == QLatin1String("create-key")) return createKey(args, out, err);
     if (cmd == QLatin1String("protect-password")) return protectPassword(args, in, out, err);
     if (cmd == QLatin1String("init-demo")) return initDemo(args, out, err);
+    if (cmd == QLatin1String("rtf-to-text") || cmd == QLatin1String("rtf-to-html"))
+        return rtfCommand(cmd, args, out, err);
     err << "Comando desconhecido: " << cmd << "\n\n" << usage();
     return 2;
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <optional>
 
+class QTextDocument;
+class QTextEdit;
+
 namespace core {
 
 // Replaces the pattern scanning positions 1..n of the original length once,
@@ -31,5 +34,14 @@ QString FlagText(bool value);
 bool IsFlagSet(const QString& text);
 // Size of a file in bytes; -1 when it cannot be read.
 qint64 FileSizeOf(const QString& path);
+
+// The HTML body of the e-mails from a formatted text: for every position of
+// the text (and the end), the bold, underline, italic, font, centre and right
+// slots are emitted where they change, then the character itself unescaped,
+// "<br>" before each line break.
+QString RichTextToHtml(const QTextEdit* editor);
+QString RichTextToHtml(const QTextDocument* doc);
+// The HTML font size (1..7) of a point size.
+int HtmlFontSize(double points);
 
 }  // namespace core

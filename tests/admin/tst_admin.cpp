@@ -77,6 +77,24 @@ private slots:
                  1);
     }
 
+    void rtfCommands() {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("t.rtf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 A\\'e7\\'e3o \\b forte\\b0\\par fim\\par}");
+        f.close();
+        Run text = run({QStringLiteral("rtf-to-text"), f.fileName()});
+        QCOMPARE(text.rc, 0);
+        QCOMPARE(text.out, QStringLiteral("Ação forte\nfim\n"));
+        Run html = run({QStringLiteral("rtf-to-html"), f.fileName()});
+        QCOMPARE(html.rc, 0);
+        QVERIFY(html.out.startsWith(
+            QStringLiteral("<HTML><BODY><BR></b></u></i></font><font face=\"Arial\" size=2 "
+                           "color=\"#000000\"></center></div>Ação <b>forte<br>\r\n</b>fim")));
+        QVERIFY(html.out.trimmed().endsWith(QStringLiteral("fim<BR></BODY></HTML>")));
+        QCOMPARE(run({QStringLiteral("rtf-to-text"), dir.filePath(QStringLiteral("nada.rtf"))}).rc, 1);
+    }
+
     // The demo installation connects as the program would.
     void initDemoMakesAWorkingInstallation() {
         testing::ProgramFolder folder;

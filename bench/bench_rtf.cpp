@@ -1,0 +1,132 @@
+// RTF conversions of a 1 MB document (plain text, and the e-mail HTML through
+// a document as the screens build it) against unrtf --text and unrtf --html
+// on the same file, measured in the same run. Reports the best of several
+// runs of each and the ratios.
+//
+//   bench_rtf [runs] [file.rtf]   (without a file, a 1 MB document is generated)
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <cstdio>
+#include <functional>
+
+#include "core/TextUtils.h"
+#include "richtext/RichText.h"
+
+namespace {
+
+// A document in the rich-edit control's form: accents, runs of bold,
+// italic, underline, colours, fonts and sizes, aligned paragraphs.
+QByteArray generate(qsizetype target) {
+    QByteArray out =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1046{\\fonttbl{\\f0\\fnil\\fcharset0 "
+        "Tahoma;}{\\f1\\fnil\\fcharset0 "
+        "Arial;}{\\f2\\fnil\\fcharset0 Courier New;}}\r\n{\\colortbl "
+        ";\\red255\\green0\\blue0;\\red0\\green0\\blue128;"
+        "\\red0\\green128\\blue0;}\r\n\\viewkind4\\uc1";
+    const char* words[] = {
+        "reuni\\'e3o",      "associa\\'e7\\'e3o", "diretoria",  "a\\'e7\\'f5es", "presta\\'e7\\'e3o",
+        "contas",           "assembl\\'e9ia",     "entidade",   "\\'e1rea",      "respons\\'e1vel",
+        "provid\\'eancias", "resultados",         "cronograma", "or\\'e7amento", "patroc\\'ednio"};
+    const char* aligns[] = {"", "\\qc", "\\qr", "\\qj"};
+    unsigned seed = 12345;
+    auto rnd = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    int par = 0;
+    while (out.size() < target) {
+        out += "\\pard";
+        out += aligns[par++ % 4];
+        out += "\\f" + QByteArray::number(rnd(3)) + "\\fs" + QByteArray::number(16 + 2 * rnd(8)) + " ";
+        const unsigned n = 20 + rnd(60);
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned style = rnd(12);
+            const char* w = words[rnd(15)];
+            if (style == 0)
+                out += QByteArray("\\b ") + w + "\\b0 ";
+            else if (style == 1)
+                out += QByteArray("\\i ") + w + "\\i0 ";
+            else if (style == 2)
+                out += QByteArray("\\ul ") + w + "\\ulnone ";
+            else if (style == 3)
+                out += QByteArray("\\cf") + QByteArray::number(1 + rnd(3)) + " " + w + "\\cf0 ";
+            else
+                out += QByteArray(w) + " ";
+        }
+        out += "\\par\r\n";
+    }
+    out += "}\r\n";
+    return out;
+}
+
+double bestOf(int runs, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void runTool(const QStringList& args) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("unrtf"), args);
+    p.waitForFinished(-1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int runs = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5;
+    QTemporaryDir dir;
+    QString path;
+    QByteArray data;
+    if (argc > 2) {
+        path = QString::fromLocal8Bit(argv[2]);
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return 1;
+        data = f.readAll();
+    } else {
+        data = generate(1024 * 1024);
+        path = dir.filePath(QStringLiteral("bench.rtf"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return 1;
+        f.write(data);
+    }
+
+    QString text;
+    const double ourText = bestOf(runs, [&] { text = rtf::toPlainText(data); });
+    QString html;
+    const double ourHtml = bestOf(runs, [&] {
+        QTextDocument doc;
+        rtf::setEditorDefaults(&doc);
+        rtf::read(data, &doc);
+        html = core::RichTextToHtml(&doc);
+    });
+    std::printf("document: %lld bytes of RTF, %lld characters of text\n", qlonglong(data.size()),
+                qlonglong(text.size()));
+    std::printf("RTF to text : %8.1f ms\n", ourText);
+    std::printf("RTF to HTML : %8.1f ms (read into a document and convert)\n", ourHtml);
+    if (QStandardPaths::findExecutable(QStringLiteral("unrtf")).isEmpty()) {
+        std::printf("unrtf not installed: no comparison\n");
+        return 0;
+    }
+    const double unrtfText = bestOf(runs, [&] { runTool({QStringLiteral("--text"), path}); });
+    const double unrtfHtml = bestOf(runs, [&] { runTool({QStringLiteral("--html"), path}); });
+    std::printf("unrtf --text: %8.1f ms\n", unrtfText);
+    std::printf("unrtf --html: %8.1f ms\n", unrtfHtml);
+    std::printf("text: %.1f times faster than unrtf; HTML: %.1f times faster than unrtf\n",
+                unrtfText / ourText, unrtfHtml / ourHtml);
+    return 0;
+}

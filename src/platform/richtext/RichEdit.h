@@ -1,0 +1,82 @@
+#pragma once
+// The rich-text editor of the screens and its formatting toolbar.
+//
+// RichEdit keeps its text in the stored form (RTF) through loadStored() and
+// storedText(); Enter starts a new paragraph. FormattingToolBar acts on one
+// editor: paragraph alignment (left, centre, right), the font dialog, the
+// colour dialog, and the bold, italic and underline toggles; it shows the
+// selection's state whenever the selection changes.
+
+#include <QTextEdit>
+#include <QWidget>
+
+class QToolButton;
+
+namespace rtf {
+
+class RichEdit : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit RichEdit(QWidget* parent = nullptr);
+
+    void loadStored(const QString& stored);
+    QString storedText() const;
+    // True when every character of the selection (or the insertion point) has the property.
+    bool selectionIsBold() const;
+    bool selectionIsItalic() const;
+    bool selectionIsUnderlined() const;
+    Qt::Alignment paragraphAlignment() const;
+    QColor selectionColor() const;
+
+signals:
+    // The editor lost the focus (screens refresh previews or save then).
+    void editingFinished();
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    template <typename Pred>
+    bool selectionAll(Pred pred) const;
+};
+
+class FormattingToolBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit FormattingToolBar(QWidget* parent = nullptr);
+
+    void setEditor(RichEdit* editor);
+    RichEdit* editor() const { return editor_; }
+    // Some toolbars show the alignment of the paragraph without changing it.
+    void setAlignmentActions(bool active) { alignActive_ = active; }
+
+    QToolButton* alignLeftButton() const { return left_; }
+    QToolButton* alignCenterButton() const { return center_; }
+    QToolButton* alignRightButton() const { return right_; }
+    QToolButton* fontButton() const { return font_; }
+    QToolButton* colorButton() const { return color_; }
+    QToolButton* boldButton() const { return bold_; }
+    QToolButton* italicButton() const { return italic_; }
+    QToolButton* underlineButton() const { return underline_; }
+
+public slots:
+    void align(Qt::Alignment a);
+    void chooseFont();
+    void chooseColor();
+    void toggleBold();
+    void toggleItalic();
+    void toggleUnderline();
+    // Shows the selection's state on the buttons.
+    void refresh();
+
+private:
+    QToolButton* makeButton(const QString& name, const QString& hint, bool checkable);
+    void merge(const QTextCharFormat& f);
+
+    RichEdit* editor_ = nullptr;
+    bool alignActive_ = true;
+    QToolButton *left_, *center_, *right_, *font_, *color_, *bold_, *italic_, *underline_;
+};
+
+}  // namespace rtf

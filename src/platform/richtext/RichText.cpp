@@ -1,0 +1,403 @@
+#include "RichText.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+#include "../text/Codepage.h"
+#include "RtfParser.h"
+
+namespace rtf {
+
+namespace {
+
+// RTF measures in twips; the document in pixels at 96 per inch.
+constexpr double kTwipsPerPixel = 15.0;
+
+bool startsWithRtf(const char* p, qsizetype n) {
+    qsizetype i = 0;
+    while (i < n && (p[i] == ' ' || p[i] == '\t' || p[i] == '\r' || p[i] == '\n')) ++i;
+    return n - i >= 5 && std::memcmp(p + i, "{\\rtf", 5) == 0;
+}
+
+class DocumentSink : public Sink {
+public:
+    DocumentSink(const Parser& parser, QTextDocument* doc) : parser_(parser), cursor_(doc) {}
+
+    void text(const QString& run, const CharProps& props) override {
+        if (pendingBlock_) {
+            cursor_.insertBlock();
+            pendingBlock_ = false;
+            blockEmpty_ = true;
+        }
+        blockEmpty_ = false;
+        cursor_.insertText(run, charFormat(props));
+    }
+
+    void paragraphEnd(const ParProps& props, const CharProps& chr) override {
+        if (pendingBlock_) {
+            cursor_.insertBlock();
+            blockEmpty_ = true;
+        }
+        if (blockEmpty_) cursor_.setBlockCharFormat(charFormat(chr));
+        cursor_.setBlockFormat(blockFormat(props));
+        pendingBlock_ = true;
+    }
+
+    void documentEnd(const ParProps& props) override {
+        if (!pendingBlock_) cursor_.setBlockFormat(blockFormat(props));
+    }
+
+private:
+    QTextCharFormat charFormat(const CharProps& p) {
+        auto it = cache_.constFind(key(p));
+        if (it != cache_.constEnd()) return *it;
+        QTextCharFormat f;
+        const FontEntry* font = parser_.font(p.font < 0 ? parser_.defaultFont() : p.font);
+        // Symbol-encoded text has been turned into its characters; the symbol
+        // font itself would show them wrongly.
+        if (font && !font->name.isEmpty() && font->charset != 2) f.setFontFamilies(QStringList{font->name});
+        f.setFontPointSize(p.halfPoints / 2.0);
+        f.setFontWeight(p.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(p.italic);
+        f.setFontUnderline(p.underline);
+        f.setFontStrikeOut(p.strike);
+        const auto& colors = parser_.colors();
+        if (p.color > 0 && p.color < colors.size() && !colors[p.color].automatic)
+            f.setForeground(colors[p.color].color);
+        if (p.highlight > 0 && p.highlight < colors.size() && !colors[p.highlight].automatic)
+            f.setBackground(colors[p.highlight].color);
+        cache_.insert(key(p), f);
+        return f;
+    }
+
+    static QTextBlockFormat blockFormat(const ParProps& p) {
+        QTextBlockFormat f;
+        switch (p.align) {
+            case Align::Center:
+                f.setAlignment(Qt::AlignHCenter);
+                break;
+            case Align::Right:
+                f.setAlignment(Qt::AlignRight);
+                break;
+            case Align::Justify:
+                f.setAlignment(Qt::AlignJustify);
+                break;
+            default:
+                f.setAlignment(Qt::AlignLeft);
+                break;
+        }
+        if (p.leftIndent) f.setLeftMargin(p.leftIndent / kTwipsPerPixel);
+        if (p.rightIndent) f.setRightMargin(p.rightIndent / kTwipsPerPixel);
+        if (p.firstIndent) f.setTextIndent(p.firstIndent / kTwipsPerPixel);
+        if (p.spaceBefore) f.setTopMargin(p.spaceBefore / kTwipsPerPixel);
+        if (p.spaceAfter) f.setBottomMargin(p.spaceAfter / kTwipsPerPixel);
+        return f;
+    }
+
+    static QByteArray key(const CharProps& p) {
+        QByteArray k;
+        k.reserve(32);
+        k.append(reinterpret_cast<const char*>(&p.font), sizeof p.font);
+        k.append(reinterpret_cast<const char*>(&p.halfPoints), sizeof p.halfPoints);
+        k.append(char(p.bold | p.italic << 1 | p.underline << 2 | p.strike << 3));
+        k.append(reinterpret_cast<const char*>(&p.color), sizeof p.color);
+        k.append(reinterpret_cast<const char*>(&p.highlight), sizeof p.highlight);
+        return k;
+    }
+
+    const Parser& parser_;
+    QTextCursor cursor_;
+    bool pendingBlock_ = false;
+    bool blockEmpty_ = true;
+    QHash<QByteArray, QTextCharFormat> cache_;
+};
+
+class TextSink : public Sink {
+public:
+    void text(const QString& run, const CharProps&) override {
+        if (pending_) {
+            out.append(QLatin1Char('\n'));
+            pending_ = false;
+        }
+        const qsizetype at = out.size();
+        out.append(run);
+        for (qsizetype i = at; i < out.size(); ++i)
+            if (out.at(i) == QChar(0x2028)) out[i] = QLatin1Char('\n');
+    }
+    void paragraphEnd(const ParProps&, const CharProps&) override {
+        if (pending_) out.append(QLatin1Char('\n'));
+        pending_ = true;
+    }
+    void documentEnd(const ParProps&) override {}
+    QString out;
+
+private:
+    bool pending_ = false;
+};
+
+// ------------------------------------------------------------------ writer
+
+struct WriterState {
+    int font = -1;
+    int halfPoints = -1;
+    int bold = -1, italic = -1, underline = -1, strike = -1;
+    int color = -1;
+    int highlight = -1;
+};
+
+class Writer {
+public:
+    explicit Writer(const QTextDocument* doc) : doc_(doc) {}
+
+    QByteArray run() {
+        collectTables();
+        out_.reserve(doc_->characterCount() * 2 + 512);
+        out_ += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1046{\\fonttbl";
+        for (int i = 0; i < fonts_.size(); ++i) {
+            out_ += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset0 ";
+            appendEscaped(fonts_[i], false);
+            out_ += ";}";
+        }
+        out_ += "}\r\n";
+        if (!colors_.isEmpty()) {
+            out_ += "{\\colortbl ;";
+            for (const QColor& c : colors_)
+                out_ += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
+                        "\\blue" + QByteArray::number(c.blue()) + ";";
+            out_ += "}\r\n";
+        }
+        out_ += "\\viewkind4\\uc1 ";
+        for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+            writeParagraph(b.blockFormat());
+            bool any = false;
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                if (!frag.isValid() || frag.text().isEmpty()) continue;
+                writeChar(frag.charFormat());
+                appendEscaped(frag.text(), true);
+                any = true;
+            }
+            if (!any) writeChar(b.charFormat());
+            word("par");
+            out_ += "\r\n";
+        }
+        out_ += "}\r\n";
+        return out_;
+    }
+
+private:
+    QString familyOf(const QTextCharFormat& f) const {
+        const QStringList fams = f.fontFamilies().toStringList();
+        if (!fams.isEmpty() && !fams.first().isEmpty()) return fams.first();
+        return doc_->defaultFont().family();
+    }
+    double pointsOf(const QTextCharFormat& f) const {
+        double pt = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : 0;
+        if (pt <= 0) pt = doc_->defaultFont().pointSizeF();
+        if (pt <= 0) pt = 12;
+        return pt;
+    }
+    void addFont(const QString& fam) {
+        if (!fontIndex_.contains(fam)) {
+            fontIndex_.insert(fam, int(fonts_.size()));
+            fonts_.append(fam);
+        }
+    }
+    void addColor(const QColor& c) {
+        const QRgb key = c.rgb();
+        if (!colorIndex_.contains(key)) {
+            colors_.append(c);
+            colorIndex_.insert(key, int(colors_.size()));  // index 0 is the automatic colour
+        }
+    }
+    void collectTables() {
+        addFont(doc_->defaultFont().family());
+        for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+            auto visit = [this](const QTextCharFormat& f) {
+                addFont(familyOf(f));
+                if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+                    addColor(f.foreground().color());
+                if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+                    addColor(f.background().color());
+            };
+            visit(b.charFormat());
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().isValid()) visit(it.fragment().charFormat());
+        }
+    }
+
+    void word(const char* w, int param = INT_MIN) {
+        out_ += '\\';
+        out_ += w;
+        if (param != INT_MIN) out_ += QByteArray::number(param);
+        needDelimiter_ = true;
+    }
+
+    void writeParagraph(const QTextBlockFormat& f) {
+        word("pard");
+        const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+        if (a & Qt::AlignHCenter)
+            word("qc");
+        else if (a & Qt::AlignRight)
+            word("qr");
+        else if (a & Qt::AlignJustify)
+            word("qj");
+        auto twips = [](double px) { return int(std::lround(px * kTwipsPerPixel)); };
+        if (f.leftMargin() != 0) word("li", twips(f.leftMargin()));
+        if (f.rightMargin() != 0) word("ri", twips(f.rightMargin()));
+        if (f.textIndent() != 0) word("fi", twips(f.textIndent()));
+        if (f.topMargin() != 0) word("sb", twips(f.topMargin()));
+        if (f.bottomMargin() != 0) word("sa", twips(f.bottomMargin()));
+    }
+
+    void writeChar(const QTextCharFormat& f) {
+        auto flag = [this](int& cur, bool want, const char* onWord, const char* offWord) {
+            if (cur == int(want)) return;
+            cur = int(want);
+            word(want ? onWord : offWord);
+        };
+        int color = 0;
+        if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+            color = colorIndex_.value(f.foreground().color().rgb(), 0);
+        int highlight = 0;
+        if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+            highlight = colorIndex_.value(f.background().color().rgb(), 0);
+        if (state_.color != color) {
+            state_.color = color;
+            word("cf", color);
+        }
+        if (state_.highlight != highlight) {
+            state_.highlight = highlight;
+            word("highlight", highlight);
+        }
+        flag(state_.bold, f.fontWeight() >= QFont::DemiBold, "b", "b0");
+        flag(state_.italic, f.fontItalic(), "i", "i0");
+        flag(state_.underline, f.fontUnderline(), "ul", "ulnone");
+        flag(state_.strike, f.fontStrikeOut(), "strike", "strike0");
+        const int font = fontIndex_.value(familyOf(f), 0);
+        if (state_.font != font) {
+            state_.font = font;
+            word("f", font);
+        }
+        const int hp = std::max(1, int(std::lround(pointsOf(f) * 2)));
+        if (state_.halfPoints != hp) {
+            state_.halfPoints = hp;
+            word("fs", hp);
+        }
+    }
+
+    void appendEscaped(const QString& text, bool body) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar ch = text.at(i);
+            const char16_t u = ch.unicode();
+            if (body && (u == 0x2028 || u == 0x2029 || u == '\n')) {
+                word("line");
+                continue;
+            }
+            if (body && u == '\t') {
+                word("tab");
+                continue;
+            }
+            if (u < 0x20 || u == 0xFFFC) continue;  // control characters, embedded objects
+            if (u < 0x80) {
+                if (needDelimiter_) out_ += ' ';
+                needDelimiter_ = false;
+                if (u == '\\' || u == '{' || u == '}') out_ += '\\';
+                out_ += char(u);
+                continue;
+            }
+            const int b = textcp::encodeChar(ch, 1252);
+            if (b >= 0) {
+                static const char hex[] = "0123456789abcdef";
+                out_ += "\\'";
+                out_ += hex[b >> 4];
+                out_ += hex[b & 15];
+                needDelimiter_ = false;
+            } else {
+                // The fallback is written as an escape: some readers take a
+                // literal fallback character as the start of a word to drop.
+                out_ += "\\u" + QByteArray::number(int(short(u))) + "\\'3f";
+                needDelimiter_ = false;
+            }
+        }
+    }
+
+    const QTextDocument* doc_;
+    QByteArray out_;
+    QStringList fonts_;
+    QHash<QString, int> fontIndex_;
+    QList<QColor> colors_;
+    QHash<QRgb, int> colorIndex_;
+    WriterState state_;
+    bool needDelimiter_ = false;
+};
+
+}  // namespace
+
+bool isRtf(const QByteArray& data) {
+    return startsWithRtf(data.constData(), data.size());
+}
+
+bool isRtf(const QString& stored) {
+    qsizetype i = 0;
+    while (i < stored.size() && stored.at(i).isSpace()) ++i;
+    return stored.mid(i, 5) == QLatin1String("{\\rtf");
+}
+
+bool read(const QByteArray& data, QTextDocument* doc) {
+    if (!isRtf(data)) return false;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->clear();
+    Parser parser;
+    {
+        DocumentSink sink(parser, doc);
+        QTextCursor batch(doc);
+        batch.beginEditBlock();
+        parser.parse(data, sink);
+        batch.endEditBlock();
+    }
+    doc->setUndoRedoEnabled(undo);
+    return true;
+}
+
+void loadStored(const QString& stored, QTextDocument* doc) {
+    if (isRtf(stored)) {
+        // Stored RTF is 7-bit; anything beyond is taken as the Windows page it came from.
+        read(textcp::encode(stored, 1252), doc);
+        return;
+    }
+    doc->setPlainText(stored);
+}
+
+QByteArray write(const QTextDocument* doc) {
+    return Writer(doc).run();
+}
+
+void setEditorDefaults(QTextDocument* doc) {
+    doc->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+}
+
+QString toStored(const QTextDocument* doc) {
+    return QString::fromLatin1(write(doc));
+}
+
+QString toPlainText(const QByteArray& data) {
+    Parser parser;
+    TextSink sink;
+    if (!parser.parse(data, sink)) return QString();
+    return sink.out;
+}
+
+QString storedToPlainText(const QString& stored) {
+    if (!isRtf(stored)) return stored;
+    return toPlainText(textcp::encode(stored, 1252));
+}
+
+}  // namespace rtf

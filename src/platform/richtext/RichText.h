@@ -1,0 +1,37 @@
+#pragma once
+// Formatted texts as the database keeps them: RTF in the form the Windows
+// rich-edit control writes. Reading fills a QTextDocument (text, fonts,
+// sizes, colours, bold, italic, underline, strike-out, alignment, indents);
+// writing produces RTF that the rich-edit control, word processors and
+// converters read back. A stored value that is not RTF is plain text.
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+namespace rtf {
+
+// True when the data starts (after blanks) with "{\rtf".
+bool isRtf(const QByteArray& data);
+bool isRtf(const QString& stored);
+
+// Reads RTF into the document (replacing its content). False when the data is not RTF.
+bool read(const QByteArray& data, QTextDocument* doc);
+// A stored value into the document: RTF is read, any other text is taken as plain text.
+void loadStored(const QString& stored, QTextDocument* doc);
+
+// The document as RTF ("{\rtf1\ansi\ansicpg1252\deff0 ..."), 7-bit text.
+QByteArray write(const QTextDocument* doc);
+// The form kept in the database.
+QString toStored(const QTextDocument* doc);
+
+// The font the editors give text that names none (Arial, 10 points).
+void setEditorDefaults(QTextDocument* doc);
+
+// The text of RTF data, paragraphs separated by line breaks ("\n").
+QString toPlainText(const QByteArray& data);
+// The text of a stored value, RTF or plain.
+QString storedToPlainText(const QString& stored);
+
+}  // namespace rtf

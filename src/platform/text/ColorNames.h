@@ -1,0 +1,24 @@
+#pragma once
+// Colours in the toolkit's name form, as settings and screens of the system
+// keep them: a name ("clBtnFace", "clRed") for the named colours, otherwise
+// "$00BBGGRR" (a dollar sign and eight hexadecimal digits, blue first).
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+namespace colors {
+
+// The name of a colour: a standard colour's name when the value is one, else "$00BBGGRR".
+QString colorToString(const QColor& c);
+// A colour from its name (any letter case), "$00BBGGRR", "0x..." or a decimal value.
+std::optional<QColor> stringToColor(const QString& text);
+// The button-face colour of the workstation ("clBtnFace").
+QColor buttonFace();
+
+// The HTML colour of the e-mail converter: the sixteen standard colours and
+// the automatic text colour by name, any other named colour "#000000", a
+// colour without a name "#RRGGBB".
+QString htmlColorOf(const QColor& c, bool automatic);
+
+}  // namespace colors

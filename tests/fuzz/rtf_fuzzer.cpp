@@ -1,0 +1,42 @@
+// libFuzzer target for the RTF reader: any input is read as plain text and
+// into a document; a document read is written and read again, which must give
+// the same text; the e-mail HTML is built from it.
+//
+// Build with clang (see tests/fuzz/README.md):
+//   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVELTRA_FUZZ=ON
+//   ninja -C build-fuzz rtf_fuzzer
+//   build-fuzz/bin/rtf_fuzzer -max_total_time=300 corpus/ tests/platform/rtf/fixtures
+
+#include <QGuiApplication>
+#include <QTextDocument>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/TextUtils.h"
+#include "richtext/RichText.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "rtf_fuzzer";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    (void)rtf::toPlainText(input);
+    QTextDocument doc;
+    rtf::setEditorDefaults(&doc);
+    if (!rtf::read(input, &doc)) return 0;
+    const QByteArray written = rtf::write(&doc);
+    for (char c : written)
+        if (static_cast<unsigned char>(c) >= 0x80) std::abort();  // the writer's output is 7-bit
+    QTextDocument again;
+    rtf::setEditorDefaults(&again);
+    if (!rtf::read(written, &again)) std::abort();
+    if (again.toRawText() != doc.toRawText()) std::abort();
+    (void)core::RichTextToHtml(&doc);
+    return 0;
+}

@@ -1,0 +1,365 @@
+// The RTF reader and writer against RTF written by other programs
+// (LibreOffice, pandoc, AbiWord) and by the Windows rich-edit control, and
+// the writer's output read back by LibreOffice and unrtf.
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QtTest>
+
+#include "richtext/RichText.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QByteArray fixture(const QString& name) {
+    QFile f(QStringLiteral(RTF_FIXTURES "/") + name);
+    if (!f.open(QIODevice::ReadOnly)) qFatal("missing fixture %s", qPrintable(name));
+    return f.readAll();
+}
+
+// Text as a reader shows it: BOM and line-end differences removed, blanks folded.
+QString normalized(QString s) {
+    if (s.startsWith(QChar(0xFEFF))) s.remove(0, 1);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = s.split(QLatin1Char('\n'));
+    for (QString& l : lines) l = l.simplified();
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Format of the first character of the first occurrence of text.
+QTextCharFormat formatAt(const QTextDocument& doc, const QString& text) {
+    QTextCursor c = doc.find(text);
+    if (c.isNull()) qFatal("text not found: %s", qPrintable(text));
+    QTextCursor at(const_cast<QTextDocument*>(&doc));
+    at.setPosition(c.selectionStart() + 1);
+    return at.charFormat();
+}
+
+Qt::Alignment alignAt(const QTextDocument& doc, const QString& text) {
+    return doc.find(text).blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+}
+
+QString family(const QTextCharFormat& f) {
+    QStringList fams = f.fontFamilies().toStringList();
+    return fams.isEmpty() ? QString() : fams.first();
+}
+
+// Every character's text and formatting, for comparing two documents.
+QStringList signature(const QTextDocument& doc) {
+    QStringList out;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        QString line =
+            QStringLiteral("[%1]").arg(int(b.blockFormat().alignment() & Qt::AlignHorizontal_Mask));
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            const QTextCharFormat f = fr.charFormat();
+            const QString fam = family(f).isEmpty() ? doc.defaultFont().family() : family(f);
+            line += QStringLiteral("{%1|%2|%3%4%5%6|%7}%8")
+                        .arg(fam)
+                        .arg(f.fontPointSize())
+                        .arg(f.fontWeight() >= QFont::DemiBold)
+                        .arg(f.fontItalic())
+                        .arg(f.fontUnderline())
+                        .arg(f.fontStrikeOut())
+                        .arg(f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color().name()
+                                                                         : QString())
+                        .arg(fr.text());
+        }
+        out << line;
+    }
+    return out;
+}
+
+QString runTool(const QString& program, const QStringList& args, QByteArray* out) {
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(120000)) return QStringLiteral("timeout");
+    *out = p.readAllStandardOutput();
+    return p.exitCode() == 0 ? QString() : QString::fromUtf8(p.readAllStandardError());
+}
+
+bool toolMissing(const QString& tool) {
+    if (!QStandardPaths::findExecutable(tool).isEmpty()) return false;
+    return true;
+}
+
+}  // namespace
+
+class TestRtf : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir loProfile;
+
+    // LibreOffice's reading of an RTF file, as text.
+    QString libreOfficeText(const QString& rtfPath) {
+        QTemporaryDir out;
+        QByteArray ignored;
+        QString err = runTool(
+            QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + loProfile.path(), QStringLiteral("--headless"),
+             QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+             QStringLiteral("--outdir"), out.path(), rtfPath},
+            &ignored);
+        QFile f(QDir(out.path()).filePath(QFileInfo(rtfPath).completeBaseName() + QStringLiteral(".txt")));
+        if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("<no output: %1>").arg(err);
+        return QString::fromUtf8(f.readAll());
+    }
+
+private slots:
+    // Our reading of each fixture gives the text LibreOffice reads from it.
+    void fixturesReadAsLibreOfficeReadsThem_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* n : {"libreoffice", "pandoc", "abiword", "richedit20", "wordpad"})
+            QTest::newRow(n) << QString::fromLatin1(n);
+    }
+    void fixturesReadAsLibreOfficeReadsThem() {
+        QFETCH(QString, name);
+        const QByteArray data = fixture(name + QStringLiteral(".rtf"));
+        const QString reference = QString::fromUtf8(fixture(name + QStringLiteral(".lo.txt")));
+        QCOMPARE(normalized(rtf::toPlainText(data)), normalized(reference));
+        QTextDocument doc;
+        QVERIFY(rtf::read(data, &doc));
+        QCOMPARE(normalized(doc.toPlainText().replace(QChar(0x2028), QLatin1Char('\n'))),
+                 normalized(reference));
+    }
+
+    void formattingOfConverterOutput_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("hasColorAndFonts");
+        QTest::newRow("libreoffice") << "libreoffice" << true;
+        QTest::newRow("abiword") << "abiword" << true;
+    }
+    void formattingOfConverterOutput() {
+        QFETCH(QString, name);
+        QTextDocument doc;
+        QVERIFY(rtf::read(fixture(name + QStringLiteral(".rtf")), &doc));
+        QVERIFY(formatAt(doc, QStringLiteral("Reunião")).fontWeight() >= QFont::DemiBold);
+        QCOMPARE(alignAt(doc, QStringLiteral("Reunião")), Qt::Alignment(Qt::AlignHCenter));
+        QVERIFY(formatAt(doc, QStringLiteral("coração")).fontItalic());
+        QVERIFY(!formatAt(doc, QStringLiteral("Ações")).fontItalic());
+        QVERIFY(formatAt(doc, QStringLiteral("informação")).fontUnderline());
+        QCOMPARE(formatAt(doc, QStringLiteral("atenção")).foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(alignAt(doc, QStringLiteral("Preço")), Qt::Alignment(Qt::AlignRight));
+        QCOMPARE(family(formatAt(doc, QStringLiteral("Preço"))), QStringLiteral("Courier New"));
+        QVERIFY(formatAt(doc, QStringLiteral("Preço")).fontPointSize() >= 16);
+    }
+
+    void formattingOfPandocOutput() {
+        QTextDocument doc;
+        QVERIFY(rtf::read(fixture(QStringLiteral("pandoc.rtf")), &doc));
+        QVERIFY(formatAt(doc, QStringLiteral("Diretoria")).fontWeight() >= QFont::DemiBold);
+        QVERIFY(formatAt(doc, QStringLiteral("Reunião")).fontWeight() < QFont::DemiBold);
+        QVERIFY(formatAt(doc, QStringLiteral("coração")).fontItalic());
+        QCOMPARE(family(formatAt(doc, QStringLiteral("Ações"))), QStringLiteral("Helvetica"));
+        QCOMPARE(doc.blockCount(), 3);
+    }
+
+    // The rich-edit control's own form: code page escapes, fonts, sizes, colours, alignment.
+    void richEditSamples() {
+        QTextDocument doc;
+        QVERIFY(rtf::read(fixture(QStringLiteral("richedit20.rtf")), &doc));
+        const QTextCharFormat title = formatAt(doc, QStringLiteral("Reunião"));
+        QVERIFY(title.fontWeight() >= QFont::DemiBold);
+        QCOMPARE(family(title), QStringLiteral("Tahoma"));
+        QCOMPARE(title.fontPointSize(), 10.0);
+        QCOMPARE(alignAt(doc, QStringLiteral("Reunião")), Qt::Alignment(Qt::AlignHCenter));
+        QVERIFY(formatAt(doc, QStringLiteral("Ações")).fontWeight() < QFont::DemiBold);
+        QVERIFY(!formatAt(doc, QStringLiteral("Ações")).hasProperty(QTextFormat::ForegroundBrush));
+        QCOMPARE(formatAt(doc, QStringLiteral("atenção")).foreground().color(), QColor(255, 0, 0));
+        const QTextCharFormat price = formatAt(doc, QStringLiteral("Preço"));
+        QCOMPARE(family(price), QStringLiteral("Arial"));
+        QCOMPARE(price.fontPointSize(), 14.0);
+        QCOMPARE(price.foreground().color(), QColor(0, 0, 128));
+        QCOMPARE(alignAt(doc, QStringLiteral("Preço")), Qt::Alignment(Qt::AlignRight));
+        QVERIFY(doc.toPlainText().contains(QStringLiteral("\u2022\tItem com marcador")));
+        QCOMPARE(doc.find(QStringLiteral("Item com")).blockFormat().textIndent(), -200 / 15.0);
+
+        QVERIFY(rtf::read(fixture(QStringLiteral("wordpad.rtf")), &doc));
+        QCOMPARE(formatAt(doc, QStringLiteral("Ata da")).fontPointSize(), 16.0);
+        QCOMPARE(alignAt(doc, QStringLiteral("Aos quinze")), Qt::Alignment(Qt::AlignJustify));
+        QVERIFY(formatAt(doc, QStringLiteral("Pauta")).fontWeight() >= QFont::DemiBold);
+        QVERIFY(formatAt(doc, QStringLiteral("Pauta")).fontUnderline());
+        QVERIFY(formatAt(doc, QStringLiteral("Riscado")).fontStrikeOut());
+        QCOMPARE(formatAt(doc, QStringLiteral("Texto em azul")).foreground().color(), QColor(0, 77, 187));
+        QVERIFY(doc.toPlainText().contains(QStringLiteral("Győr Москва e € αβ \U0001F600.")));
+        QVERIFY(doc.find(QStringLiteral("quebrada"))
+                    .block()
+                    .text()
+                    .contains(QStringLiteral("Linha\u2028quebrada")));
+        QVERIFY(doc.toPlainText().contains(QStringLiteral("(€ 1.000,00)")));
+        QCOMPARE(family(formatAt(doc, QStringLiteral("fim"))), QStringLiteral("Courier New"));
+    }
+
+    // Text, accents and formatting survive read, write and read again.
+    void roundTrip_data() { fixturesReadAsLibreOfficeReadsThem_data(); }
+    void roundTrip() {
+        QFETCH(QString, name);
+        QTextDocument first;
+        QVERIFY(rtf::read(fixture(name + QStringLiteral(".rtf")), &first));
+        const QByteArray written = rtf::write(&first);
+        QTextDocument second;
+        QVERIFY(rtf::read(written, &second));
+        QCOMPARE(signature(second), signature(first));
+        QCOMPARE(rtf::write(&second), written);
+    }
+
+    // The writer's form: the rich-edit header, 7-bit output, escapes.
+    void writerForm() {
+        QTextDocument doc;
+        QTextCursor c(&doc);
+        QTextCharFormat red;
+        red.setForeground(QColor(255, 0, 0));
+        red.setFontWeight(QFont::Bold);
+        c.insertText(QStringLiteral("Chaves {a} e barra \\ "));
+        c.insertText(QStringLiteral("ação"), red);
+        c.insertText(QStringLiteral(" \u20ac \u4e2d\t\U0001F600"), QTextCharFormat());
+        c.insertBlock();
+        c.insertText(QStringLiteral("linha"));
+        const QByteArray out = rtf::write(&doc);
+        QVERIFY(out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
+        QVERIFY(out.contains("\\viewkind4\\uc1"));
+        QVERIFY(out.contains("{\\colortbl ;\\red255\\green0\\blue0;}"));
+        QVERIFY(out.contains("\\{a\\}"));
+        QVERIFY(out.contains("\\\\"));
+        QVERIFY(out.contains("a\\'e7\\'e3o"));
+        QVERIFY(out.contains("\\'80"));
+        QVERIFY(out.contains("\\u20013\\'3f"));
+        QVERIFY(out.contains("\\u-10179\\'3f\\u-8704\\'3f"));
+        QVERIFY(out.contains("\\tab"));
+        for (char ch : out) QVERIFY(static_cast<unsigned char>(ch) < 0x80);
+        QCOMPARE(out.count("\\par"), out.count("\\pard") + 2);  // one \par per paragraph
+        QCOMPARE(rtf::toPlainText(out), QStringLiteral("Chaves {a} e barra \\ ação € 中\t\U0001F600\nlinha"));
+    }
+
+    // Other readers read the writer's RTF with the same text.
+    void otherReadersReadOurRtf_data() { fixturesReadAsLibreOfficeReadsThem_data(); }
+    void otherReadersReadOurRtf() {
+        QFETCH(QString, name);
+        QTextDocument doc;
+        QVERIFY(rtf::read(fixture(name + QStringLiteral(".rtf")), &doc));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name + QStringLiteral("-ours.rtf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(rtf::write(&doc));
+        f.close();
+        const QString ours = normalized(rtf::toPlainText(fixture(name + QStringLiteral(".rtf"))));
+
+        if (toolMissing(QStringLiteral("soffice"))) {
+            if (qEnvironmentVariableIsSet("VELTRA_TEST_REQUIRE_TOOLS")) QFAIL("LibreOffice not installed");
+        } else {
+            QCOMPARE(normalized(libreOfficeText(path)), ours);
+        }
+        if (toolMissing(QStringLiteral("unrtf"))) {
+            if (qEnvironmentVariableIsSet("VELTRA_TEST_REQUIRE_TOOLS")) QFAIL("unrtf not installed");
+            QSKIP("unrtf not installed");
+        }
+        // unrtf's text mode knows Latin-1 only; its HTML mode names every character.
+        QByteArray out;
+        QCOMPARE(runTool(QStringLiteral("unrtf"),
+                         {QStringLiteral("--html"), QStringLiteral("--nopict"), path}, &out),
+                 QString());
+        QTextDocument html;
+        html.setHtml(QString::fromUtf8(out));
+        // unrtf lays tabs and breaks out its own way: the words must be the same.
+        auto words = [](const QString& s) {
+            QString t = s;
+            t.replace(QChar(0x00A0), QLatin1Char(' '));
+            return t.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        };
+        QCOMPARE(words(html.toPlainText()), words(ours));
+    }
+
+    void plainTextStoredValues() {
+        QTextDocument doc;
+        rtf::loadStored(QStringLiteral("texto simples\nsegunda linha {com chaves}"), &doc);
+        QCOMPARE(doc.blockCount(), 2);
+        QCOMPARE(doc.toPlainText(), QStringLiteral("texto simples\nsegunda linha {com chaves}"));
+        QCOMPARE(rtf::storedToPlainText(QStringLiteral("ação")), QStringLiteral("ação"));
+        QVERIFY(!rtf::isRtf(QStringLiteral("{rtf1 não é}")));
+        QVERIFY(rtf::isRtf(QStringLiteral("  \r\n{\\rtf1 x}")));
+        QCOMPARE(rtf::storedToPlainText(QString::fromLatin1(fixture(QStringLiteral("richedit20.rtf"))))
+                     .section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Reunião de Diretoria"));
+        // An empty editor stores one empty paragraph and reads back empty.
+        QTextDocument empty;
+        const QString stored = rtf::toStored(&empty);
+        QTextDocument back;
+        rtf::loadStored(stored, &back);
+        QCOMPARE(back.blockCount(), 1);
+        QVERIFY(back.toPlainText().isEmpty());
+    }
+
+    void codePagesAndUnicode_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ansicpg1251") << QByteArray(
+                                            "{\\rtf1\\ansi\\ansicpg1251 \\'cf\\'f0\\'e8\\'e2\\'e5\\'f2}")
+                                     << QStringLiteral("Привет");
+        QTest::newRow("font charset")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0 A;}{\\f1\\fcharset238 B;}}\\f1 \\'f5\\f0 \\'f5}")
+            << QStringLiteral("őõ");
+        QTest::newRow("uc2") << QByteArray("{\\rtf1\\uc2 a\\u233xyb}") << QStringLiteral("aéb");
+        QTest::newRow("uc0") << QByteArray("{\\rtf1\\uc0 \\u233 b}") << QStringLiteral("éb");
+        QTest::newRow("uc fallback escape")
+            << QByteArray("{\\rtf1\\uc1 \\u8364\\'80 x}") << QStringLiteral("€ x");
+        QTest::newRow("uc in group") << QByteArray("{\\rtf1 {\\uc3 \\u233?}x}") << QStringLiteral("éx");
+        QTest::newRow("symbols") << QByteArray("{\\rtf1 a\\~b\\-c\\_d\\{\\}\\\\}")
+                                 << QStringLiteral("a\u00a0bc\u2011d{}\\");
+        QTest::newRow("raw 8-bit") << QByteArray("{\\rtf1\\ansi a\xe7\xe3o}") << QStringLiteral("ação");
+        QTest::newRow("fields")
+            << QByteArray("{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt site}}}")
+            << QStringLiteral("site");
+        QTest::newRow("skipped")
+            << QByteArray(
+                   "{\\rtf1{\\info{\\title T}}{\\stylesheet{\\s0 Normal;}}{\\*\\x y}{\\pict\\bin3 {}}}z}")
+            << QStringLiteral("z");
+        QTest::newRow("unknown words") << QByteArray("{\\rtf1\\foo12 a\\bar b}") << QStringLiteral("ab");
+        QTest::newRow("backslash newline") << QByteArray("{\\rtf1 a\\\nb}") << QStringLiteral("a\nb");
+        QTest::newRow("table") << QByteArray("{\\rtf1 a\\cell b\\cell\\row c}")
+                               << QStringLiteral("a\tb\t\nc");
+    }
+    void codePagesAndUnicode() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, text);
+        QCOMPARE(rtf::toPlainText(data), text);
+    }
+
+    // Broken input is read as far as it goes, never crashing or hanging.
+    void malformedInput_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("unbalanced open") << QByteArray("{\\rtf1 {\\b a {\\i b");
+        QTest::newRow("unbalanced close") << QByteArray("{\\rtf1 a}}}} b");
+        QTest::newRow("truncated word") << QByteArray("{\\rtf1 a\\b");
+        QTest::newRow("truncated escape") << QByteArray("{\\rtf1 a\\'e");
+        QTest::newRow("bad escape") << QByteArray("{\\rtf1 a\\'zz b}");
+        QTest::newRow("huge numbers") << QByteArray(
+            "{\\rtf1\\fs999999999999999 \\f-99999999999\\u99999999999 \\uc99999 \\li-9999999999 x}");
+        QTest::newRow("huge bin") << QByteArray("{\\rtf1 \\bin99999999999 abc}");
+        QTest::newRow("long word") << (QByteArray("{\\rtf1 \\") + QByteArray(100000, 'a') + " x}");
+        QTest::newRow("deep nesting")
+            << (QByteArray("{\\rtf1 ") + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') + "}");
+        QTest::newRow("font table garbage") << QByteArray("{\\rtf1{\\fonttbl{\\f0{\\f1{\\f2;}}}\\f0 x}");
+        QTest::newRow("colour table garbage")
+            << QByteArray("{\\rtf1{\\colortbl\\red999;;\\blue-5}\\cf99 x\\cf2 y}");
+        QTest::newRow("only header") << QByteArray("{\\rtf");
+        QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b\0}", 12);
+    }
+    void malformedInput() {
+        QFETCH(QByteArray, data);
+        QElapsedTimer t;
+        t.start();
+        (void)rtf::toPlainText(data);
+        QTextDocument doc;
+        QVERIFY(rtf::read(data, &doc));
+        QTextDocument again;
+        QVERIFY(rtf::read(rtf::write(&doc), &again));
+        QCOMPARE(again.toPlainText(), doc.toPlainText());
+    }
+};
+
+VELTRA_TEST_MAIN(TestRtf)
+#include "tst_rtf.moc"
