@@ -126,12 +126,25 @@ int initDemo(QStringList args, QTextStream& out, QTextStream& err) {
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("USUARIO"), dbUser);
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA"), secrets::protect(dbPassword, *key));
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("REPOSITORIO"), QString());
+    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SERVIDOR_DOWNLOAD"), QString());
+    // The first user of the installation: its password is generated here and kept protected.
+    const QString adminPassword = secrets::randomPassword(10);
+    ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("LOGIN"), QStringLiteral("ADMIN"));
+    ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("EMAIL"),
+                 QStringLiteral("admin@localhost"));
+    ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("SENHA"),
+                 secrets::protect(adminPassword, *key));
+    // The support mailbox of the error report: to be filled by the installer.
+    for (const char* k : {"SMTP_HOST", "SMTP_PORT", "EMAIL", "SENHA", "DESTINATARIO"})
+        ini.setValue(QStringLiteral("SUPORTE"), QLatin1String(k), QString());
     if (!ini.save(iniPath)) {
         err << "Erro ao gravar " << iniPath << "\n";
         return 1;
     }
     out << "Instalação de demonstração criada em " << QDir::toNativeSeparators(folder.absolutePath()) << "\n";
     out << "  banco de dados: " << QDir::toNativeSeparators(db) << "\n";
+    out << "  usuário inicial: ADMIN   senha: " << adminPassword << "\n";
+    out << "  (a senha fica protegida no QUENTARO.INI; anote-a agora)\n";
     return 0;
 }
 

@@ -5,10 +5,14 @@
 // update, message loop with the login.
 
 #include <QApplication>
+#include <QScreen>
 
+#include "access/AccessControl.h"
 #include "core/AppInfo.h"
 #include "core/DataModule.h"
+#include "core/DbUpdate.h"
 #include "core/SingleInstance.h"
+#include "core/TOUT0001.h"
 #include "core/Termination.h"
 #include "db/FbDatabase.h"
 #include "dialogs/Dialogs.h"
@@ -38,18 +42,49 @@ int main(int argc, char** argv) {
         shell::TfrmPrincipal mainWindow;
         QObject::connect(&guard, &core::SingleInstance::activationRequested, &mainWindow,
                          &shell::TfrmPrincipal::bringToFront);
-        QObject::connect(&mainWindow, &shell::TfrmPrincipal::closing, &app, &QApplication::quit);
+        // Ending the program ends every event loop, a login window's too.
+        QObject::connect(&mainWindow, &shell::TfrmPrincipal::closing, &app,
+                         [] { QCoreApplication::exit(0); });
+
+        QObject::connect(&mainWindow, &shell::TfrmPrincipal::loginCancelled, &app, [&mainWindow] {
+            mainWindow.accessControl()->setEnding(true);
+            QCoreApplication::exit(0);
+        });
+        QObject::connect(&mainWindow, &shell::TfrmPrincipal::closing, &mainWindow,
+                         [&mainWindow] { mainWindow.accessControl()->setEnding(true); });
 
         core::TDM dataModule;
+        mainWindow.attachDataModule(dataModule);
         if (!dataModule.DataModuleCreate()) {
             fbdb::shutdown();
             return 1;
         }
+
+        // The splash brings the database up to date and shows the versions.
+        core::TOUT0001 splash;
+        splash.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        try {
+            splash.FormShow();
+        } catch (const core::UpdateError& e) {
+            dlg::error(e.message());
+            dataModule.close();
+            fbdb::shutdown();
+            return 1;
+        }
+        splash.FormClose();
+
         core::onTerminationRequest([&mainWindow] {
+            mainWindow.accessControl()->setEnding(true);
             mainWindow.setCloseWithoutQuestion(true);
             mainWindow.close();
         });
+        // Maximised; without a window manager the window takes the screen's area itself.
+        if (QScreen* screen = mainWindow.screen()) mainWindow.setGeometry(screen->availableGeometry());
         mainWindow.showMaximized();
+        // With the message loop running, the user control finds the connection
+        // open and shows the login.
+        mainWindow.accessControl()->start();
         rc = app.exec();
         // Transactions still open end with their default action: commit.
         try {

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
+#include <vector>
 
 #include "AppInfo.h"
 #include "MainValues.h"
@@ -12,7 +14,12 @@
 namespace core {
 
 namespace {
-TDM* g_instance = nullptr;
+// Data modules in creation order; the newest is the program's (an older one
+// serves again when a newer one goes, as tools and tests open a second one).
+std::vector<TDM*>& instances() {
+    static std::vector<TDM*> v;
+    return v;
+}
 const QString kSection = QStringLiteral("VELTRANOSIUM");
 }  // namespace
 
@@ -44,7 +51,7 @@ TDM::TDM()
       QProcura(IBTransaction1),
       QLog(IBTransactionLog),
       IBSeq(IBTransactionSeq) {
-    g_instance = this;
+    instances().push_back(this);
 }
 
 TDM::~TDM() {
@@ -52,11 +59,12 @@ TDM::~TDM() {
         close();
     } catch (const fbdb::Error&) {
     }
-    if (g_instance == this) g_instance = nullptr;
+    auto& v = instances();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
 TDM* TDM::instance() {
-    return g_instance;
+    return instances().empty() ? nullptr : instances().back();
 }
 
 void TDM::close() {
@@ -116,6 +124,7 @@ void TDM::readSettings() {
     WriteTrace(QStringLiteral("versao >>>> ") + VersionString());
     WriteTrace(QStringLiteral("Data Executável >>>> ") + executableDate().date().toString(shortDateFormat()));
     s.outlook = ini.value(kSection, QStringLiteral("OUTLOOK")) == QLatin1String("S");
+    s.servidorDownload = ini.value(kSection, QStringLiteral("SERVIDOR_DOWNLOAD"));
     settings_ = s;
 }
 

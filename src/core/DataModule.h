@@ -24,6 +24,7 @@ struct ConnectionSettings {
     QString usuario;
     QString senha;
     QString ipMaquina;
+    QString servidorDownload;  // web server of the installer download
     bool outlook = false;
 
     // host:path when a server address is given, else the path alone.

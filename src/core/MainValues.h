@@ -25,6 +25,7 @@ public:
     QString serverAddress() const { return serverAddress_; }
     void setServerAddress(const QString& address);
 
+    QString caption;  // the main window's caption
     QString cod_empresa;
     QString tela_color = QStringLiteral("clBtnFace");
     QString banco = QStringLiteral("FIREBIRD");

@@ -95,9 +95,12 @@ private slots:
             QFile::exists(log) &&
                 [&] {
                     QFile f(log);
-                    return f.open(QIODevice::ReadOnly) && f.readAll().contains("FormActivate");
+                    // The first copy waits at its login window.
+                    return f.open(QIODevice::ReadOnly) &&
+                           f.readAll().contains("SELECT NOME_FANTASIA FROM EMPRESAS");
                 }(),
             30000);
+        QTest::qWait(300);
         const qint64 before = QFileInfo(log).size();
 
         QProcess second;
@@ -106,7 +109,15 @@ private slots:
         QVERIFY(second.waitForFinished(15000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(QFileInfo(log).size(), before);
+        {
+            QFile f(log);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray all = f.readAll();
+            const QByteArray added = all.mid(before);
+            // The second copy writes nothing; the first one, brought to the front, notes its activation.
+            for (const QByteArray& line : added.split('\n'))
+                QVERIFY2(line.isEmpty() || line.endsWith("|FormActivate\r"), added.constData());
+        }
 
         ::kill(pid_t(first.processId()), SIGTERM);
         QVERIFY(first.waitForFinished(15000));

@@ -1,12 +1,19 @@
 // The main window's create, show, activate and close steps.
 
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QStatusTipEvent>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/MainValues.h"
+#include "shell/TOUT0002.h"
 #include "shell/TfrmPrincipal.h"
 #include "support/TestSupport.h"
 
@@ -127,6 +134,184 @@ private slots:
         QStatusTipEvent tip(QStringLiteral(" Consulta Plano de Trabalho"));
         QCoreApplication::sendEvent(&w, &tip);
         QCOMPARE(w.statusPanel(3)->text(), QStringLiteral(" Consulta Plano de Trabalho"));
+    }
+
+    // Every menu entry with its caption, in order.
+    void menuCaptions() {
+        shell::TfrmPrincipal w;
+        std::function<QStringList(const QList<QAction*>&, const QString&)> walk =
+            [&](const QList<QAction*>& actions, const QString& path) {
+                QStringList out;
+                for (QAction* a : actions) {
+                    if (a->isSeparator()) continue;
+                    const QString here =
+                        path.isEmpty() ? a->text() : path + QStringLiteral(" / ") + a->text();
+                    out << here;
+                    if (a->menu()) out += walk(a->menu()->actions(), here);
+                }
+                return out;
+            };
+        const QStringList menu = walk(w.menuBar()->actions(), QString());
+        const QStringList expected = {
+            "Cadastros",
+            "Cadastros / Cadastro da Agenda",
+            "Cadastros / Cadastro da Agenda / Agenda",
+            "Cadastros / Cadastro da Agenda / Status",
+            "Cadastros / Cadastro de Plano de Gestáo de Atividades",
+            "Cadastros / Cadastro de Plano de Gestáo de Atividades / Atividades",
+            "Cadastros / Cadastro de Plano de Gestáo de Atividades / Atividade Principal",
+            "Cadastros / Cadastro de Plano de Gestáo de Atividades / Responsável",
+            "Cadastros / Cadastro de Plano de Gestáo de Atividades / Situação",
+            "Cadastros / Cadastro de Empresas",
+            "Cadastros / Cadastro de Plano de Trabalho",
+            "Cadastros / Cadastro de Plano de Trabalho / Plano de Trabalho",
+            "Cadastros / Cadastro de Plano de Trabalho / Área/Departamento",
+            "Cadastros / Cadastro de Plano de Trabalho / Entidades/Instituições",
+            "Cadastros / Cadastro de Plano de Trabalho / Status",
+            "Cadastros / Cadastro de Projetos",
+            "Cadastros / Cadastro de Projetos / Projetos",
+            "Cadastros / Cadastro de Projetos / Status de Projetos",
+            "Cadastros / Cadastro de Responsáveis",
+            "Relatórios",
+            "Relatórios / Relatório Geral",
+            "Relatórios / Relação de  Empresa/Entidade x Área/Departamento",
+            "Relatórios / Relação de Projetos",
+            "Relatórios / Relação de Reuniões/Eventos por Email",
+            "Relatórios / Relação de Atividades",
+            "Relatórios / Impressáo da Agenda",
+            "Configurações",
+            "Configurações / Configurações",
+            "Segurança",
+            "Segurança / Usuários",
+            "Segurança / Perfil de Usuário",
+            "Segurança / Troca de Senha",
+            "Segurança / Efetuar Logof",
+            "Segurança / Auditoria",
+            "Ajuda",
+            "Ajuda / Sobre o Sistema",
+            "Ajuda / Contato com Suporte",
+            "Ajuda / Atualização do Sistema",
+            "Sair",
+        };
+        QCOMPARE(menu, expected);
+        // The toolbar's four buttons and their hints.
+        const QStringList hints = {" Consulta Plano de Trabalho", " Consulta Projetos",
+                                   " Agenda deReuniões e Eventos", " Efetuar Logof"};
+        const QStringList names = {"btPlanoTrabalho", "btProjetos", "btAgenda", "botao_logof"};
+        for (int i = 0; i < 4; ++i) QCOMPARE(w.action(names[i])->statusTip(), hints[i]);
+        // Commands whose screens the program does not have yet are not offered.
+        QVERIFY(!w.action(QStringLiteral("mnuPlanoTrabalho"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("mnuSobre"))->isEnabled());
+    }
+
+    // A child screen exists once; a modal screen is created anew each time.
+    void screensOpenAsDesigned() {
+        shell::TfrmPrincipal w;
+        w.show();
+        int created = 0;
+        w.registerScreen(QStringLiteral("TfrmAgenda"), [&](QWidget* parent) {
+            ++created;
+            auto* s = new QWidget(parent);
+            s->setObjectName(QStringLiteral("frmAgenda"));
+            return s;
+        });
+        QVERIFY(w.action(QStringLiteral("mnuAgenda"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("btAgenda"))->isEnabled());
+        w.action(QStringLiteral("mnuAgenda"))->trigger();
+        QWidget* first = w.childScreen(QStringLiteral("TfrmAgenda"));
+        QVERIFY(first);
+        first->parentWidget()->showMinimized();
+        QTest::mouseClick(w.toolButton(QStringLiteral("btAgenda")), Qt::LeftButton);  // the agenda browser
+        QCOMPARE(created, 1);
+        QCOMPARE(w.childScreen(QStringLiteral("TfrmAgenda")), first);
+        QVERIFY(!first->parentWidget()->isMinimized());
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        // Closed, the next opening creates a fresh screen.
+        first->parentWidget()->close();
+        QTRY_VERIFY(!w.childScreen(QStringLiteral("TfrmAgenda")));
+        w.action(QStringLiteral("mnuAgenda"))->trigger();
+        QCOMPARE(created, 2);
+
+        dlg::Recorder rec;
+        int reports = 0;
+        w.registerScreen(QStringLiteral("TfrmRelatorioGeral"), [&](QWidget* parent) {
+            ++reports;
+            auto* d = new QDialog(parent);
+            d->setObjectName(QStringLiteral("frmRelatorioGeral"));
+            return d;
+        });
+        w.action(QStringLiteral("mnuRelGeral"))->trigger();
+        w.action(QStringLiteral("mnuRelGeral"))->trigger();
+        QCOMPARE(reports, 2);
+        QCOMPARE(rec.modals,
+                 (QStringList{QStringLiteral("frmRelatorioGeral"), QStringLiteral("frmRelatorioGeral")}));
+        // The work-plan "Status" entry opens the status screen.
+        w.registerScreen(QStringLiteral("TfrmCadStatus"),
+                         [](QWidget* parent) { return new QWidget(parent); });
+        w.action(QStringLiteral("mnuStatusPlano"))->trigger();
+        QVERIFY(w.childScreen(QStringLiteral("TfrmCadStatus")));
+    }
+
+    void installerDownload() {
+        shell::TfrmPrincipal w;
+        dlg::Recorder rec;
+        w.action(QStringLiteral("mnuAtualizacao"))->trigger();  // no data module: no address
+        QCOMPARE(rec.messages().size(), 1);
+        folder->writeIni(QStringLiteral("[VELTRANOSIUM]\nSERVIDOR_DOWNLOAD=www.fornecedor.com.br/\n"));
+        TDM other;
+        w.attachDataModule(other);
+        other.DataModuleCreate();
+        rec.clear();
+        w.action(QStringLiteral("mnuAtualizacao"))->trigger();
+        QCOMPARE(rec.requests.size(), 1);
+        QCOMPARE(rec.requests[0].kind, dlg::Kind::OpenUrl);
+        QCOMPARE(rec.requests[0].text,
+                 QStringLiteral("https://www.fornecedor.com.br/download/setup_veltranosium.exe"));
+        folder->writeIni(QString());
+    }
+
+    // The about box and the list of the system's updates.
+    void aboutBoxAndUpdateList() {
+        setParam(QStringLiteral("LOGO_PAPELPAREDE"), QString());
+        SetWorkTransaction(true);
+        ExecStatement(
+            QStringLiteral("UPDATE OR INSERT INTO VERSAO_BANCO (TIPO, DESCRICAO, VALOR) VALUES (2, "
+                           "'CONTADORES', 'ATIVO') MATCHING (TIPO)"));
+        for (const auto& [id, sistema, versao, data] :
+             std::initializer_list<std::tuple<int, const char*, const char*, QDate>>{
+                 {1, "VELTRANOSIUM", "2024.1", QDate(2024, 1, 10)},
+                 {3, "VELTRANOSIUM", "2024.3b", QDate(2024, 3, 5)},
+                 {2, "VELTRANOSIUM", "2024.3a", QDate(2024, 3, 5)},
+                 {4, "OUTRO", "9.9", QDate(2025, 1, 1)}})
+            ExecStatement(QStringLiteral("INSERT INTO VERSAO_ATUALIZACAO (ID, SISTEMA, VERSAO, DATA, "
+                                         "DESCRICAO) VALUES (?, ?, ?, ?, ?)"),
+                          {id, QLatin1String(sistema), QLatin1String(versao), data,
+                           QStringLiteral("nota ") + QLatin1String(versao)});
+        CommitWork();
+        shell::TOUT0002 about;
+        about.show();
+        QCOMPARE(about.descr_sistema->text(), QStringLiteral("MARDEVOLO"));
+        QCOMPARE(about.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  1"));
+        QCOMPARE(about.versao_sistema->text(), QStringLiteral("Versão do Sistema  ") + VersionString());
+        QVERIFY(about.versao->text().startsWith(QStringLiteral("Data do Executável  ")));
+        dlg::Recorder rec;
+        QStringList rows;
+        rec.onModal = [&](QDialog* d) {
+            auto* list = d->findChild<QTreeWidget*>(QStringLiteral("lista"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* it = list->topLevelItem(i);
+                rows << it->text(0) + QLatin1Char('|') + it->text(1) + QLatin1Char('|') + it->text(2);
+            }
+        };
+        QTest::mouseClick(about.btAtualizacoes, Qt::LeftButton);
+        QCOMPARE(rows, (QStringList{"2024.3a|05/03/2024|nota 2024.3a", "2024.3b|05/03/2024|nota 2024.3b",
+                                    "2024.1|10/01/2024|nota 2024.1"}));
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("DELETE FROM VERSAO_ATUALIZACAO"));
+        CommitWork();
+        shell::TfrmListaAtualizacoes empty;
+        empty.show();
+        QCOMPARE(empty.lista->topLevelItemCount(), 0);
     }
 
     // "No" keeps the window; "Yes" closes it and the program's open work is committed.

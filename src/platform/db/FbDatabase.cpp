@@ -300,10 +300,10 @@ void Transaction::start() {
     IXpbBuilder* tpb = util()->getXpbBuilder(st(), IXpbBuilder::TPB, nullptr, 0);
     st.check();
     tpb->insertTag(st(), isc_tpb_write);
-    if (isolation_ == Isolation::ReadCommitted) {
+    if (isolation_ == Isolation::ReadCommitted || isolation_ == Isolation::ReadCommittedWait) {
         tpb->insertTag(st(), isc_tpb_read_committed);
         tpb->insertTag(st(), isc_tpb_rec_version);
-        tpb->insertTag(st(), isc_tpb_nowait);
+        tpb->insertTag(st(), isolation_ == Isolation::ReadCommitted ? isc_tpb_nowait : isc_tpb_wait);
     } else {
         tpb->insertTag(st(), isc_tpb_concurrency);
         tpb->insertTag(st(), isc_tpb_wait);

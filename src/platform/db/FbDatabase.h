@@ -91,8 +91,9 @@ private:
 };
 
 enum class Isolation {
-    ReadCommitted,  // read_committed, rec_version, nowait
-    Snapshot,       // concurrency, wait (the client library's default)
+    ReadCommitted,      // read_committed, rec_version, nowait
+    ReadCommittedWait,  // read_committed, rec_version, wait: lock conflicts wait for the other
+    Snapshot,           // concurrency, wait (the client library's default)
 };
 
 enum class EndAction { Commit, Rollback };

@@ -99,6 +99,14 @@ std::optional<QString> reveal(const QString& stored, const QString& keyPath) {
     return unprotect(stored, *key);
 }
 
+QString randomPassword(int length) {
+    static const char alphabet[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+    if (!ready()) return QString();
+    QString out;
+    for (int i = 0; i < length; ++i) out += QLatin1Char(alphabet[randombytes_uniform(sizeof alphabet - 1)]);
+    return out;
+}
+
 QString hashPassword(const QString& password) {
     if (!ready()) return QString();
     QByteArray pw = password.toUtf8();

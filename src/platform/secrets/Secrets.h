@@ -31,6 +31,9 @@ std::optional<QString> unprotect(const QString& value, const QByteArray& key);
 // are opened with the key file. nullopt when a protected value cannot be opened.
 std::optional<QString> reveal(const QString& stored, const QString& keyPath);
 
+// A new random password of letters and digits (easy to read: no 0/O, 1/l).
+QString randomPassword(int length = 12);
+
 // Salted slow hash (Argon2id) of a password, in the library's self-describing text form.
 QString hashPassword(const QString& password);
 bool isPasswordHash(const QString& stored);

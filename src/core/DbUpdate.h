@@ -1,0 +1,37 @@
+#pragma once
+// Database update scripts: files "VELTRANOSIUM_n.QDX" in the QDX folder
+// beside the program raise the database from version n to n + 1. Every
+// workstation runs the pending ones at start; the version row stays locked
+// while a script runs, so two workstations starting together run each
+// script once.
+
+#include <QString>
+#include <QWidget>
+#include <stdexcept>
+
+namespace core {
+
+// A start-up failure of the update (a version that is not a number, an
+// unreadable script): shown to the user, and the program ends.
+class UpdateError : public std::runtime_error {
+public:
+    explicit UpdateError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    QString message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Runs the pending scripts in version order. A rejected statement gives the
+// error report (owned by reportOwner, frame "OUT0001") and the run goes on.
+// Throws UpdateError.
+void AtualizaBanco(const QString& systemName, QWidget* reportOwner = nullptr);
+
+// The script that raises the given version, or an empty path.
+QString updateScriptPath(const QString& systemName, int version);
+
+// The lines of a script (UTF-8, or Windows-1252 when not valid UTF-8).
+QStringList readScriptLines(const QString& path);
+
+}  // namespace core

@@ -1,0 +1,210 @@
+#include "TLOG0001.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "DataAccess.h"
+#include "EventLog.h"
+#include "MainValues.h"
+#include "TraceLog.h"
+#include "access/AccessControl.h"
+#include "dialogs/Dialogs.h"
+
+namespace core {
+
+TLOG0001::TLOG0001(userctl::AccessControl& access, QWidget* parent) : QDialog(parent), access_(access) {
+    setObjectName(QStringLiteral("LOG0001"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("QDialog#LOG0001 { border: 4px solid #808040; background: white; }"));
+    auto* lay = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("IDENTIFICAÇÃO DO USUÁRIO"), this);
+    title->setObjectName(QStringLiteral("titulo"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral(
+        "background: #0080FF; color: white; font-weight: bold; font-size: 16px; padding: 8px;"));
+    lay->addWidget(title);
+    auto* form = new QFormLayout;
+    EditLogin = new QLineEdit(this);
+    EditLogin->setObjectName(QStringLiteral("EditLogin"));
+    EditSenha = new QLineEdit(this);
+    EditSenha->setObjectName(QStringLiteral("EditSenha"));
+    EditSenha->setEchoMode(QLineEdit::Password);
+    EditSenha->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    empresa = new QComboBox(this);
+    empresa->setObjectName(QStringLiteral("empresa"));
+    empresa->setEditable(false);
+    empresa->setMaxVisibleItems(10);
+    empresa->setMinimumWidth(320);
+    form->addRow(QStringLiteral("Usuario"), EditLogin);
+    form->addRow(QStringLiteral("Senha"), EditSenha);
+    form->addRow(QStringLiteral("Empresa"), empresa);
+    lay->addLayout(form);
+    auto* row = new QHBoxLayout;
+    btConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
+    btConfirmar->setObjectName(QStringLiteral("btConfirmar"));
+    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
+    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    btConfirmar->setAutoDefault(false);
+    btCancelar->setAutoDefault(false);
+    row->addStretch(1);
+    row->addWidget(btConfirmar);
+    row->addWidget(btCancelar);
+    lay->addLayout(row);
+    connect(btConfirmar, &QPushButton::clicked, this, &TLOG0001::ConfirmarClick);
+    connect(btCancelar, &QPushButton::clicked, this, &TLOG0001::CancelarClick);
+    // Keyboard preview: Enter moves to the next control, wherever it is pressed.
+    for (QWidget* w :
+         {static_cast<QWidget*>(EditLogin), static_cast<QWidget*>(EditSenha), static_cast<QWidget*>(empresa),
+          static_cast<QWidget*>(btConfirmar), static_cast<QWidget*>(btCancelar)})
+        w->installEventFilter(this);
+}
+
+bool TLOG0001::eventFilter(QObject* watched, QEvent* e) {
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TLOG0001::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Centred on the screen.
+    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+    if (shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TLOG0001::FormShow() {
+    empresa->clear();
+    try {
+        OpenQuery(Query1, QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS ORDER BY NOME_FANTASIA"));
+        for (; !AtEnd(Query1); NextRow(Query1))
+            empresa->addItem(FieldText(Query1, QStringLiteral("NOME_FANTASIA")).toUpper());
+    } catch (const fbdb::Error& e) {
+        dlg::error(e.message());
+    }
+    if (empresa->count() > 0) empresa->setCurrentIndex(0);
+    EditLogin->setFocus();
+}
+
+void TLOG0001::refuseCompany() {
+    dlg::information(QStringLiteral("Você deve informar uma empresa valida!!!!"));
+    empresa->setCurrentIndex(-1);
+    empresa->setFocus();
+}
+
+void TLOG0001::ConfirmarClick() {
+    const QString chosen = empresa->currentIndex() >= 0 ? empresa->currentText() : QString();
+    if (chosen.isEmpty()) {
+        refuseCompany();
+        return;
+    }
+    QString codEmpresa, fantasia, razao, telefone;
+    try {
+        // The company whose trade name begins with the chosen one; an exact match first.
+        OpenQuery(
+            Query2,
+            QStringLiteral("SELECT COD_EMPRESA, NOME_FANTASIA, RAZAO_SOCIAL, TELEFONE1 FROM EMPRESAS "
+                           "WHERE UPPER(NOME_FANTASIA) STARTING WITH ? "
+                           "ORDER BY CASE WHEN UPPER(NOME_FANTASIA) = ? THEN 0 ELSE 1 END, COD_EMPRESA"),
+            {chosen, chosen});
+        if (AtEnd(Query2)) {
+            refuseCompany();
+            return;
+        }
+        codEmpresa = FieldText(Query2, QStringLiteral("COD_EMPRESA"));
+        fantasia = FieldText(Query2, QStringLiteral("NOME_FANTASIA"));
+        razao = FieldText(Query2, QStringLiteral("RAZAO_SOCIAL"));
+        telefone = FieldText(Query2, QStringLiteral("TELEFONE1"));
+    } catch (const fbdb::Error& e) {
+        dlg::error(e.message());
+        return;
+    }
+    bool ok = false;
+    try {
+        ok = access_.checkLogin(EditLogin->text(), EditSenha->text());
+    } catch (const fbdb::Error& e) {
+        dlg::error(e.message());
+        return;
+    }
+    if (!ok) {
+        const QString refused = QStringLiteral("Login inválido!!!!!");
+        dlg::information(refused);
+        WriteTrace(refused);
+        return;
+    }
+    MainValues& v = mainValues();
+    const QString login = EditLogin->text();
+    v.setPanel(0, login);
+    v.cod_empresa = codEmpresa;
+    v.setPanel(2, fantasia.left(40));
+    if (onLogin) onLogin();
+    const QString company = razao + QStringLiteral("  -  ") + telefone;
+    LogEvent(QStringLiteral("Login"), QStringLiteral("AUTENTICANDO"), company);
+    WriteTrace(QStringLiteral("Login AUTENTICANDO ") + company);
+    LogEvent(QStringLiteral("Login"), QStringLiteral("LOGIN"), QStringLiteral("Entrou no Sistema"));
+    WriteTrace(QStringLiteral("Login (") + login + QStringLiteral(") Entrou no Sistema"));
+    versionMarker();
+    accept();
+}
+
+void TLOG0001::versionMarker() {
+    try {
+        OpenQuery(QProcura, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 2"));
+        if (!AtEnd(QProcura) && !FieldText(QProcura, QStringLiteral("VALOR")).isEmpty()) return;
+    } catch (const fbdb::Error&) {
+        return;
+    }
+    // First login on this database: the marker row, in its own transaction.
+    TDM* dm = TDM::instance();
+    const QString sql = QStringLiteral(
+        "UPDATE OR INSERT INTO VERSAO_BANCO (TIPO, DESCRICAO, VALOR) VALUES (2, 'CONTADORES', 'ATIVO') "
+        "MATCHING (TIPO)");
+    fbdb::Query q(dm->IBTransaction2);
+    try {
+        if (!dm->IBTransaction2.active()) dm->IBTransaction2.start();
+        WriteTrace(sql);
+        q.setSql(sql);
+        q.exec();
+        dm->IBTransaction2.commit();
+    } catch (const fbdb::Error&) {
+        try {
+            if (dm->IBTransaction2.active()) dm->IBTransaction2.rollback();
+        } catch (const fbdb::Error&) {
+        }
+    }
+}
+
+void TLOG0001::CancelarClick() {
+    setProperty("programEnding", true);
+    QDialog::reject();
+    if (onCancel) onCancel();
+}
+
+void TLOG0001::reject() {
+    // Escape does not leave the login; only a login or "Cancelar" does.
+    if (access_.loggedIn()) QDialog::reject();
+}
+
+void TLOG0001::closeEvent(QCloseEvent* e) {
+    if (access_.loggedIn() || property("programEnding").toBool())
+        QDialog::closeEvent(e);
+    else
+        e->ignore();
+}
+
+}  // namespace core

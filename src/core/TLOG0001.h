@@ -1,0 +1,54 @@
+#pragma once
+// The login window: login name, password and the company to work for.
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace userctl {
+class AccessControl;
+}
+
+namespace core {
+
+class TLOG0001 : public QDialog {
+    Q_OBJECT
+public:
+    TLOG0001(userctl::AccessControl& access, QWidget* parent = nullptr);
+
+    QLineEdit* EditLogin;
+    QLineEdit* EditSenha;
+    QComboBox* empresa;
+    QPushButton* btConfirmar;
+    QPushButton* btCancelar;
+
+    void FormShow();
+    void ConfirmarClick();
+    void CancelarClick();
+
+    // Runs after a successful login, before the window closes (the main
+    // window enables its start-of-day reminders here).
+    std::function<void()> onLogin;
+    // Ends the program ("Cancelar").
+    std::function<void()> onCancel;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+public slots:
+    void reject() override;
+
+private:
+    void refuseCompany();
+    void versionMarker();
+
+    userctl::AccessControl& access_;
+    bool shown_ = false;
+};
+
+}  // namespace core

@@ -1,0 +1,90 @@
+#include "TOUT0001.h"
+
+#include <QCoreApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QThread>
+
+#include "AppInfo.h"
+#include "DataAccess.h"
+#include "DbUpdate.h"
+#include "TraceLog.h"
+
+namespace core {
+
+TOUT0001::TOUT0001(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("OUT0001"));
+    setFixedSize(498, 296);
+    sistema = new QLabel(this);
+    sistema->setObjectName(QStringLiteral("sistema"));
+    sistema->setGeometry(20, 40, 460, 60);
+    sistema->setStyleSheet(QStringLiteral("color: white; font-size: 36px; font-weight: bold;"));
+    auto* shadow = new QGraphicsDropShadowEffect(sistema);
+    shadow->setColor(QColor(0, 0, 160));
+    shadow->setOffset(3, 3);
+    shadow->setBlurRadius(2);
+    sistema->setGraphicsEffect(shadow);
+    descr_sistema = new QLabel(this);
+    descr_sistema->setObjectName(QStringLiteral("descr_sistema"));
+    descr_sistema->setGeometry(24, 100, 460, 24);
+    descr_sistema->setStyleSheet(QStringLiteral("color: #E8E8E8; font-size: 15px; font-weight: bold;"));
+    auto makeInfo = [this](const char* name, int y) {
+        auto* l = new QLabel(this);
+        l->setObjectName(QLatin1String(name));
+        l->setGeometry(20, y, 458, 20);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setStyleSheet(QStringLiteral("color: white;"));
+        return l;
+    };
+    versao = makeInfo("versao", 216);
+    versao_banco = makeInfo("versao_banco", 238);
+    versao_sistema = makeInfo("versao_sistema", 260);
+}
+
+void TOUT0001::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient g(0, 0, width(), height());
+    g.setColorAt(0, QColor(0x10, 0x2A, 0x6B));
+    g.setColorAt(1, QColor(0x3A, 0x7B, 0xD5));
+    p.fillRect(rect(), g);
+    p.setPen(QPen(QColor(255, 255, 255, 60), 2));
+    for (int i = 0; i < 6; ++i) p.drawLine(0, 150 + i * 9, width(), 130 + i * 12);
+}
+
+void TOUT0001::FormShow() {
+    WriteTrace(QStringLiteral("Entrando no Splash.."));
+    useDayFirstDates();
+    sistema->setText(systemName());
+    QString description = applicationTitle();
+    description.remove(systemName()).remove(QStringLiteral(" - "));
+    descr_sistema->setText(description);
+    versao->setText(QStringLiteral("Data do Executável  ") +
+                    executableDate().date().toString(shortDateFormat()));
+    repaint();
+
+    AtualizaBanco(systemName(), this);
+
+    QString text = QStringLiteral("0 ");
+    try {
+        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
+        if (!AtEnd(Query1)) text = FieldText(Query1, QStringLiteral("VALOR"));
+    } catch (const fbdb::Error&) {
+        text = QStringLiteral("0 ");
+    }
+    WriteTraceValue(QStringLiteral("Versao Banco"), text);
+    versao_banco->setText(QStringLiteral("Versão do Banco de Dados  ") + text);
+    versao_sistema->setText(QStringLiteral("Versão do Sistema  ") + VersionString());
+    repaint();
+}
+
+void TOUT0001::FormClose() {
+    WriteTrace(QStringLiteral("Saindo no Splash.."));
+    // The splash stays on screen, its work done, for the hold time; the
+    // program waits meanwhile.
+    if (holdMs_ > 0) QThread::msleep(ulong(holdMs_));
+    hide();
+}
+
+}  // namespace core

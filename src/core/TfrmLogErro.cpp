@@ -1,0 +1,159 @@
+#include "TfrmLogErro.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "AppInfo.h"
+#include "DataAccess.h"
+#include "MainValues.h"
+#include "TraceLog.h"
+#include "dialogs/Dialogs.h"
+#include "ini/IniFile.h"
+#include "secrets/Secrets.h"
+
+namespace core {
+
+namespace {
+
+QString label(const QString& text) {
+    return QLatin1Char(' ') + text.leftJustified(17) + QStringLiteral(": ");
+}
+
+QString separator() {
+    return QLatin1Char(' ') + QString(65, QLatin1Char('-'));
+}
+
+}  // namespace
+
+SupportMailbox supportMailbox() {
+    const IniFile ini = IniFile::load(configFilePath());
+    const QString section = QStringLiteral("SUPORTE");
+    SupportMailbox m;
+    m.host = ini.value(section, QStringLiteral("SMTP_HOST"));
+    bool ok = false;
+    const int port = ini.value(section, QStringLiteral("SMTP_PORT")).toInt(&ok);
+    if (ok && port > 0) m.port = port;
+    m.address = ini.value(section, QStringLiteral("EMAIL"));
+    m.password =
+        secrets::reveal(ini.value(section, QStringLiteral("SENHA")), programPath(secrets::keyFileName()))
+            .value_or(QString());
+    m.recipient = ini.value(section, QStringLiteral("DESTINATARIO"));
+    return m;
+}
+
+TfrmLogErro::TfrmLogErro(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmLogErro"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("QDialog#frmLogErro { border: 8px solid black; background: white; }"));
+    resize(640, 480);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(12, 12, 12, 12);
+    auto* title = new QLabel(QStringLiteral("Registro não pode ser processado"), this);
+    title->setObjectName(QStringLiteral("titulo"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral(
+        "background: #FF8040; color: white; font-weight: bold; font-size: 16px; padding: 6px;"));
+    lay->addWidget(title);
+    memo_ = new QPlainTextEdit(this);
+    memo_->setObjectName(QStringLiteral("Memo1"));
+    memo_->setReadOnly(true);
+    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    memo_->setFont(mono);
+    lay->addWidget(memo_, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* send = new QPushButton(QStringLiteral("Enviar por E-Mail"), this);
+    send->setObjectName(QStringLiteral("btEnviar"));
+    auto* close = new QPushButton(QStringLiteral("Fechar"), this);
+    close->setObjectName(QStringLiteral("btFechar"));
+    buttons->addStretch(1);
+    buttons->addWidget(send);
+    buttons->addWidget(close);
+    lay->addLayout(buttons);
+    connect(send, &QPushButton::clicked, this, [this] { sendMail(); });
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmLogErro::Tela(const QString& frame, const QString& lastSql, const QString& errorMessage) {
+    WriteTrace(errorMessage);
+    QString version = QStringLiteral("0 ");
+    try {
+        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
+        if (!AtEnd(Query1)) version = FieldText(Query1, QStringLiteral("VALOR"));
+    } catch (const fbdb::Error&) {
+        version = QStringLiteral("0 ");
+    }
+    const MainValues& v = mainValues();
+    const QString caption =
+        v.caption.isEmpty() ? mainCaption() + QStringLiteral(" - ") + VersionString() : v.caption;
+    const QDateTime when = now();
+    lines_ = QStringList{
+        separator(),
+        label(QStringLiteral("Sistema")) + caption,
+        separator(),
+        label(QStringLiteral("Frame")) + frame,
+        label(QStringLiteral("Empresa")) + v.cod_empresa + QStringLiteral(" - ") + v.panel(2),
+        label(QStringLiteral("Horario")) + when.date().toString(shortDateFormat()) + QStringLiteral(" - ") +
+            when.time().toString(longTimeFormat()),
+        label(QStringLiteral("Usuario")) + v.panel(0),
+        separator(),
+        label(QStringLiteral("Versao Banco")) + version,
+        label(QStringLiteral("Nome Computador")) + ComputerName(),
+        label(QStringLiteral("Nome Usuario")) + WindowsUserName(),
+        separator(),
+        QStringLiteral(" Ultimo SQL gerado:"),
+        QStringLiteral(" "),
+        QLatin1Char(' ') + lastSql,
+        separator(),
+        QStringLiteral(" Erro encontrado  :"),
+        QStringLiteral(" "),
+        QLatin1Char(' ') + errorMessage,
+        separator(),
+        QStringLiteral(" "),
+    };
+    memo_->setPlainText(reportText());
+    dlg::message(
+        QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.\nContate com suporte."),
+        QString(), dlg::Icon::Error, dlg::Ok);
+    sendMail();
+}
+
+bool TfrmLogErro::sendMail() {
+    const SupportMailbox box = supportMailbox();
+    mail::Message m;
+    m.subject = QStringLiteral("ERRO NO SISTEMA ") + systemName();
+    QString html = QStringLiteral("<HTML><BODY>");
+    for (int i = 0; i < 20 && i < lines_.size(); ++i) html += lines_[i] + QStringLiteral("<BR>");
+    html += QStringLiteral(" <BR></BODY></HTML>");
+    m.htmlBody = html;
+    m.fromAddress = box.address;
+    m.fromName = systemName();
+    m.replyTo = box.address;
+    if (!box.recipient.isEmpty()) m.to << box.recipient;
+    m.attachments << mail::Attachment{traceFilePath(), QString()};
+    mail::Server server;
+    server.host = box.host;
+    server.port = box.port;
+    server.user = box.address;
+    server.password = box.password;
+    server.loginAuthentication = true;
+    server.security = mail::Security::StartTlsIfOffered;
+    server.connectTimeoutMs = 10000;
+    const mail::Result r = mail::send(server, m);
+    if (!r.ok) WriteTrace(QStringLiteral("Erro ao enviar E-Mail:\r\n") + r.error);
+    return r.ok;
+}
+
+void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, const QString& errorMessage,
+                 bool showWindow) {
+    TfrmLogErro report(owner);
+    report.Tela(frame, lastSql, errorMessage);
+    if (showWindow) dlg::execModal(&report);
+}
+
+}  // namespace core

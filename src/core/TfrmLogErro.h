@@ -1,0 +1,55 @@
+#pragma once
+// The error report: when a statement of a screen fails, the report tells the
+// user that the record cannot be processed, collects what support needs,
+// writes the error to the trace log and mails the report with the day's
+// trace log to the support mailbox.
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include "mail/Smtp.h"
+
+class QPlainTextEdit;
+
+namespace core {
+
+// The support mailbox: installation settings in section [SUPORTE] of
+// QUENTARO.INI (SMTP_HOST, SMTP_PORT, EMAIL, SENHA protected like the
+// database password, DESTINATARIO).
+struct SupportMailbox {
+    QString host;
+    int port = 587;
+    QString address;
+    QString password;
+    QString recipient;
+};
+SupportMailbox supportMailbox();
+
+class TfrmLogErro : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLogErro(QWidget* owner = nullptr);
+
+    // Traces the error, reads the database version, fills the report, shows
+    // the message box and mails the report.
+    void Tela(const QString& frame, const QString& lastSql, const QString& errorMessage);
+
+    QString reportText() const { return lines_.join(QLatin1Char('\n')); }
+    const QStringList& reportLines() const { return lines_; }
+    QPlainTextEdit* memo() const { return memo_; }
+
+    // The report as mail; false when it could not be sent (the reason is traced).
+    bool sendMail();
+
+private:
+    QStringList lines_;
+    QPlainTextEdit* memo_;
+};
+
+// The pattern of every screen: the report built (message box and mail), and
+// its window shown when asked.
+void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, const QString& errorMessage,
+                 bool showWindow = true);
+
+}  // namespace core

@@ -1,0 +1,452 @@
+#include "AccessControl.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QWidget>
+
+#include "../dialogs/Dialogs.h"
+#include "../secrets/Secrets.h"
+#include "AccessWindows.h"
+
+namespace userctl {
+
+namespace {
+
+const char* const kCreateUsers =
+    "CREATE TABLE UCCADUSER (IDUSER INTEGER NOT NULL, NOME VARCHAR(30), LOGIN VARCHAR(15), SENHA "
+    "VARCHAR(128), "
+    "EMAIL VARCHAR(100), PRIVILEGIADO INTEGER, TIPO CHAR(1), PERFIL INTEGER, CONSTRAINT PK_UCCADUSER PRIMARY "
+    "KEY (IDUSER))";
+const char* const kCreatePerm =
+    "CREATE TABLE UCCADPERM (IDUSER INTEGER NOT NULL, MODULO VARCHAR(50) NOT NULL, OBJNAME VARCHAR(50) NOT "
+    "NULL)";
+const char* const kCreatePermEx =
+    "CREATE TABLE UCCADPERMEX (IDUSER INTEGER NOT NULL, MODULO VARCHAR(50) NOT NULL, OBJNAME VARCHAR(50) NOT "
+    "NULL, "
+    "FORMNAME VARCHAR(50) NOT NULL)";
+const char* const kCreateLog =
+    "CREATE TABLE UCLOG (IDUSER INTEGER, MSG VARCHAR(250), DATA TIMESTAMP, NIVEL INTEGER, MODULO "
+    "VARCHAR(50))";
+
+// The security items granted to the initial user.
+const char* const kSecurityItems[] = {"mnuUsuarios", "mnuPerfilUsuario", "mnuTrocaSenha"};
+
+void forEachAction(QMenu* menu, const std::function<void(QAction*)>& f) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        if (a->menu()) forEachAction(a->menu(), f);
+        f(a);
+    }
+}
+
+}  // namespace
+
+AccessControl::AccessControl(fbdb::Connection& connection, fbdb::Transaction& transaction, QObject* parent)
+    : QObject(parent), connection_(connection), transaction_(transaction) {}
+
+AccessControl::~AccessControl() = default;
+
+void AccessControl::setMainMenu(QMenuBar* menu, const QStringList& alwaysVisible) {
+    menu_ = menu;
+    alwaysVisible_ = alwaysVisible;
+}
+
+void AccessControl::commit() {
+    if (transaction_.active()) transaction_.commit();
+}
+
+bool AccessControl::tableExists(const QString& table) const {
+    fbdb::Query q(transaction_);
+    q.setSql(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
+    q.setParams({table});
+    q.open();
+    return !q.atEnd();
+}
+
+void AccessControl::prepareDatabase() {
+    struct Table {
+        const char* name;
+        const char* create;
+    };
+    const Table tables[] = {{"UCCADUSER", kCreateUsers},
+                            {"UCCADPERM", kCreatePerm},
+                            {"UCCADPERMEX", kCreatePermEx},
+                            {"UCLOG", kCreateLog}};
+    for (const Table& t : tables) {
+        if (tableExists(QLatin1String(t.name))) continue;
+        fbdb::Query q(transaction_);
+        q.setSql(QLatin1String(t.create));
+        q.exec();
+        commit();
+    }
+    {
+        // Hashes do not fit the password column of older installations.
+        fbdb::Query q(transaction_);
+        q.setSql(QStringLiteral(
+            "SELECT F.RDB$CHARACTER_LENGTH AS LEN FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+            "F.RDB$FIELD_NAME = "
+            "RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'UCCADUSER' AND RF.RDB$FIELD_NAME = 'SENHA'"));
+        q.open();
+        const bool narrow = !q.atEnd() && q.value(0).toInt() < 128;
+        q.close();
+        if (narrow) {
+            q.setSql(QStringLiteral("ALTER TABLE UCCADUSER ALTER COLUMN SENHA TYPE VARCHAR(128)"));
+            q.exec();
+            commit();
+        }
+    }
+    if (initialUser_.login.isEmpty()) return;
+    fbdb::Query q(transaction_);
+    q.setSql(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = ? AND TIPO = 'U'"));
+    q.setParams({initialUser_.login});
+    q.open();
+    int id = q.atEnd() ? 0 : q.value(0).toInt();
+    q.close();
+    if (id == 0) {
+        User u;
+        u.name = QStringLiteral("Administrador");
+        u.login = initialUser_.login;
+        u.email = initialUser_.email;
+        u.privileged = true;
+        id = saveUser(u, false, initialUser_.password);
+    }
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?"));
+    q.setParams({id, applicationId()});
+    q.open();
+    const bool noRights = q.value(0).toInt() == 0;
+    q.close();
+    if (noRights) {
+        q.setSql(QStringLiteral("INSERT INTO UCCADPERM (IDUSER, MODULO, OBJNAME) VALUES (?, ?, ?)"));
+        for (const char* item : kSecurityItems) {
+            q.setParams({id, applicationId(), QLatin1String(item)});
+            q.exec();
+        }
+        commit();
+    }
+}
+
+void AccessControl::start() {
+    if (!poll_) {
+        poll_ = new QTimer(this);
+        poll_->setInterval(50);
+        connect(poll_, &QTimer::timeout, this, [this] {
+            if (!autoStart_ || !connection_.isOpen() || loggedIn()) return;
+            poll_->stop();
+            try {
+                prepareDatabase();
+            } catch (const fbdb::Error& e) {
+                dlg::error(e.message());
+            }
+            showLogin();
+        });
+    }
+    poll_->start();
+}
+
+bool AccessControl::checkLogin(const QString& login, const QString& password) {
+    fbdb::Query q(transaction_);
+    q.setSql(QStringLiteral(
+        "SELECT IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, PERFIL FROM UCCADUSER WHERE LOGIN = ? AND "
+        "(TIPO IS NULL OR TIPO <> 'P')"));
+    q.setParams({login});
+    q.open();
+    while (!q.atEnd()) {
+        const QString stored = q.value(QStringLiteral("SENHA")).toString();
+        bool ok = false;
+        bool legacy = false;
+        if (secrets::isPasswordHash(stored)) {
+            ok = secrets::verifyPassword(stored, password);
+        } else {
+            ok = !stored.isEmpty() && stored == password;
+            legacy = ok;
+        }
+        if (ok && q.value(QStringLiteral("LOGIN")).toString() == login) {
+            User u;
+            u.id = q.value(QStringLiteral("IDUSER")).toInt();
+            u.name = q.value(QStringLiteral("NOME")).toString();
+            u.login = q.value(QStringLiteral("LOGIN")).toString();
+            u.email = q.value(QStringLiteral("EMAIL")).toString();
+            u.privileged = q.value(QStringLiteral("PRIVILEGIADO")).toInt() != 0;
+            u.profile = q.value(QStringLiteral("PERFIL")).toInt();
+            q.close();
+            if (legacy) {
+                // A password an earlier installation kept readable is stored hashed from now on.
+                fbdb::Query up(transaction_);
+                up.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
+                up.setParams({secrets::hashPassword(password), u.id});
+                up.exec();
+                commit();
+            }
+            current_ = u;
+            loadRights();
+            return true;
+        }
+        q.next();
+    }
+    return false;
+}
+
+void AccessControl::loadRights() {
+    menuRights_ = menuRightsOf(current_.id);
+    formRights_ = formRightsOf(current_.id);
+    if (current_.profile > 0) {
+        menuRights_.unite(menuRightsOf(current_.profile));
+        formRights_.unite(formRightsOf(current_.profile));
+    }
+}
+
+void AccessControl::showLogin() {
+    if (!loginFactory_) return;
+    while (!loggedIn()) {
+        QDialog* login = loginFactory_();
+        if (!login) return;
+        dlg::execModal(login);
+        const bool ended = login->property("programEnding").toBool();
+        delete login;
+        if (ended || ending_) return;
+        if (!loggedIn() && !dlg::handler()) continue;  // the window closes only after a login
+        break;
+    }
+    if (loggedIn()) {
+        applyMenuRights();
+        emit userLoggedIn();
+    }
+}
+
+void AccessControl::logoff() {
+    audit(QStringLiteral("Efetuado Logoff"), 0);
+    current_ = User();
+    menuRights_.clear();
+    formRights_.clear();
+    emit userLoggedOff();
+    showLogin();
+}
+
+void AccessControl::audit(const QString& message, int level) {
+    try {
+        fbdb::Query q(transaction_);
+        q.setSql(QStringLiteral(
+            "INSERT INTO UCLOG (IDUSER, MSG, DATA, NIVEL, MODULO) VALUES (?, ?, CURRENT_TIMESTAMP, ?, ?)"));
+        q.setParams({current_.id, message.left(250), level, applicationId()});
+        q.exec();
+        commit();
+    } catch (const fbdb::Error&) {
+        if (transaction_.active()) transaction_.rollback();
+    }
+}
+
+bool AccessControl::hasMenuRight(const QString& objectName) const {
+    return current_.privileged || menuRights_.contains(objectName) || alwaysVisible_.contains(objectName);
+}
+
+bool AccessControl::hasFormRight(const QString& form, const QString& control) const {
+    return current_.privileged || formRights_.contains(form + QLatin1Char('|') + control);
+}
+
+void AccessControl::applyMenuRights() {
+    if (!menu_) return;
+    for (QAction* top : menu_->actions()) {
+        if (!top->menu()) {
+            if (!top->objectName().isEmpty()) top->setVisible(hasMenuRight(top->objectName()));
+            continue;
+        }
+        // Leaves by right; a submenu shows when one of its items does.
+        std::function<bool(QMenu*)> apply = [&](QMenu* m) {
+            bool any = false;
+            for (QAction* a : m->actions()) {
+                if (a->isSeparator()) continue;
+                bool visible = a->menu() ? apply(a->menu()) : hasMenuRight(a->objectName());
+                a->setVisible(visible);
+                any = any || visible;
+            }
+            return any;
+        };
+        top->setVisible(apply(top->menu()));
+    }
+}
+
+void AccessControl::applyFormRights(QWidget* form, const QString& group) {
+    if (!form) return;
+    const QString name = form->objectName();
+    for (ExtraRight& r : extraRights_) {
+        if (r.form != name) continue;
+        if (!group.isEmpty()) r.group = group;
+        if (QWidget* w = form->findChild<QWidget*>(r.control)) w->setVisible(hasFormRight(name, r.control));
+        for (QAction* a : form->findChildren<QAction*>(r.control))
+            a->setVisible(hasFormRight(name, r.control));
+    }
+}
+
+QList<User> AccessControl::users(bool profiles) const {
+    QList<User> out;
+    fbdb::Query q(transaction_);
+    q.setSql(profiles ? QStringLiteral("SELECT * FROM UCCADUSER WHERE TIPO = 'P' ORDER BY NOME")
+                      : QStringLiteral(
+                            "SELECT * FROM UCCADUSER WHERE TIPO IS NULL OR TIPO <> 'P' ORDER BY LOGIN"));
+    q.open();
+    while (!q.atEnd()) {
+        User u;
+        u.id = q.value(QStringLiteral("IDUSER")).toInt();
+        u.name = q.value(QStringLiteral("NOME")).toString();
+        u.login = q.value(QStringLiteral("LOGIN")).toString();
+        u.email = q.value(QStringLiteral("EMAIL")).toString();
+        u.privileged = q.value(QStringLiteral("PRIVILEGIADO")).toInt() != 0;
+        u.profile = q.value(QStringLiteral("PERFIL")).toInt();
+        out << u;
+        q.next();
+    }
+    return out;
+}
+
+int AccessControl::saveUser(const User& u, bool profile, const QString& newPassword) {
+    fbdb::Query q(transaction_);
+    try {
+        int id = u.id;
+        if (id <= 0) {
+            q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDUSER), 0) + 1 FROM UCCADUSER"));
+            q.open();
+            id = q.value(0).toInt();
+            q.close();
+            q.setSql(
+                QStringLiteral("INSERT INTO UCCADUSER (IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, "
+                               "TIPO, PERFIL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+            q.setParams(
+                {id, u.name, profile ? QVariant() : QVariant(u.login),
+                 profile || newPassword.isEmpty() ? QVariant() : QVariant(secrets::hashPassword(newPassword)),
+                 u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0,
+                 profile ? QStringLiteral("P") : QStringLiteral("U"), u.profile});
+            q.exec();
+        } else {
+            q.setSql(
+                QStringLiteral("UPDATE UCCADUSER SET NOME = ?, LOGIN = ?, EMAIL = ?, PRIVILEGIADO = ?, "
+                               "PERFIL = ? WHERE IDUSER = ?"));
+            q.setParams({u.name, profile ? QVariant() : QVariant(u.login),
+                         u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0, u.profile,
+                         id});
+            q.exec();
+            if (!newPassword.isEmpty()) {
+                q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
+                q.setParams({secrets::hashPassword(newPassword), id});
+                q.exec();
+            }
+        }
+        commit();
+        if (id == current_.id) {
+            current_.name = u.name;
+            current_.login = u.login;
+            current_.email = u.email;
+            current_.privileged = u.privileged;
+            current_.profile = u.profile;
+            loadRights();
+        }
+        return id;
+    } catch (const fbdb::Error&) {
+        if (transaction_.active()) transaction_.rollback();
+        throw;
+    }
+}
+
+void AccessControl::deleteUser(int id) {
+    fbdb::Query q(transaction_);
+    try {
+        for (const char* sql :
+             {"DELETE FROM UCCADPERM WHERE IDUSER = ?", "DELETE FROM UCCADPERMEX WHERE IDUSER = ?",
+              "UPDATE UCCADUSER SET PERFIL = 0 WHERE PERFIL = ?", "DELETE FROM UCCADUSER WHERE IDUSER = ?"}) {
+            q.setSql(QLatin1String(sql));
+            q.setParams({id});
+            q.exec();
+        }
+        commit();
+    } catch (const fbdb::Error&) {
+        if (transaction_.active()) transaction_.rollback();
+        throw;
+    }
+}
+
+bool AccessControl::changePassword(int id, const QString& currentPassword, const QString& newPassword) {
+    fbdb::Query q(transaction_);
+    q.setSql(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE IDUSER = ?"));
+    q.setParams({id});
+    q.open();
+    if (q.atEnd()) return false;
+    const QString stored = q.value(0).toString();
+    q.close();
+    const bool ok = secrets::isPasswordHash(stored) ? secrets::verifyPassword(stored, currentPassword)
+                                                    : (!stored.isEmpty() && stored == currentPassword);
+    if (!ok) return false;
+    q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
+    q.setParams({secrets::hashPassword(newPassword), id});
+    q.exec();
+    commit();
+    return true;
+}
+
+QSet<QString> AccessControl::menuRightsOf(int id) const {
+    QSet<QString> out;
+    fbdb::Query q(transaction_);
+    q.setSql(QStringLiteral("SELECT OBJNAME FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?"));
+    q.setParams({id, applicationId()});
+    q.open();
+    for (; !q.atEnd(); q.next()) out.insert(q.value(0).toString().trimmed());
+    return out;
+}
+
+QSet<QString> AccessControl::formRightsOf(int id) const {
+    QSet<QString> out;
+    fbdb::Query q(transaction_);
+    q.setSql(QStringLiteral("SELECT FORMNAME, OBJNAME FROM UCCADPERMEX WHERE IDUSER = ? AND MODULO = ?"));
+    q.setParams({id, applicationId()});
+    q.open();
+    for (; !q.atEnd(); q.next())
+        out.insert(q.value(0).toString().trimmed() + QLatin1Char('|') + q.value(1).toString().trimmed());
+    return out;
+}
+
+void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QString>& forms) {
+    fbdb::Query q(transaction_);
+    try {
+        for (const char* sql : {"DELETE FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?",
+                                "DELETE FROM UCCADPERMEX WHERE IDUSER = ? AND MODULO = ?"}) {
+            q.setSql(QLatin1String(sql));
+            q.setParams({id, applicationId()});
+            q.exec();
+        }
+        q.setSql(QStringLiteral("INSERT INTO UCCADPERM (IDUSER, MODULO, OBJNAME) VALUES (?, ?, ?)"));
+        for (const QString& m : menu) {
+            q.setParams({id, applicationId(), m});
+            q.exec();
+        }
+        q.setSql(QStringLiteral(
+            "INSERT INTO UCCADPERMEX (IDUSER, MODULO, OBJNAME, FORMNAME) VALUES (?, ?, ?, ?)"));
+        for (const QString& f : forms) {
+            q.setParams(
+                {id, applicationId(), f.section(QLatin1Char('|'), 1), f.section(QLatin1Char('|'), 0, 0)});
+            q.exec();
+        }
+        commit();
+    } catch (const fbdb::Error&) {
+        if (transaction_.active()) transaction_.rollback();
+        throw;
+    }
+    if (id == current_.id || id == current_.profile) loadRights();
+}
+
+void AccessControl::showUsers(QWidget* parent) {
+    UsersWindow w(*this, false, parent);
+    dlg::execModal(&w);
+}
+
+void AccessControl::showProfiles(QWidget* parent) {
+    UsersWindow w(*this, true, parent);
+    dlg::execModal(&w);
+}
+
+void AccessControl::showChangePassword(QWidget* parent) {
+    ChangePasswordWindow w(*this, parent);
+    dlg::execModal(&w);
+}
+
+}  // namespace userctl

@@ -1,0 +1,219 @@
+// Database update scripts and the splash that runs them.
+
+#include <QLabel>
+#include <QtTest>
+
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/DbUpdate.h"
+#include "core/TOUT0001.h"
+#include "core/TraceLog.h"
+#include "support/TestSupport.h"
+
+using namespace core;
+
+class TestDbUpdate : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::ProgramFolder> folder;
+    std::unique_ptr<TDM> dm;
+
+    void setVersion(const QVariant& v) {
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("UPDATE VERSAO_BANCO SET VALOR = ? WHERE TIPO = 1"), {v});
+        CommitWork();
+    }
+    QString version() {
+        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
+        return FieldText(Query1, QStringLiteral("VALOR"));
+    }
+    void script(int n, const QByteArray& content) {
+        QDir().mkpath(folder->file(QStringLiteral("QDX")));
+        QFile f(folder->file(QStringLiteral("QDX/VELTRANOSIUM_%1.QDX").arg(n)));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+    bool tableExists(const QString& t) {
+        OpenQuery(Query1,
+                  QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {t});
+        return FieldText(Query1, QStringLiteral("N")) == QLatin1String("1");
+    }
+    QStringList processed() {
+        QStringList out;
+        for (const QString& l : folder->traceLines())
+            if (testing::traceText(l).startsWith(QStringLiteral("Processando arquivo")))
+                out << QFileInfo(testing::traceText(l).section(QStringLiteral(": ["), 1).chopped(1))
+                           .fileName();
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        if (testing::serverWantedButMissing()) {
+            if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_REQUIRED")) QFAIL("Firebird server not configured");
+            QSKIP("Firebird server not configured for this run");
+        }
+        db = std::make_unique<testing::TestDatabase>(QStringLiteral("update"));
+        folder = std::make_unique<testing::ProgramFolder>();
+        dm = std::make_unique<TDM>();
+        dm->connect(db->name(), db->user(), db->password());
+    }
+    void cleanupTestCase() {
+        dm.reset();
+        folder.reset();
+        db.reset();
+    }
+    void init() {
+        QDir(folder->file(QStringLiteral("QDX"))).removeRecursively();
+        folder->clearTrace();
+    }
+
+    // Scripts run in order, each once; a gap stops the run.
+    void versionsRunInOrderUpToAGap() {
+        setVersion(QStringLiteral("12"));
+        script(12, "CREATE TABLE T12 (X INTEGER)\r\n");
+        script(13, "# a comment\r\nINSERT INTO T12 VALUES (13)\r\n");
+        script(15, "CREATE TABLE T15 (X INTEGER)\r\n");
+        dlg::Recorder rec;
+        AtualizaBanco(systemName());
+        QCOMPARE(version(), QStringLiteral("14"));
+        QVERIFY(tableExists(QStringLiteral("T12")));
+        QVERIFY(!tableExists(QStringLiteral("T15")));
+        OpenQuery(Query1, QStringLiteral("SELECT COUNT(*) AS N FROM T12"));
+        QCOMPARE(FieldText(Query1, QStringLiteral("N")), QStringLiteral("1"));
+        QCOMPARE(processed(),
+                 (QStringList{QStringLiteral("VELTRANOSIUM_12.QDX"), QStringLiteral("VELTRANOSIUM_13.QDX")}));
+        QVERIFY(rec.requests.isEmpty());
+        // A later start finds nothing left.
+        folder->clearTrace();
+        AtualizaBanco(systemName());
+        QCOMPARE(version(), QStringLiteral("14"));
+        QVERIFY(processed().isEmpty());
+    }
+
+    void commentsOnlyScriptRaisesTheVersion() {
+        setVersion(QStringLiteral("20"));
+        script(20, "# nada a fazer\n# mesmo\n");
+        AtualizaBanco(systemName());
+        QCOMPARE(version(), QStringLiteral("21"));
+        for (const QString& l : folder->traceLines())
+            QVERIFY2(!testing::traceText(l).startsWith(QStringLiteral("#")), qPrintable(l));
+    }
+
+    // A rejected line (an empty one too) gives the error report and the run goes on.
+    void rejectedLinesAreReported() {
+        setVersion(QStringLiteral("30"));
+        script(30,
+               "CREATE TABLE T30 (X VARCHAR(20))\n\nINSERT INTO NAO_EXISTE VALUES (1)\nINSERT INTO T30 "
+               "VALUES ('A\xe7\xe3o')\n");
+        dlg::Recorder rec;
+        AtualizaBanco(systemName());
+        QCOMPARE(version(), QStringLiteral("31"));
+        QCOMPARE(rec.modals, (QStringList{QStringLiteral("frmLogErro"), QStringLiteral("frmLogErro")}));
+        QCOMPARE(rec.messages().size(), 2);
+        OpenQuery(Query1, QStringLiteral("SELECT X FROM T30"));
+        QCOMPARE(FieldText(Query1, QStringLiteral("X")), QStringLiteral("Ação"));  // Windows-1252 script
+        QStringList texts;
+        for (const QString& l : folder->traceLines()) texts << testing::traceText(l);
+        QVERIFY(texts.contains(QString()));  // the empty statement, traced as sent
+        QVERIFY(texts.contains(QStringLiteral("INSERT INTO NAO_EXISTE VALUES (1)")));
+    }
+
+    void noScriptsFolder() {
+        setVersion(QStringLiteral("40"));
+        AtualizaBanco(systemName());
+        QCOMPARE(version(), QStringLiteral("40"));
+    }
+
+    void aVersionThatIsNoNumberStopsTheStart() {
+        setVersion(QStringLiteral("x1"));
+        QVERIFY_THROWS_EXCEPTION(UpdateError, AtualizaBanco(systemName()));
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("DELETE FROM VERSAO_BANCO WHERE TIPO = 1"));
+        CommitWork();
+        QVERIFY_THROWS_EXCEPTION(UpdateError, AtualizaBanco(systemName()));
+        SetWorkTransaction(true);
+        ExecStatement(
+            QStringLiteral("INSERT INTO VERSAO_BANCO (TIPO, DESCRICAO, VALOR) VALUES (1, 'V', '50')"));
+        CommitWork();
+    }
+
+    // The splash: labels, trace lines, the hold.
+    void splashShowsTheVersions() {
+        setVersion(QStringLiteral("50"));
+        script(50, "CREATE TABLE T50 (X INTEGER)\n");
+        folder->clearTrace();
+        TOUT0001 splash;
+        QCOMPARE(splash.holdMs(), 4000);
+        splash.setHoldMs(0);
+        splash.show();
+        splash.FormShow();
+        QCOMPARE(splash.sistema->text(), QStringLiteral("VELTRANOSIUM"));
+        QCOMPARE(splash.descr_sistema->text(), QStringLiteral("MARDEVOLO"));
+        QCOMPARE(splash.versao->text(), QStringLiteral("Data do Executável  ") +
+                                            executableDate().date().toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(splash.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  51"));
+        QCOMPARE(splash.versao_sistema->text(), QStringLiteral("Versão do Sistema  ") + VersionString());
+        QCOMPARE(shortDateFormat(), QStringLiteral("dd/MM/yyyy"));
+        splash.FormClose();
+        QVERIFY(!splash.isVisible());
+        QStringList texts;
+        for (const QString& l : folder->traceLines()) texts << testing::traceText(l);
+        QCOMPARE(texts.first(), QStringLiteral("Entrando no Splash.."));
+        QVERIFY(texts.contains(traceValueText(QStringLiteral("Versao Banco"), QStringLiteral("51"))));
+        QCOMPARE(texts.last(), QStringLiteral("Saindo no Splash.."));
+
+        // A version that cannot be read shows "0 ".
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 9 WHERE TIPO = 1"));
+        CommitWork();
+        TOUT0001 other;
+        other.setHoldMs(0);
+        QVERIFY_THROWS_EXCEPTION(UpdateError, other.FormShow());
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 1 WHERE TIPO = 9"));
+        CommitWork();
+    }
+
+    // Two workstations starting at the same moment run each script once.
+    void twoWorkstationsRunEachScriptOnce() {
+        if (!db->target().server) QSKIP("an embedded database is held by one process at a time");
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("CREATE TABLE CONTAGEM (SCRIPT INTEGER, LINHA INTEGER)"));
+        CommitWork();
+        setVersion(QStringLiteral("60"));
+        for (int n = 60; n < 64; ++n) {
+            // A slow statement first keeps both workstations inside the run at the same time.
+            QByteArray s =
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 400000) DO I = I + 1; END\n";
+            for (int i = 0; i < 60; ++i)
+                s += "INSERT INTO CONTAGEM VALUES (" + QByteArray::number(n) + ", " + QByteArray::number(i) +
+                     ")\n";
+            script(n, s);
+        }
+        dm->close();
+        std::vector<std::unique_ptr<QProcess>> procs;
+        for (int i = 0; i < 2; ++i) {
+            procs.push_back(std::make_unique<QProcess>());
+            procs.back()->start(QStringLiteral(UPDATE_HELPER),
+                                {db->name(), db->user(), db->password(), folder->path()});
+        }
+        for (auto& p : procs) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        dm->connect(db->name(), db->user(), db->password());
+        QCOMPARE(version(), QStringLiteral("64"));
+        OpenQuery(Query1, QStringLiteral(
+                              "SELECT SCRIPT, COUNT(*) AS N FROM CONTAGEM GROUP BY SCRIPT ORDER BY SCRIPT"));
+        QStringList counts;
+        for (; !AtEnd(Query1); NextRow(Query1))
+            counts << FieldText(Query1, QStringLiteral("SCRIPT")) + QLatin1Char('=') +
+                          FieldText(Query1, QStringLiteral("N"));
+        QCOMPARE(counts, (QStringList{"60=60", "61=60", "62=60", "63=60"}));
+    }
+};
+
+VELTRA_TEST_MAIN(TestDbUpdate)
+#include "tst_dbupdate.moc"

@@ -1,0 +1,193 @@
+// The error report: its text, the order of its steps, the mail to support
+// with the day's trace log, and a support mailbox that cannot be reached.
+
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/MainValues.h"
+#include "core/TfrmLogErro.h"
+#include "core/TraceLog.h"
+#include "secrets/Secrets.h"
+#include "support/MailServer.h"
+#include "support/TestSupport.h"
+
+using namespace core;
+
+class TestErrorReport : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::ProgramFolder> folder;
+    std::unique_ptr<TDM> dm;
+
+    void supportIni(int port, const QString& password) {
+        folder->createKey();
+        const QByteArray key = *secrets::loadKey(folder->keyPath());
+        folder->writeIni(
+            QStringLiteral("[SUPORTE]\nSMTP_HOST=127.0.0.1\nSMTP_PORT=%1\nEMAIL=erros@associacao.org.br\n"
+                           "SENHA=%2\nDESTINATARIO=suporte@fornecedor.com.br\n")
+                .arg(port)
+                .arg(secrets::protect(password, key)));
+    }
+
+    // A statement that fails, as a screen's save would.
+    QPair<QString, QString> failedStatement() {
+        const QString sql = QStringLiteral("INSERT INTO TIPO_TRABALHO (ID, DESCRICAO) VALUES (?, ?)");
+        try {
+            SetWorkTransaction(true);
+            ExecStatement(sql, {1, QString(101, QLatin1Char('X'))});
+            CommitWork();
+        } catch (const fbdb::Error& e) {
+            RollbackWork();
+            return {sql, e.message()};
+        }
+        return {sql, QString()};
+    }
+
+private slots:
+    void initTestCase() {
+        db = std::make_unique<testing::TestDatabase>(QStringLiteral("errors"));
+        folder = std::make_unique<testing::ProgramFolder>();
+        dm = std::make_unique<TDM>();
+        dm->connect(db->name(), db->user(), db->password());
+        setShortDateFormat(dayFirstDateFormat());
+    }
+    void cleanupTestCase() {
+        dm.reset();
+        folder.reset();
+        db.reset();
+    }
+
+    // The report of a failed statement, line by line; then the mail with the trace log.
+    void reportOfAFailedSaveIsMailed() {
+        testing::MailServer server(QStringLiteral("erros@associacao.org.br"), QStringLiteral("caixa-postal"));
+        QVERIFY(server.ok());
+        supportIni(server.port(), QStringLiteral("caixa-postal"));
+        folder->clearTrace();
+        mainValues().cod_empresa = QStringLiteral("3");
+        mainValues().setPanel(0, QStringLiteral("joana"));
+        mainValues().setPanel(2, QStringLiteral("ASSOCIAÇÃO COMERCIAL"));
+        mainValues().caption =
+            QStringLiteral("  VELTRANOSIUM - GESTÃO DE PLANO DE TRABALHO OPLEM / DURVENT - 2026.1.0.1");
+        const auto [sql, error] = failedStatement();
+        QVERIFY(!error.isEmpty());
+        setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12)); });
+        folder->clearTrace();
+
+        dlg::Recorder rec;
+        TfrmLogErro report;
+        report.Tela(QStringLiteral("frmCadTipoTrabalho"), sql, error);
+        setClock({});
+
+        const QString sep = QLatin1Char(' ') + QString(65, QLatin1Char('-'));
+        const QStringList expected = {
+            sep,
+            QStringLiteral(" Sistema          :   VELTRANOSIUM - GESTÃO DE PLANO DE TRABALHO OPLEM / DURVENT "
+                           "- 2026.1.0.1"),
+            sep,
+            QStringLiteral(" Frame            : frmCadTipoTrabalho"),
+            QStringLiteral(" Empresa          : 3 - ASSOCIAÇÃO COMERCIAL"),
+            QStringLiteral(" Horario          : 06/05/2024 - ") +
+                QTime(10, 11, 12).toString(longTimeFormat()),
+            QStringLiteral(" Usuario          : joana"),
+            sep,
+            QStringLiteral(" Versao Banco     : 1"),
+            QStringLiteral(" Nome Computador  : ") + ComputerName(),
+            QStringLiteral(" Nome Usuario     : ") + WindowsUserName(),
+            sep,
+            QStringLiteral(" Ultimo SQL gerado:"),
+            QStringLiteral(" "),
+            QStringLiteral(" INSERT INTO TIPO_TRABALHO (ID, DESCRICAO) VALUES (?, ?)"),
+            sep,
+            QStringLiteral(" Erro encontrado  :"),
+            QStringLiteral(" "),
+            QLatin1Char(' ') + error,
+            sep,
+            QStringLiteral(" "),
+        };
+        QCOMPARE(report.reportLines(), expected);
+        QCOMPARE(report.memo()->toPlainText(), expected.join(QLatin1Char('\n')));
+
+        // Trace: the message, then the version read.
+        const QStringList trace = folder->traceLines(QDate(2024, 5, 6));
+        QCOMPARE(testing::traceText(trace.value(0)), error);
+        QVERIFY(trace.join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1")));
+        // The box, with no caption, the error icon and OK.
+        QCOMPARE(rec.messages().size(), 1);
+        QCOMPARE(
+            rec.messages()[0].text,
+            QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.\nContate com suporte."));
+        QCOMPARE(rec.messages()[0].caption, QString());
+        QCOMPARE(rec.messages()[0].icon, dlg::Icon::Error);
+
+        // One mail, to support, with the day's trace log and no password in it.
+        QVERIFY(server.waitForMessages(1));
+        QCOMPARE(server.messages().size(), 1);
+        const testing::MailPart mail = testing::parseMail(server.messages()[0]);
+        QCOMPARE(mail.header(QStringLiteral("Subject")), QStringLiteral("ERRO NO SISTEMA VELTRANOSIUM"));
+        QCOMPARE(mail.header(QStringLiteral("From")),
+                 QStringLiteral("\"VELTRANOSIUM\" <erros@associacao.org.br>"));
+        QCOMPARE(mail.header(QStringLiteral("Reply-To")), QStringLiteral("erros@associacao.org.br"));
+        QCOMPARE(mail.header(QStringLiteral("To")), QStringLiteral("suporte@fornecedor.com.br"));
+        const QString html = mail.find(QStringLiteral("text/html"))->text();
+        QVERIFY(html.startsWith(QStringLiteral("<HTML><BODY>") + sep + QStringLiteral("<BR>")));
+        QVERIFY(html.contains(QStringLiteral(" Ultimo SQL gerado:<BR> <BR> INSERT INTO TIPO_TRABALHO")));
+        QVERIFY(html.endsWith(sep + QStringLiteral("<BR> <BR></BODY></HTML>")));
+        QCOMPARE(mail.attachments().size(), 1);
+        QCOMPARE(mail.attachments()[0]->fileName(), QStringLiteral("VELTRANOSIUM_20240506.log"));
+        QVERIFY(mail.attachments()[0]->text().contains(error.section(QLatin1Char('\n'), 0, 0)));
+        QVERIFY(!server.messages()[0].contains("caixa-postal"));
+        QVERIFY(!folder->traceBytes(QDate(2024, 5, 6)).contains("caixa-postal"));
+        QVERIFY(server.envelopes()[0].contains(QStringLiteral("\"login\": \"erros@associacao.org.br\"")));
+
+        // "Enviar por E-Mail" sends it again (with the trace log of the day it is pressed).
+        WriteTrace(QStringLiteral("reenviar"));
+        report.findChild<QPushButton*>(QStringLiteral("btEnviar"))->click();
+        QVERIFY(server.waitForMessages(2));
+        mainValues().cod_empresa.clear();
+        mainValues().setPanel(0, QString());
+        mainValues().setPanel(2, QString());
+    }
+
+    // No mailbox to reach: the trace line and its reason, within the connect time-out, no box for it.
+    void unreachableMailboxIsTraced() {
+        supportIni(testing::closedPort(), QStringLiteral("x"));
+        folder->clearTrace();
+        dlg::Recorder rec;
+        QElapsedTimer t;
+        t.start();
+        ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
+                    QStringLiteral("falhou"), false);
+        QVERIFY(t.elapsed() < 11000);
+        QCOMPARE(rec.messages().size(), 1);
+        QVERIFY(rec.modals.isEmpty());
+        const QString log = QString::fromUtf8(folder->traceBytes());
+        const qsizetype at = log.indexOf(QStringLiteral("|Erro ao enviar E-Mail:\r\n"));
+        QVERIFY2(at > 0, qPrintable(log));
+        QVERIFY(!log.mid(at).section(QStringLiteral("\r\n"), 1, 1).isEmpty());
+        // With the window asked for, the report window is shown.
+        ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
+                    QStringLiteral("falhou"), true);
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
+    }
+
+    // A version that cannot be read is reported as "0 ".
+    void unreadableVersion() {
+        folder->writeIni(QString());
+        dlg::Recorder rec;
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("DELETE FROM VERSAO_BANCO WHERE TIPO = 1"));
+        CommitWork();
+        TfrmLogErro report;
+        report.Tela(QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("e"));
+        QCOMPARE(report.reportLines()[8], QStringLiteral(" Versao Banco     : 0 "));
+    }
+};
+
+VELTRA_TEST_MAIN(TestErrorReport)
+#include "tst_errorreport.moc"

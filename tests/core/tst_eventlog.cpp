@@ -1,0 +1,100 @@
+// The event log: defaults, quote replacement, a row visible to another
+// workstation as soon as it is written, and the warning on failure.
+
+#include <QtTest>
+
+#include "core/DataAccess.h"
+#include "core/EventLog.h"
+#include "core/MainValues.h"
+#include "support/TestSupport.h"
+
+using namespace core;
+
+class TestEventLog : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::TestDatabase> db;
+    std::unique_ptr<testing::ProgramFolder> folder;
+    std::unique_ptr<TDM> dm;
+
+    // What another workstation sees in the table.
+    QList<QStringList> rowsSeenElsewhere() {
+        fbdb::Connection c;
+        c.setDatabaseName(db->name());
+        c.setUser(db->user());
+        c.setPassword(db->password());
+        c.open();
+        fbdb::Transaction t(c, fbdb::Isolation::ReadCommitted, QStringLiteral("other"));
+        fbdb::Query q(t);
+        q.setSql(QStringLiteral(
+            "SELECT EMPRESA, USUARIO, TELA, OPERACAO, CONTEUDO, DATA FROM EVENTOS_LOG ORDER BY SEQUENCIA"));
+        q.open();
+        QList<QStringList> out;
+        for (; !q.atEnd(); q.next())
+            out << QStringList{q.value(0).toString(),
+                               q.value(1).toString(),
+                               q.value(2).toString(),
+                               q.value(3).toString(),
+                               q.value(4).toString(),
+                               q.value(5).toDateTime().isValid() ? QStringLiteral("data") : QString()};
+        t.commit();
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        db = std::make_unique<testing::TestDatabase>(QStringLiteral("events"));
+        folder = std::make_unique<testing::ProgramFolder>();
+        dm = std::make_unique<TDM>();
+        dm->connect(db->name(), db->user(), db->password());
+    }
+    void cleanupTestCase() {
+        dm.reset();
+        folder.reset();
+        db.reset();
+    }
+
+    void rowsAreWrittenAndSeenAtOnce() {
+        dlg::Recorder rec;
+        mainValues().cod_empresa.clear();
+        mainValues().setPanel(0, QString());
+        LogEvent(QStringLiteral("Login"), QStringLiteral("AUTENTI'CANDO"),
+                 QStringLiteral("d'Ávila  -  51 3333"));
+        mainValues().cod_empresa = QStringLiteral("7");
+        mainValues().setPanel(0, QStringLiteral("maria"));
+        LogEvent(QString(), QStringLiteral("CONSULTA"), QString());
+        // Nothing of this program's work is pending; another workstation sees both rows.
+        QCOMPARE(rowsSeenElsewhere(),
+                 (QList<QStringList>{
+                     {"1", "OWNER", "Login", "AUTENTI|CANDO", "d|Ávila  -  51 3333", "data"},
+                     {"7", "maria", "", "CONSULTA", "", "data"},
+                 }));
+        QVERIFY(!dm->IBTransactionLog.active());
+        QVERIFY(rec.messages().isEmpty());
+        // A rollback of the screens' work never removes event rows.
+        SetWorkTransaction(true);
+        LogEvent(QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"));
+        RollbackWork();
+        QCOMPARE(rowsSeenElsewhere().size(), 3);
+        mainValues().cod_empresa.clear();
+        mainValues().setPanel(0, QString());
+    }
+
+    // A failed insert shows the database's message and the statement; the caller goes on.
+    void failureShowsAWarning() {
+        dlg::Recorder rec;
+        LogEvent(QString(200, QLatin1Char('T')), QStringLiteral("OP"), QStringLiteral("c"));
+        QCOMPARE(rec.messages().size(), 1);
+        const dlg::Request w = rec.messages()[0];
+        QCOMPARE(w.icon, dlg::Icon::Warning);
+        QVERIFY2(w.text.contains(QStringLiteral("truncation")), qPrintable(w.text));
+        QVERIFY(w.text.contains(QStringLiteral("\nINSERT INTO EVENTOS_LOG")));
+        QVERIFY(!dm->IBTransactionLog.active());
+        LogEvent(QStringLiteral("depois"), QStringLiteral("OP"), QStringLiteral("ok"));
+        QCOMPARE(rec.messages().size(), 1);
+        QCOMPARE(rowsSeenElsewhere().last().value(2), QStringLiteral("depois"));
+    }
+};
+
+VELTRA_TEST_MAIN(TestEventLog)
+#include "tst_eventlog.moc"

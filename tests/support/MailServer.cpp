@@ -1,0 +1,195 @@
+#include "MailServer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QThread>
+
+namespace testing {
+
+namespace {
+
+QString decodeWords(const QString& s) {
+    static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?="));
+    QString out = s;
+    auto it = word.globalMatch(s);
+    while (it.hasNext()) {
+        auto m = it.next();
+        QByteArray data = m.captured(3).toLatin1();
+        QByteArray decoded = m.captured(2).toUpper() == QLatin1String("B")
+                                 ? QByteArray::fromBase64(data)
+                                 : QByteArray::fromPercentEncoding(data.replace('=', '%').replace('_', ' '));
+        out.replace(m.captured(0), QString::fromUtf8(decoded));
+    }
+    return out;
+}
+
+QByteArray decodeQuotedPrintable(const QByteArray& in) {
+    QByteArray out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '=' && i + 2 < in.size()) {
+            if (in[i + 1] == '\r' && in[i + 2] == '\n') {
+                i += 2;
+                continue;
+            }
+            const QByteArray hex = QByteArray::fromHex(in.mid(i + 1, 2));
+            if (!hex.isEmpty()) out.append(hex.at(0));
+            i += 2;
+        } else {
+            out.append(in[i]);
+        }
+    }
+    return out;
+}
+
+QString param(const QString& header, const QString& name) {
+    QRegularExpression re(name + QStringLiteral("=\"?([^\";]*)\"?"),
+                          QRegularExpression::CaseInsensitiveOption);
+    auto m = re.match(header);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+}  // namespace
+
+QString MailPart::header(const QString& name) const {
+    for (const auto& h : headers)
+        if (h.first.compare(name, Qt::CaseInsensitive) == 0) return decodeWords(h.second);
+    return QString();
+}
+
+QString MailPart::contentType() const {
+    QString t = header(QStringLiteral("Content-Type")).section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    return t.isEmpty() ? QStringLiteral("text/plain") : t;
+}
+
+QString MailPart::fileName() const {
+    QString n = param(header(QStringLiteral("Content-Disposition")), QStringLiteral("filename"));
+    if (n.isEmpty()) n = param(header(QStringLiteral("Content-Type")), QStringLiteral("name"));
+    return n;
+}
+
+const MailPart* MailPart::find(const QString& type) const {
+    if (parts.isEmpty() && contentType() == type &&
+        !header(QStringLiteral("Content-Disposition")).startsWith(QLatin1String("attachment")))
+        return this;
+    for (const MailPart& p : parts)
+        if (const MailPart* f = p.find(type)) return f;
+    return nullptr;
+}
+
+QList<const MailPart*> MailPart::attachments() const {
+    QList<const MailPart*> out;
+    if (header(QStringLiteral("Content-Disposition")).startsWith(QLatin1String("attachment"))) out << this;
+    for (const MailPart& p : parts) out += p.attachments();
+    return out;
+}
+
+MailPart parseMail(const QByteArray& rawIn) {
+    QByteArray raw = rawIn;
+    raw.replace("\r\n", "\n");
+    MailPart part;
+    const qsizetype split = raw.indexOf("\n\n");
+    const QByteArray head = split < 0 ? raw : raw.left(split);
+    QByteArray body = split < 0 ? QByteArray() : raw.mid(split + 2);
+    for (const QByteArray& line : head.split('\n')) {
+        if ((line.startsWith(' ') || line.startsWith('\t')) && !part.headers.isEmpty()) {
+            part.headers.last().second += QString::fromUtf8(line.trimmed());
+            continue;
+        }
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            part.headers.append(
+                {QString::fromUtf8(line.left(colon)), QString::fromUtf8(line.mid(colon + 1).trimmed())});
+    }
+    const QString type = part.header(QStringLiteral("Content-Type"));
+    if (type.startsWith(QLatin1String("multipart/"), Qt::CaseInsensitive)) {
+        const QByteArray boundary = "--" + param(type, QStringLiteral("boundary")).toLatin1();
+        QList<QByteArray> chunks = body.split('\n');
+        QByteArray current;
+        bool inside = false;
+        for (const QByteArray& l : chunks) {
+            if (l.startsWith(boundary)) {
+                if (inside) part.parts.append(parseMail(current));
+                current.clear();
+                inside = !l.startsWith(boundary + "--");
+                continue;
+            }
+            if (inside) current += l + "\n";
+        }
+        return part;
+    }
+    const QString enc = part.header(QStringLiteral("Content-Transfer-Encoding")).toLower();
+    if (enc == QLatin1String("base64"))
+        part.body = QByteArray::fromBase64(body);
+    else if (enc == QLatin1String("quoted-printable"))
+        part.body = decodeQuotedPrintable(body);
+    else
+        part.body = body;
+    return part;
+}
+
+int closedPort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    const int port = s.serverPort();
+    s.close();
+    return port;
+}
+
+MailServer::MailServer(const QString& user, const QString& password) {
+    port_ = closedPort();
+    QStringList args{QStringLiteral(SMTP_SERVER_SCRIPT), QStringLiteral("--port"), QString::number(port_),
+                     QStringLiteral("--maildir"), dir_.path()};
+    if (!user.isEmpty()) args << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.start(QStringLiteral("/usr/bin/python3"), args);
+    QElapsedTimer t;
+    t.start();
+    QByteArray out;
+    while (t.elapsed() < 15000 && process_.state() != QProcess::NotRunning) {
+        process_.waitForReadyRead(200);
+        out += process_.readAllStandardOutput();
+        if (out.contains("READY")) {
+            ready_ = true;
+            break;
+        }
+    }
+}
+
+MailServer::~MailServer() {
+    process_.terminate();
+    if (!process_.waitForFinished(3000)) process_.kill();
+    process_.waitForFinished(1000);
+}
+
+QList<QByteArray> MailServer::messages() const {
+    QList<QByteArray> out;
+    QDir dir(QDir(dir_.path()).filePath(QStringLiteral("new")));
+    QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
+    for (const QFileInfo& f : files) {
+        QFile file(f.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly)) out << file.readAll();
+    }
+    return out;
+}
+
+QStringList MailServer::envelopes() const {
+    QFile f(QDir(dir_.path()).filePath(QStringLiteral("envelopes.jsonl")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool MailServer::waitForMessages(int count, int ms) const {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (messages().size() >= count) return true;
+        QThread::msleep(50);
+    }
+    return messages().size() >= count;
+}
+
+}  // namespace testing

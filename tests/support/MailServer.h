@@ -1,0 +1,54 @@
+#pragma once
+// A real SMTP server for the tests (tests/support/smtp_server.py on Debian's
+// aiosmtpd), on a free port of the loopback, and a reader of the messages it
+// received.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace testing {
+
+// One MIME part (or the whole message) with its headers and decoded body.
+struct MailPart {
+    QList<QPair<QString, QString>> headers;
+    QByteArray body;  // decoded (base64 / quoted-printable), not yet charset-decoded
+    QList<MailPart> parts;
+    QString header(const QString& name) const;  // encoded words decoded
+    QString contentType() const;                // "text/html", lower case
+    QString fileName() const;                   // attachment's name, decoded
+    // Depth-first: the first part of this type, or nullptr.
+    const MailPart* find(const QString& type) const;
+    QList<const MailPart*> attachments() const;
+    QString text() const { return QString::fromUtf8(body); }
+};
+
+MailPart parseMail(const QByteArray& raw);
+
+class MailServer {
+public:
+    // With a user, the server requires that login and password.
+    explicit MailServer(const QString& user = QString(), const QString& password = QString());
+    ~MailServer();
+    bool ok() const { return ready_; }
+    int port() const { return port_; }
+    // The raw messages received so far, oldest first.
+    QList<QByteArray> messages() const;
+    // The envelopes (JSON lines: from, rcpt, login).
+    QStringList envelopes() const;
+    // Waits until count messages arrived.
+    bool waitForMessages(int count, int ms = 10000) const;
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+    bool ready_ = false;
+};
+
+// A port on the loopback where nothing listens.
+int closedPort();
+
+}  // namespace testing
