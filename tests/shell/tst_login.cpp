@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -304,6 +305,57 @@ private slots:
                       "AND RF.RDB$FIELD_NAME = 'SENHA'"));
         QCOMPARE(FieldText(Query1, QStringLiteral("LEN")), QStringLiteral("128"));
         QVERIFY(ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial")));
+    }
+
+    // Users are added, changed and deleted through the component's windows.
+    void usersWindow() {
+        QVERIFY(ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial")) ||
+                ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("nova")));
+        dlg::Recorder rec;
+        userctl::UsersWindow users(ac(), false, w.get());
+        const int before = users.table()->rowCount();
+        // Adding: the dialog refuses a missing name, a mismatched confirmation, a login in use.
+        rec.onModal = [&](QDialog* d) {
+            auto* e = qobject_cast<userctl::UserEditDialog*>(d);
+            QVERIFY(e);
+            e->confirmClicked();
+            e->nameEdit->setText(QStringLiteral("José"));
+            e->loginEdit->setText(QStringLiteral("ADMIN"));
+            e->passwordEdit->setText(QStringLiteral("a"));
+            e->confirmEdit->setText(QStringLiteral("a"));
+            e->confirmClicked();
+            e->loginEdit->setText(QStringLiteral("jose"));
+            e->confirmEdit->setText(QStringLiteral("b"));
+            e->confirmClicked();
+            e->confirmEdit->setText(QStringLiteral("a"));
+            e->confirmClicked();
+        };
+        users.addClicked();
+        QCOMPARE(rec.messageTexts(), (QStringList{QStringLiteral("Informe o nome do usuário."),
+                                                  QStringLiteral("Já existe um usuário com este login."),
+                                                  QStringLiteral("A confirmação não confere com a senha.")}));
+        QCOMPARE(users.table()->rowCount(), before + 1);
+        QVERIFY(ac().checkLogin(QStringLiteral("jose"), QStringLiteral("a")));
+        QVERIFY(ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial")) ||
+                ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("nova")));
+        // Deleting asks first; the user in use cannot be deleted.
+        int row = -1;
+        for (int r = 0; r < users.table()->rowCount(); ++r)
+            if (users.table()->item(r, 0)->text() == QLatin1String("jose")) row = r;
+        users.table()->setCurrentCell(row, 0);
+        rec.clear();
+        rec.answer(dlg::No);
+        users.deleteClicked();
+        QCOMPARE(users.table()->rowCount(), before + 1);
+        rec.answer(dlg::Yes);
+        users.deleteClicked();
+        QCOMPARE(users.table()->rowCount(), before);
+        for (int r = 0; r < users.table()->rowCount(); ++r)
+            if (users.table()->item(r, 0)->text() == QLatin1String("ADMIN"))
+                users.table()->setCurrentCell(r, 0);
+        users.deleteClicked();
+        QCOMPARE(rec.messageTexts().last(), QStringLiteral("O usuário em uso não pode ser excluído."));
+        QCOMPARE(users.table()->rowCount(), before);
     }
 
     void changeOwnPassword() {
