@@ -35,6 +35,15 @@ QStringList readScriptLines(const QString& path) {
     return lines;
 }
 
+QString DatabaseVersionText() {
+    try {
+        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
+        if (!AtEnd(Query1)) return FieldText(Query1, QStringLiteral("VALOR"));
+    } catch (const fbdb::Error&) {
+    }
+    return QStringLiteral("0 ");
+}
+
 namespace {
 
 int versionNumber(const QVariant& value) {

@@ -31,6 +31,10 @@ void AtualizaBanco(const QString& systemName, QWidget* reportOwner = nullptr);
 // The script that raises the given version, or an empty path.
 QString updateScriptPath(const QString& systemName, int version);
 
+// The database version (the kind-1 row of VERSAO_BANCO) as the screens show
+// it, or "0 " when it cannot be read.
+QString DatabaseVersionText();
+
 // The lines of a script (UTF-8, or Windows-1252 when not valid UTF-8).
 QStringList readScriptLines(const QString& path);
 

@@ -18,6 +18,7 @@
 #include "TraceLog.h"
 #include "access/AccessControl.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/Widgets.h"
 
 namespace core {
 
@@ -48,17 +49,11 @@ TLOG0001::TLOG0001(userctl::AccessControl& access, QWidget* parent) : QDialog(pa
     form->addRow(QStringLiteral("Senha"), EditSenha);
     form->addRow(QStringLiteral("Empresa"), empresa);
     lay->addLayout(form);
-    auto* row = new QHBoxLayout;
-    btConfirmar = new QPushButton(QStringLiteral("Confirmar"), this);
-    btConfirmar->setObjectName(QStringLiteral("btConfirmar"));
-    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btCancelar->setObjectName(QStringLiteral("btCancelar"));
+    btConfirmar = dlg::button(this, QStringLiteral("btConfirmar"), QStringLiteral("Confirmar"));
+    btCancelar = dlg::button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
     btConfirmar->setAutoDefault(false);
     btCancelar->setAutoDefault(false);
-    row->addStretch(1);
-    row->addWidget(btConfirmar);
-    row->addWidget(btCancelar);
-    lay->addLayout(row);
+    dlg::addButtonRow(lay, {btConfirmar, btCancelar});
     connect(btConfirmar, &QPushButton::clicked, this, &TLOG0001::ConfirmarClick);
     connect(btCancelar, &QPushButton::clicked, this, &TLOG0001::CancelarClick);
     // Keyboard preview: Enter moves to the next control, wherever it is pressed.

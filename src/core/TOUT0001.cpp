@@ -66,13 +66,7 @@ void TOUT0001::FormShow() {
 
     AtualizaBanco(systemName(), this);
 
-    QString text = QStringLiteral("0 ");
-    try {
-        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
-        if (!AtEnd(Query1)) text = FieldText(Query1, QStringLiteral("VALOR"));
-    } catch (const fbdb::Error&) {
-        text = QStringLiteral("0 ");
-    }
+    const QString text = DatabaseVersionText();
     WriteTraceValue(QStringLiteral("Versao Banco"), text);
     versao_banco->setText(QStringLiteral("Versão do Banco de Dados  ") + text);
     versao_sistema->setText(QStringLiteral("Versão do Sistema  ") + VersionString());

@@ -8,9 +8,11 @@
 
 #include "AppInfo.h"
 #include "DataAccess.h"
+#include "DbUpdate.h"
 #include "MainValues.h"
 #include "TraceLog.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/Widgets.h"
 #include "ini/IniFile.h"
 #include "secrets/Secrets.h"
 
@@ -66,28 +68,16 @@ TfrmLogErro::TfrmLogErro(QWidget* owner) : QDialog(owner) {
     mono.setStyleHint(QFont::Monospace);
     memo_->setFont(mono);
     lay->addWidget(memo_, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* send = new QPushButton(QStringLiteral("Enviar por E-Mail"), this);
-    send->setObjectName(QStringLiteral("btEnviar"));
-    auto* close = new QPushButton(QStringLiteral("Fechar"), this);
-    close->setObjectName(QStringLiteral("btFechar"));
-    buttons->addStretch(1);
-    buttons->addWidget(send);
-    buttons->addWidget(close);
-    lay->addLayout(buttons);
+    auto* send = dlg::button(this, QStringLiteral("btEnviar"), QStringLiteral("Enviar por E-Mail"));
+    auto* close = dlg::button(this, QStringLiteral("btFechar"), QStringLiteral("Fechar"));
+    dlg::addButtonRow(lay, {send, close});
     connect(send, &QPushButton::clicked, this, [this] { sendMail(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 void TfrmLogErro::Tela(const QString& frame, const QString& lastSql, const QString& errorMessage) {
     WriteTrace(errorMessage);
-    QString version = QStringLiteral("0 ");
-    try {
-        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
-        if (!AtEnd(Query1)) version = FieldText(Query1, QStringLiteral("VALOR"));
-    } catch (const fbdb::Error&) {
-        version = QStringLiteral("0 ");
-    }
+    const QString version = DatabaseVersionText();
     const MainValues& v = mainValues();
     const QString caption =
         v.caption.isEmpty() ? mainCaption() + QStringLiteral(" - ") + VersionString() : v.caption;

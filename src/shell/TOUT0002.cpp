@@ -10,7 +10,9 @@
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/DbUpdate.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/Widgets.h"
 
 namespace shell {
 
@@ -71,14 +73,7 @@ void TOUT0002::FormShow() {
     descr_sistema->setText(QStringLiteral("MARDEVOLO"));
     versao->setText(QStringLiteral("Data do Executável  ") +
                     executableDate().date().toString(shortDateFormat()));
-    QString version = QStringLiteral("0 ");
-    try {
-        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
-        if (!AtEnd(Query1)) version = FieldText(Query1, QStringLiteral("VALOR"));
-    } catch (const fbdb::Error&) {
-        version = QStringLiteral("0 ");
-    }
-    versao_banco->setText(QStringLiteral("Versão do Banco de Dados  ") + version);
+    versao_banco->setText(QStringLiteral("Versão do Banco de Dados  ") + DatabaseVersionText());
     versao_sistema->setText(QStringLiteral("Versão do Sistema  ") + VersionString());
 }
 
@@ -109,12 +104,8 @@ TfrmListaAtualizacoes::TfrmListaAtualizacoes(QWidget* parent) : QDialog(parent) 
     lista->setStyleSheet(QStringLiteral(
         "QTreeWidget::item { border-bottom: 1px solid #D0D0D0; border-right: 1px solid #D0D0D0; }"));
     lay->addWidget(lista, 1);
-    auto* row = new QHBoxLayout;
-    auto* back = new QPushButton(QStringLiteral("Voltar"), this);
-    back->setObjectName(QStringLiteral("btVoltar"));
-    row->addStretch(1);
-    row->addWidget(back);
-    lay->addLayout(row);
+    auto* back = dlg::button(this, QStringLiteral("btVoltar"), QStringLiteral("Voltar"));
+    dlg::addButtonRow(lay, {back});
     connect(back, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -29,10 +29,7 @@ class TestDataModule : public QObject {
 
 private slots:
     void initTestCase() {
-        if (testing::serverWantedButMissing()) {
-            if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_REQUIRED")) QFAIL("Firebird server not configured");
-            QSKIP("Firebird server not configured for this run");
-        }
+        VELTRA_REQUIRE_SERVER_CONFIG();
         db = std::make_unique<testing::TestDatabase>(QStringLiteral("dm"));
     }
 

@@ -15,9 +15,10 @@ using namespace core;
 class TestDbUpdate : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
-    std::unique_ptr<testing::ProgramFolder> folder;
-    std::unique_ptr<TDM> dm;
+    testing::Installation inst;
+    testing::TestDatabase* db = nullptr;
+    testing::ProgramFolder* folder = nullptr;
+    TDM* dm = nullptr;
 
     void setVersion(const QVariant& v) {
         SetWorkTransaction(true);
@@ -50,20 +51,13 @@ class TestDbUpdate : public QObject {
 
 private slots:
     void initTestCase() {
-        if (testing::serverWantedButMissing()) {
-            if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_REQUIRED")) QFAIL("Firebird server not configured");
-            QSKIP("Firebird server not configured for this run");
-        }
-        db = std::make_unique<testing::TestDatabase>(QStringLiteral("update"));
-        folder = std::make_unique<testing::ProgramFolder>();
-        dm = std::make_unique<TDM>();
-        dm->connect(db->name(), db->user(), db->password());
+        VELTRA_REQUIRE_SERVER_CONFIG();
+        inst.open(QStringLiteral("update"));
+        db = &inst.db();
+        folder = &inst.folder();
+        dm = &inst.dm();
     }
-    void cleanupTestCase() {
-        dm.reset();
-        folder.reset();
-        db.reset();
-    }
+    void cleanupTestCase() { inst.close(); }
     void init() {
         QDir(folder->file(QStringLiteral("QDX"))).removeRecursively();
         folder->clearTrace();

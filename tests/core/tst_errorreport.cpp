@@ -20,9 +20,10 @@ using namespace core;
 class TestErrorReport : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
-    std::unique_ptr<testing::ProgramFolder> folder;
-    std::unique_ptr<TDM> dm;
+    testing::Installation inst;
+    testing::TestDatabase* db = nullptr;
+    testing::ProgramFolder* folder = nullptr;
+    TDM* dm = nullptr;
 
     void supportIni(int port, const QString& password) {
         folder->createKey();
@@ -50,17 +51,13 @@ class TestErrorReport : public QObject {
 
 private slots:
     void initTestCase() {
-        db = std::make_unique<testing::TestDatabase>(QStringLiteral("errors"));
-        folder = std::make_unique<testing::ProgramFolder>();
-        dm = std::make_unique<TDM>();
-        dm->connect(db->name(), db->user(), db->password());
+        inst.open(QStringLiteral("errors"));
+        db = &inst.db();
+        folder = &inst.folder();
+        dm = &inst.dm();
         setShortDateFormat(dayFirstDateFormat());
     }
-    void cleanupTestCase() {
-        dm.reset();
-        folder.reset();
-        db.reset();
-    }
+    void cleanupTestCase() { inst.close(); }
 
     // The report of a failed statement, line by line; then the mail with the trace log.
     void reportOfAFailedSaveIsMailed() {

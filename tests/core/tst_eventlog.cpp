@@ -13,9 +13,10 @@ using namespace core;
 class TestEventLog : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
-    std::unique_ptr<testing::ProgramFolder> folder;
-    std::unique_ptr<TDM> dm;
+    testing::Installation inst;
+    testing::TestDatabase* db = nullptr;
+    testing::ProgramFolder* folder = nullptr;
+    TDM* dm = nullptr;
 
     // What another workstation sees in the table.
     QList<QStringList> rowsSeenElsewhere() {
@@ -43,16 +44,12 @@ class TestEventLog : public QObject {
 
 private slots:
     void initTestCase() {
-        db = std::make_unique<testing::TestDatabase>(QStringLiteral("events"));
-        folder = std::make_unique<testing::ProgramFolder>();
-        dm = std::make_unique<TDM>();
-        dm->connect(db->name(), db->user(), db->password());
+        inst.open(QStringLiteral("events"));
+        db = &inst.db();
+        folder = &inst.folder();
+        dm = &inst.dm();
     }
-    void cleanupTestCase() {
-        dm.reset();
-        folder.reset();
-        db.reset();
-    }
+    void cleanupTestCase() { inst.close(); }
 
     void rowsAreWrittenAndSeenAtOnce() {
         dlg::Recorder rec;

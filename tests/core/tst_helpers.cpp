@@ -16,9 +16,10 @@ using namespace core;
 class TestHelpers : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
-    std::unique_ptr<testing::ProgramFolder> folder;
-    std::unique_ptr<TDM> dm;
+    testing::Installation inst;
+    testing::TestDatabase* db = nullptr;
+    testing::ProgramFolder* folder = nullptr;
+    TDM* dm = nullptr;
 
     QStringList texts() {
         QStringList out;
@@ -36,21 +37,14 @@ class TestHelpers : public QObject {
 
 private slots:
     void initTestCase() {
-        if (testing::serverWantedButMissing()) {
-            if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_REQUIRED")) QFAIL("Firebird server not configured");
-            QSKIP("Firebird server not configured for this run");
-        }
-        db = std::make_unique<testing::TestDatabase>(QStringLiteral("helpers"));
-        folder = std::make_unique<testing::ProgramFolder>();
-        dm = std::make_unique<TDM>();
-        dm->connect(db->name(), db->user(), db->password());
+        VELTRA_REQUIRE_SERVER_CONFIG();
+        inst.open(QStringLiteral("helpers"));
+        db = &inst.db();
+        folder = &inst.folder();
+        dm = &inst.dm();
         useDayFirstDates();
     }
-    void cleanupTestCase() {
-        dm.reset();
-        folder.reset();
-        db.reset();
-    }
+    void cleanupTestCase() { inst.close(); }
     void init() { folder->clearTrace(); }
 
     // The statement text (with its markers, never the values) is traced before it runs.

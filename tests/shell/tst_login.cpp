@@ -25,9 +25,9 @@ using namespace core;
 class TestLogin : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
-    std::unique_ptr<testing::ProgramFolder> folder;
-    std::unique_ptr<TDM> dm;
+    testing::Installation inst;
+    testing::ProgramFolder* folder = nullptr;
+    TDM* dm = nullptr;
     std::unique_ptr<shell::TfrmPrincipal> w;
 
     void exec(const QString& sql, const QVariantList& params = {}) {
@@ -60,16 +60,15 @@ class TestLogin : public QObject {
 
 private slots:
     void initTestCase() {
-        db = std::make_unique<testing::TestDatabase>(QStringLiteral("login"));
-        folder = std::make_unique<testing::ProgramFolder>();
+        inst.open(QStringLiteral("login"));
+        folder = &inst.folder();
+        dm = &inst.dm();
         folder->createKey();
         const QByteArray key = *secrets::loadKey(folder->keyPath());
         folder->writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
                              .arg(secrets::protect(QStringLiteral("inicial"), key)));
-        dm = std::make_unique<TDM>();
         w = std::make_unique<shell::TfrmPrincipal>();
         w->attachDataModule(*dm);
-        dm->connect(db->name(), db->user(), db->password());
         exec(QStringLiteral("INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, TELEFONE1) "
                             "VALUES (2, ?, ?, ?)"),
              {QStringLiteral("FEDERAÇÃO DAS ASSOCIAÇÕES DO ESTADO"),
@@ -85,9 +84,7 @@ private slots:
     }
     void cleanupTestCase() {
         w.reset();
-        dm.reset();
-        folder.reset();
-        db.reset();
+        inst.close();
     }
 
     // The initial user comes from the installation's settings, hashed, with the security items.

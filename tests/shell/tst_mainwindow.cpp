@@ -22,9 +22,10 @@ using namespace core;
 class TestMainWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<testing::TestDatabase> db;
-    std::unique_ptr<testing::ProgramFolder> folder;
-    std::unique_ptr<TDM> dm;
+    testing::Installation inst;
+    testing::TestDatabase* db = nullptr;
+    testing::ProgramFolder* folder = nullptr;
+    TDM* dm = nullptr;
 
     void setParam(const QString& key, const QString& value) {
         SetWorkTransaction(true);
@@ -38,16 +39,12 @@ class TestMainWindow : public QObject {
 
 private slots:
     void initTestCase() {
-        db = std::make_unique<testing::TestDatabase>(QStringLiteral("main"));
-        folder = std::make_unique<testing::ProgramFolder>();
-        dm = std::make_unique<TDM>();
-        dm->connect(db->name(), db->user(), db->password());
+        inst.open(QStringLiteral("main"));
+        db = &inst.db();
+        folder = &inst.folder();
+        dm = &inst.dm();
     }
-    void cleanupTestCase() {
-        dm.reset();
-        folder.reset();
-        db.reset();
-    }
+    void cleanupTestCase() { inst.close(); }
 
     void captionCarriesTheVersion() {
         shell::TfrmPrincipal w;

@@ -103,6 +103,19 @@ TestDatabase::~TestDatabase() {
     }
 }
 
+void Installation::open(const QString& tag) {
+    db_ = std::make_unique<TestDatabase>(tag);
+    folder_ = std::make_unique<ProgramFolder>();
+    dm_ = std::make_unique<core::TDM>();
+    dm_->connect(db_->name(), db_->user(), db_->password());
+}
+
+void Installation::close() {
+    dm_.reset();
+    folder_.reset();
+    db_.reset();
+}
+
 void finish() {
     fbdb::shutdown();
 }

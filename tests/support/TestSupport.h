@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/DataModule.h"
 #include "dialogs/Dialogs.h"
 
 namespace testing {
@@ -67,6 +68,33 @@ private:
     QString path_;
     QString name_;
 };
+
+// What most suites work in: a fresh database, a program folder and a data
+// module connected to the database.
+class Installation {
+public:
+    void open(const QString& tag);
+    void close();
+    TestDatabase& db() { return *db_; }
+    ProgramFolder& folder() { return *folder_; }
+    core::TDM& dm() { return *dm_; }
+
+private:
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<ProgramFolder> folder_;
+    std::unique_ptr<core::TDM> dm_;
+};
+
+// In a suite's initTestCase: skips the suite when it was asked to run on the
+// server but none is configured (a failure when VELTRA_TEST_FB_REQUIRED is set).
+#define VELTRA_REQUIRE_SERVER_CONFIG()                                \
+    do {                                                              \
+        if (testing::serverWantedButMissing()) {                      \
+            if (qEnvironmentVariableIsSet("VELTRA_TEST_FB_REQUIRED")) \
+                QFAIL("Firebird server not configured");              \
+            QSKIP("Firebird server not configured for this run");     \
+        }                                                             \
+    } while (0)
 
 // Strips "|date|time|screen|" from a trace line.
 QString traceText(const QString& line);

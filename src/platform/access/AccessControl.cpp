@@ -384,25 +384,27 @@ bool AccessControl::changePassword(int id, const QString& currentPassword, const
     return true;
 }
 
-QSet<QString> AccessControl::menuRightsOf(int id) const {
+QSet<QString> AccessControl::rightsOf(const QString& sql, int id) const {
     QSet<QString> out;
     fbdb::Query q(transaction_);
-    q.setSql(QStringLiteral("SELECT OBJNAME FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?"));
+    q.setSql(sql);
     q.setParams({id, applicationId()});
     q.open();
-    for (; !q.atEnd(); q.next()) out.insert(q.value(0).toString().trimmed());
+    for (; !q.atEnd(); q.next()) {
+        QStringList key;
+        for (int c = 0; c < q.columnCount(); ++c) key << q.value(c).toString().trimmed();
+        out.insert(key.join(QLatin1Char('|')));
+    }
     return out;
 }
 
+QSet<QString> AccessControl::menuRightsOf(int id) const {
+    return rightsOf(QStringLiteral("SELECT OBJNAME FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?"), id);
+}
+
 QSet<QString> AccessControl::formRightsOf(int id) const {
-    QSet<QString> out;
-    fbdb::Query q(transaction_);
-    q.setSql(QStringLiteral("SELECT FORMNAME, OBJNAME FROM UCCADPERMEX WHERE IDUSER = ? AND MODULO = ?"));
-    q.setParams({id, applicationId()});
-    q.open();
-    for (; !q.atEnd(); q.next())
-        out.insert(q.value(0).toString().trimmed() + QLatin1Char('|') + q.value(1).toString().trimmed());
-    return out;
+    return rightsOf(
+        QStringLiteral("SELECT FORMNAME, OBJNAME FROM UCCADPERMEX WHERE IDUSER = ? AND MODULO = ?"), id);
 }
 
 void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QString>& forms) {

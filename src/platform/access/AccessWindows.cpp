@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "../dialogs/Dialogs.h"
+#include "../dialogs/Widgets.h"
 
 namespace userctl {
 
@@ -211,13 +212,9 @@ UserEditDialog::UserEditDialog(AccessControl& ac, bool profile, const User& user
         form->addRow(QStringLiteral("Confirmação"), confirmEdit);
     }
     lay->addLayout(form);
-    auto* row = new QHBoxLayout;
     auto* ok = button(this, QStringLiteral("btConfirmar"), QStringLiteral("Confirmar"));
     auto* cancel = button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    lay->addLayout(row);
+    dlg::addButtonRow(lay, {ok, cancel});
     connect(ok, &QPushButton::clicked, this, &UserEditDialog::confirmClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -309,13 +306,9 @@ RightsWindow::RightsWindow(AccessControl& ac, const User& user, QWidget* parent)
     mark(menuRoot);
     tree_->expandAll();
 
-    auto* row = new QHBoxLayout;
     auto* save = button(this, QStringLiteral("btGravar"), QStringLiteral("Gravar"));
     auto* cancel = button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
-    row->addStretch(1);
-    row->addWidget(save);
-    row->addWidget(cancel);
-    lay->addLayout(row);
+    dlg::addButtonRow(lay, {save, cancel});
     connect(save, &QPushButton::clicked, this, &RightsWindow::saveClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -382,13 +375,9 @@ ChangePasswordWindow::ChangePasswordWindow(AccessControl& ac, QWidget* parent) :
     form->addRow(QStringLiteral("Nova senha"), newEdit);
     form->addRow(QStringLiteral("Confirmação"), confirmEdit);
     lay->addLayout(form);
-    auto* row = new QHBoxLayout;
     auto* ok = button(this, QStringLiteral("btConfirmar"), QStringLiteral("Confirmar"));
     auto* cancel = button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
-    row->addStretch(1);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    lay->addLayout(row);
+    dlg::addButtonRow(lay, {ok, cancel});
     connect(ok, &QPushButton::clicked, this, &ChangePasswordWindow::confirmClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
