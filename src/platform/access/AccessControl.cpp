@@ -34,12 +34,15 @@ const char* const kCreateLog =
 // The security items granted to the initial user.
 const char* const kSecurityItems[] = {"mnuUsuarios", "mnuPerfilUsuario", "mnuTrocaSenha"};
 
-void forEachAction(QMenu* menu, const std::function<void(QAction*)>& f) {
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator()) continue;
-        if (a->menu()) forEachAction(a->menu(), f);
-        f(a);
-    }
+User userFromRow(const fbdb::Query& q) {
+    User u;
+    u.id = q.value(QStringLiteral("IDUSER")).toInt();
+    u.name = q.value(QStringLiteral("NOME")).toString();
+    u.login = q.value(QStringLiteral("LOGIN")).toString();
+    u.email = q.value(QStringLiteral("EMAIL")).toString();
+    u.privileged = q.value(QStringLiteral("PRIVILEGIADO")).toInt() != 0;
+    u.profile = q.value(QStringLiteral("PERFIL")).toInt();
+    return u;
 }
 
 }  // namespace
@@ -164,13 +167,7 @@ bool AccessControl::checkLogin(const QString& login, const QString& password) {
             legacy = ok;
         }
         if (ok && q.value(QStringLiteral("LOGIN")).toString() == login) {
-            User u;
-            u.id = q.value(QStringLiteral("IDUSER")).toInt();
-            u.name = q.value(QStringLiteral("NOME")).toString();
-            u.login = q.value(QStringLiteral("LOGIN")).toString();
-            u.email = q.value(QStringLiteral("EMAIL")).toString();
-            u.privileged = q.value(QStringLiteral("PRIVILEGIADO")).toInt() != 0;
-            u.profile = q.value(QStringLiteral("PERFIL")).toInt();
+            const User u = userFromRow(q);
             q.close();
             if (legacy) {
                 // A password an earlier installation kept readable is stored hashed from now on.
@@ -288,13 +285,7 @@ QList<User> AccessControl::users(bool profiles) const {
                             "SELECT * FROM UCCADUSER WHERE TIPO IS NULL OR TIPO <> 'P' ORDER BY LOGIN"));
     q.open();
     while (!q.atEnd()) {
-        User u;
-        u.id = q.value(QStringLiteral("IDUSER")).toInt();
-        u.name = q.value(QStringLiteral("NOME")).toString();
-        u.login = q.value(QStringLiteral("LOGIN")).toString();
-        u.email = q.value(QStringLiteral("EMAIL")).toString();
-        u.privileged = q.value(QStringLiteral("PRIVILEGIADO")).toInt() != 0;
-        u.profile = q.value(QStringLiteral("PERFIL")).toInt();
+        const User u = userFromRow(q);
         out << u;
         q.next();
     }
