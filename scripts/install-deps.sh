@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev qt6-translations-l10n libgl-dev
     firebird3.0-server firebird-dev
     libcurl4-openssl-dev libsodium-dev libzip-dev libmariadb-dev zlib1g-dev
     python3-aiosmtpd unrtf libreoffice-writer-nogui

@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
             break;
     }
     dlg::setApplicationTitle(core::applicationTitle());
+    dlg::installPortugueseTranslations();
 
     int rc = 0;
     {

@@ -14,7 +14,7 @@ QString executableName();
 QString executableFileName();
 // Task bar and message-box caption.
 QString applicationTitle();
-// The main window's designed caption (before the version is appended).
+// The main window's caption before the version is appended.
 QString mainCaption();
 
 // Folder of the running program file; tests may point it elsewhere.

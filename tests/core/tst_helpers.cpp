@@ -82,7 +82,7 @@ private slots:
     }
 
     // Typed values become bound values: empty date masks give NULL, quotes go, defaults apply.
-    void typedValuesAreStoredAsDesigned() {
+    void typedValuesBecomeBoundValues() {
         SetWorkTransaction(true);
         const QString id = NextGeneratorValue(QStringLiteral("S_PLANO_TRABALHO"));
         ExecStatement(QStringLiteral(

@@ -202,7 +202,7 @@ private slots:
     }
 
     // A child screen exists once; a modal screen is created anew each time.
-    void screensOpenAsDesigned() {
+    void childAndModalScreens() {
         shell::TfrmPrincipal w;
         w.show();
         int created = 0;

@@ -2,13 +2,21 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace dlg {
 
@@ -85,6 +93,17 @@ void setHandler(Handler* handler) {
 Handler* handler() {
     return g_handler;
 }
+bool installPortugueseTranslations() {
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (!t->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    return true;
+}
+
 void setApplicationTitle(const QString& title) {
     g_title = title;
 }
@@ -174,10 +193,47 @@ std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QCol
         if (!rep.accepted) return std::nullopt;
         return FontChoice{rep.font, rep.color.isValid() ? rep.color : initialColor};
     }
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, initial, parent);
-    if (!ok) return std::nullopt;
-    return FontChoice{f, initialColor};
+    // The font dialog chooses the colour too, as word processors' do.
+    QDialog d(parent);
+    d.setWindowTitle(QStringLiteral("Fonte"));
+    auto* lay = new QVBoxLayout(&d);
+    auto* fonts = new QFontDialog(initial, &d);
+    fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    fonts->setWindowFlags(Qt::Widget);
+    lay->addWidget(fonts);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Cor:"), &d));
+    auto* colors = new QComboBox(&d);
+    static const struct {
+        const char* name;
+        QRgb rgb;
+    } kColors[] = {{"Preto", 0x000000},         {"Marrom", 0x800000},       {"Verde", 0x008000},
+                   {"Oliva", 0x808000},         {"Azul-marinho", 0x000080}, {"Roxo", 0x800080},
+                   {"Azul-petróleo", 0x008080}, {"Cinza", 0x808080},        {"Prata", 0xC0C0C0},
+                   {"Vermelho", 0xFF0000},      {"Verde-limão", 0x00FF00},  {"Amarelo", 0xFFFF00},
+                   {"Azul", 0x0000FF},          {"Fúcsia", 0xFF00FF},       {"Azul-piscina", 0x00FFFF},
+                   {"Branco", 0xFFFFFF}};
+    for (const auto& c : kColors) {
+        QPixmap swatch(16, 12);
+        swatch.fill(QColor::fromRgb(c.rgb));
+        colors->addItem(QIcon(swatch), QString::fromUtf8(c.name), QColor::fromRgb(c.rgb));
+        if ((initialColor.rgb() & 0xFFFFFF) == c.rgb) colors->setCurrentIndex(colors->count() - 1);
+    }
+    if ((initialColor.rgb() & 0xFFFFFF) != 0 && colors->currentIndex() == 0) {
+        QPixmap swatch(16, 12);
+        swatch.fill(initialColor);
+        colors->addItem(QIcon(swatch), QStringLiteral("Personalizada"), initialColor);
+        colors->setCurrentIndex(colors->count() - 1);
+    }
+    row->addWidget(colors, 1);
+    lay->addLayout(row);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    QObject::connect(box, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    lay->addWidget(box);
+    if (d.exec() != QDialog::Accepted) return std::nullopt;
+    return FontChoice{fonts->currentFont(), colors->currentData().value<QColor>()};
 }
 
 bool openPath(const QString& path, bool maximized) {

@@ -60,6 +60,10 @@ public:
 void setHandler(Handler* handler);
 Handler* handler();
 
+// Loads the toolkit's Brazilian Portuguese texts (standard dialogs, menus of
+// text fields). False when the workstation lacks them.
+bool installPortugueseTranslations();
+
 // The application's title, the caption of boxes that name no caption of their own.
 void setApplicationTitle(const QString& title);
 QString applicationTitle();
