@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "DataAccess.h"
@@ -19,20 +18,16 @@
 #include "access/AccessControl.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/Widgets.h"
+#include "text/ColorNames.h"
 
 namespace core {
 
 TLOG0001::TLOG0001(userctl::AccessControl& access, QWidget* parent) : QDialog(parent), access_(access) {
     setObjectName(QStringLiteral("LOG0001"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("QDialog#LOG0001 { border: 4px solid #808040; background: white; }"));
+    dlg::frameWindow(this, 4, colors::fromValue(dlg::kDarkTeal), Qt::white);
     auto* lay = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("IDENTIFICAÇÃO DO USUÁRIO"), this);
-    title->setObjectName(QStringLiteral("titulo"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral(
-        "background: #0080FF; color: white; font-weight: bold; font-size: 16px; padding: 8px;"));
-    lay->addWidget(title);
+    lay->addWidget(
+        dlg::titleBand(this, QStringLiteral("IDENTIFICAÇÃO DO USUÁRIO"), colors::fromValue(dlg::kOrange)));
     auto* form = new QFormLayout;
     EditLogin = new QLineEdit(this);
     EditLogin->setObjectName(QStringLiteral("EditLogin"));
@@ -76,8 +71,7 @@ bool TLOG0001::eventFilter(QObject* watched, QEvent* e) {
 
 void TLOG0001::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    // Centred on the screen.
-    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+    dlg::centreOnScreen(this);
     if (shown_) return;
     shown_ = true;
     FormShow();

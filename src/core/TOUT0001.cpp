@@ -11,6 +11,7 @@
 #include "DataAccess.h"
 #include "DbUpdate.h"
 #include "TraceLog.h"
+#include "dialogs/Widgets.h"
 
 namespace core {
 
@@ -51,6 +52,11 @@ void TOUT0001::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), g);
     p.setPen(QPen(QColor(255, 255, 255, 60), 2));
     for (int i = 0; i < 6; ++i) p.drawLine(0, 150 + i * 9, width(), 130 + i * 12);
+}
+
+void TOUT0001::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    dlg::centreOnScreen(this);
 }
 
 void TOUT0001::FormShow() {

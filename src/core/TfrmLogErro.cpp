@@ -15,6 +15,7 @@
 #include "dialogs/Widgets.h"
 #include "ini/IniFile.h"
 #include "secrets/Secrets.h"
+#include "text/ColorNames.h"
 
 namespace core {
 
@@ -48,17 +49,12 @@ SupportMailbox supportMailbox() {
 
 TfrmLogErro::TfrmLogErro(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmLogErro"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setStyleSheet(QStringLiteral("QDialog#frmLogErro { border: 8px solid black; background: white; }"));
+    dlg::frameWindow(this, 8, Qt::black, Qt::white);
     resize(640, 480);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(12, 12, 12, 12);
-    auto* title = new QLabel(QStringLiteral("Registro não pode ser processado"), this);
-    title->setObjectName(QStringLiteral("titulo"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral(
-        "background: #FF8040; color: white; font-weight: bold; font-size: 16px; padding: 6px;"));
-    lay->addWidget(title);
+    lay->addWidget(dlg::titleBand(this, QStringLiteral("Registro não pode ser processado"),
+                                  colors::fromValue(dlg::kOrangeRed)));
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setReadOnly(true);
@@ -73,6 +69,11 @@ TfrmLogErro::TfrmLogErro(QWidget* owner) : QDialog(owner) {
     dlg::addButtonRow(lay, {send, close});
     connect(send, &QPushButton::clicked, this, [this] { sendMail(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TfrmLogErro::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    dlg::centreOnMainWindow(this);
 }
 
 void TfrmLogErro::Tela(const QString& frame, const QString& lastSql, const QString& errorMessage) {

@@ -42,6 +42,9 @@ public:
     // The report as mail; false when it could not be sent (the reason is traced).
     bool sendMail();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     QStringList lines_;
     QPlainTextEdit* memo_;

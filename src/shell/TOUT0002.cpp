@@ -13,6 +13,7 @@
 #include "core/DbUpdate.h"
 #include "dialogs/Dialogs.h"
 #include "dialogs/Widgets.h"
+#include "text/ColorNames.h"
 
 namespace shell {
 
@@ -63,6 +64,7 @@ void TOUT0002::paintEvent(QPaintEvent*) {
 
 void TOUT0002::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    dlg::centreOnScreen(this);
     if (shown_) return;
     shown_ = true;
     FormShow();
@@ -87,11 +89,8 @@ TfrmListaAtualizacoes::TfrmListaAtualizacoes(QWidget* parent) : QDialog(parent) 
     setWindowTitle(QStringLiteral("Atualizações do Sistema"));
     setFixedSize(760, 460);
     auto* lay = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("Atualizações do Sistema"), this);
-    title->setAlignment(Qt::AlignCenter);
-    title->setStyleSheet(QStringLiteral(
-        "background: #FF8040; color: white; font-weight: bold; font-size: 16px; padding: 6px;"));
-    lay->addWidget(title);
+    lay->addWidget(
+        dlg::titleBand(this, QStringLiteral("Atualizações do Sistema"), colors::fromValue(dlg::kOrangeRed)));
     lista = new QTreeWidget(this);
     lista->setObjectName(QStringLiteral("lista"));
     lista->setRootIsDecorated(false);
@@ -111,6 +110,7 @@ TfrmListaAtualizacoes::TfrmListaAtualizacoes(QWidget* parent) : QDialog(parent) 
 
 void TfrmListaAtualizacoes::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    dlg::centreOnScreen(this);
     if (shown_) return;
     shown_ = true;
     FormShow();

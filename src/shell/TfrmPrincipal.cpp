@@ -25,6 +25,7 @@
 #include "core/TraceLog.h"
 #include "db/FbDatabase.h"
 #include "dialogs/Dialogs.h"
+#include "dialogs/Widgets.h"
 #include "ini/IniFile.h"
 #include "secrets/Secrets.h"
 
@@ -146,6 +147,7 @@ void WallpaperArea::paintEvent(QPaintEvent* event) {
 TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmPrincipal"));
     setMainValues(&values_);
+    dlg::setMainWindow(this);
     mdi_ = new WallpaperArea(this);
     mdi_->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(mdi_);
@@ -167,6 +169,7 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
 
 TfrmPrincipal::~TfrmPrincipal() {
     if (&mainValues() == &values_) setMainValues(nullptr);
+    if (dlg::mainWindow() == this) dlg::setMainWindow(nullptr);
 }
 
 QAction* TfrmPrincipal::action(const QString& name) const {

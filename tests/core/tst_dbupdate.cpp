@@ -1,6 +1,7 @@
 // Database update scripts and the splash that runs them.
 
 #include <QLabel>
+#include <QScreen>
 #include <QtTest>
 
 #include "core/AppInfo.h"
@@ -142,6 +143,8 @@ private slots:
         QCOMPARE(splash.holdMs(), 4000);
         splash.setHoldMs(0);
         splash.show();
+        QCOMPARE(splash.frameGeometry().center(),
+                 QGuiApplication::primaryScreen()->availableGeometry().center());
         splash.FormShow();
         QCOMPARE(splash.sistema->text(), QStringLiteral("VELTRANOSIUM"));
         QCOMPARE(splash.descr_sistema->text(), QStringLiteral("MARDEVOLO"));

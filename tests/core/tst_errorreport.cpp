@@ -11,6 +11,7 @@
 #include "core/MainValues.h"
 #include "core/TfrmLogErro.h"
 #include "core/TraceLog.h"
+#include "dialogs/Widgets.h"
 #include "secrets/Secrets.h"
 #include "support/MailServer.h"
 #include "support/TestSupport.h"
@@ -146,6 +147,16 @@ private slots:
         WriteTrace(QStringLiteral("reenviar"));
         report.findChild<QPushButton*>(QStringLiteral("btEnviar"))->click();
         QVERIFY(server.waitForMessages(2));
+
+        // The window stands over the middle of the main window.
+        QWidget main;
+        main.setGeometry(40, 30, 700, 500);
+        main.show();
+        dlg::setMainWindow(&main);
+        report.show();
+        QCOMPARE(report.frameGeometry().center(), main.frameGeometry().center());
+        report.close();
+        dlg::setMainWindow(nullptr);
         mainValues().cod_empresa.clear();
         mainValues().setPanel(0, QString());
         mainValues().setPanel(2, QString());

@@ -1,7 +1,12 @@
-// INI files, protected secrets, password hashes, SQL scripts, version records
-// and code pages.
+// INI files, protected secrets, password hashes, SQL scripts, version records,
+// code pages, colour names and where windows appear.
 
+#include <QDialog>
+#include <QScreen>
 #include <QtTest>
+
+#include "dialogs/Widgets.h"
+#include "text/ColorNames.h"
 
 #include "db/SqlScript.h"
 #include "ini/IniFile.h"
@@ -123,6 +128,71 @@ private slots:
         QCOMPARE(textcp::encodeChar(QChar(0x4E2D)), -1);
         QCOMPARE(textcp::decodeUtf8OrAnsi(QByteArray("ação")), QStringLiteral("ação"));
         QCOMPARE(textcp::decodeUtf8OrAnsi(QByteArray("a\xe7\xe3o")), QStringLiteral("ação"));
+    }
+
+    void colourNamesAndValues_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");  // invalid: not a colour
+        QTest::addColumn<QString>("name");   // the name the colour is saved under
+        QTest::newRow("standard name") << "clRed" << QColor(255, 0, 0) << "clRed";
+        QTest::newRow("any letter case") << "CLNAVY" << QColor(0, 0, 128) << "clNavy";
+        QTest::newRow("other named colour") << "clMoneyGreen" << QColor(0xC0, 0xDC, 0xC0) << "clMoneyGreen";
+        QTest::newRow("value, blue first") << "$004080FF" << QColor(0xFF, 0x80, 0x40) << "$004080FF";
+        QTest::newRow("decimal value") << "33023" << QColor(0xFF, 0x80, 0x00) << "$000080FF";
+        QTest::newRow("hexadecimal value") << "0x00808040" << QColor(0x40, 0x80, 0x80) << "$00808040";
+        QTest::newRow("value of a named colour") << "$000000FF" << QColor(255, 0, 0) << "clRed";
+        QTest::newRow("empty") << "" << QColor() << "";
+        QTest::newRow("unknown name") << "clNada" << QColor() << "";
+        QTest::newRow("negative") << "-1" << QColor() << "";
+        QTest::newRow("too large") << "$100000000" << QColor() << "";
+    }
+
+    void colourNamesAndValues() {
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QFETCH(QString, name);
+        const std::optional<QColor> c = colors::stringToColor(text);
+        QCOMPARE(c.has_value(), colour.isValid());
+        if (!c) return;
+        QCOMPARE(c->rgb(), colour.rgb());
+        QCOMPARE(colors::colorToString(*c), name);
+        QCOMPARE(colors::stringToColor(name)->rgb(), colour.rgb());
+    }
+
+    void houseColoursAreTheToolkitValues() {
+        QCOMPARE(colors::fromValue(dlg::kOrange), QColor(0xFF, 0x80, 0x00));
+        QCOMPARE(colors::fromValue(dlg::kOrangeRed), QColor(0xFF, 0x80, 0x40));
+        QCOMPARE(colors::fromValue(dlg::kDarkTeal), QColor(0x40, 0x80, 0x80));
+        QVERIFY(colors::stringToColor(QStringLiteral("clBtnFace")).has_value());
+    }
+
+    void windowsCentreOnTheScreenOrOverAnother() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QDialog dialog;
+        dialog.setFixedSize(200, 100);
+        auto centreOf = [](const QWidget& w) { return w.frameGeometry().center(); };
+
+        dlg::setMainWindow(nullptr);
+        dlg::centreOnMainWindow(&dialog);
+        QCOMPARE(centreOf(dialog), screen.center());
+
+        QWidget main;
+        main.setGeometry(screen.left() + 10, screen.top() + 20, 400, 300);
+        dlg::setMainWindow(&main);
+        dlg::centreOnMainWindow(&dialog);  // hidden: the screen's centre
+        QCOMPARE(centreOf(dialog), screen.center());
+
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        dlg::centreOnMainWindow(&dialog);
+        QCOMPARE(centreOf(dialog), centreOf(main));
+
+        QWidget child(&main);  // over a control: its window's centre
+        child.setGeometry(0, 0, 10, 10);
+        dlg::centreOver(&dialog, &child);
+        QCOMPARE(centreOf(dialog), centreOf(main));
+        dlg::setMainWindow(nullptr);
+        QCOMPARE(dlg::mainWindow(), nullptr);
     }
 };
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -108,6 +109,7 @@ private slots:
         dlg::Recorder rec;
         TLOG0001 l(ac(), w.get());
         l.show();
+        QCOMPARE(l.frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
         QCOMPARE(l.empresa->count(), 2);
         QCOMPARE(l.empresa->itemText(0), QStringLiteral("ASSOCIAÇÃO COMERCIAL"));
         l.EditLogin->setText(QStringLiteral("ADMIN"));

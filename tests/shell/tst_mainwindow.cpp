@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusTipEvent>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -285,8 +286,10 @@ private slots:
                           {id, QLatin1String(sistema), QLatin1String(versao), data,
                            QStringLiteral("nota ") + QLatin1String(versao)});
         CommitWork();
+        const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
         shell::TOUT0002 about;
         about.show();
+        QCOMPARE(about.frameGeometry().center(), screenCentre);
         QCOMPARE(about.descr_sistema->text(), QStringLiteral("MARDEVOLO"));
         QCOMPARE(about.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  1"));
         QCOMPARE(about.versao_sistema->text(), QStringLiteral("Versão do Sistema  ") + VersionString());
@@ -294,6 +297,7 @@ private slots:
         dlg::Recorder rec;
         QStringList rows;
         rec.onModal = [&](QDialog* d) {
+            QCOMPARE(d->frameGeometry().center(), screenCentre);
             auto* list = d->findChild<QTreeWidget*>(QStringLiteral("lista"));
             for (int i = 0; i < list->topLevelItemCount(); ++i) {
                 QTreeWidgetItem* it = list->topLevelItem(i);

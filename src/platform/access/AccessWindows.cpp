@@ -17,23 +17,16 @@
 
 #include "../dialogs/Dialogs.h"
 #include "../dialogs/Widgets.h"
+#include "../text/ColorNames.h"
 
 namespace userctl {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
+using dlg::button;
 
 QLabel* title(QWidget* parent, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(QStringLiteral(
-        "background: #0080FF; color: white; font-weight: bold; font-size: 14px; padding: 6px;"));
-    return l;
+    return dlg::titleBand(parent, text, colors::fromValue(dlg::kOrange), 14);
 }
 
 QString menuText(QAction* a) {

@@ -1,5 +1,6 @@
 #pragma once
-// Small pieces the windows share.
+// Small pieces the windows share: title bands, framed borderless windows,
+// button rows, the colours of the house style and where windows appear.
 
 #include <QColor>
 #include <QList>
@@ -12,13 +13,39 @@ class QWidget;
 
 namespace dlg {
 
-// A title band across a window: white bold text on a coloured background.
+// The house colours, as the toolkit's values ($00BBGGRR, blue first); turn
+// them into colours with colors::fromValue.
+inline constexpr quint32 kOrange = 0x0080FF;     // title bands of the record and list screens
+inline constexpr quint32 kOrangeRed = 0x4080FF;  // title bands of reports, lists and notices
+inline constexpr quint32 kDarkTeal = 0x808040;   // frames of the dialogs
+
+// A title band across a window: white bold text on a coloured background,
+// named "titulo".
 QLabel* titleBand(QWidget* parent, const QString& text, const QColor& background, int pixelSize = 16);
+
+// Makes a window borderless with a solid frame of the given width and colour
+// around a background (the window needs an object name).
+void frameWindow(QWidget* window, int borderWidth, const QColor& border, const QColor& background);
 
 // A push button with its object name.
 QPushButton* button(QWidget* parent, const QString& name, const QString& text);
 
 // A row of buttons at the bottom of a window, pushed to the right.
 void addButtonRow(QBoxLayout* layout, const QList<QPushButton*>& buttons);
+
+// The program's main window, over which dialogs centre themselves; set by the
+// main window when it is created, nullptr when it goes.
+void setMainWindow(QWidget* window);
+QWidget* mainWindow();
+
+// Moves a window to the centre of the screen it is on (the primary screen
+// before it is shown). Call it from the window's show event, once its size is
+// known.
+void centreOnScreen(QWidget* window);
+// Moves a window to the centre of another window; on the screen when there is
+// none or it is hidden.
+void centreOver(QWidget* window, const QWidget* over);
+// Moves a window to the centre of the main window.
+void centreOnMainWindow(QWidget* window);
 
 }  // namespace dlg

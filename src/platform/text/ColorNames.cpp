@@ -84,8 +84,11 @@ std::optional<QColor> stringToColor(const QString& text) {
     else
         v = t.toLongLong(&ok, 10);
     if (!ok || v < 0 || v > 0xFFFFFFFFLL) return std::nullopt;
-    // 00BBGGRR
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    return fromValue(quint32(v));
+}
+
+QColor fromValue(quint32 bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }
 
 QString htmlColorOf(const QColor& c, bool automatic) {

@@ -13,6 +13,8 @@ namespace colors {
 QString colorToString(const QColor& c);
 // A colour from its name (any letter case), "$00BBGGRR", "0x..." or a decimal value.
 std::optional<QColor> stringToColor(const QString& text);
+// A colour from the toolkit's value $00BBGGRR (blue in the high byte).
+QColor fromValue(quint32 bgr);
 // The button-face colour of the workstation ("clBtnFace").
 QColor buttonFace();
 
