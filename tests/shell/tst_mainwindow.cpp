@@ -291,7 +291,7 @@ private slots:
         about.show();
         QCOMPARE(about.frameGeometry().center(), screenCentre);
         QCOMPARE(about.descr_sistema->text(), QStringLiteral("MARDEVOLO"));
-        QCOMPARE(about.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  1"));
+        QCOMPARE(about.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  2"));
         QCOMPARE(about.versao_sistema->text(), QStringLiteral("Versão do Sistema  ") + VersionString());
         QVERIFY(about.versao->text().startsWith(QStringLiteral("Data do Executável  ")));
         dlg::Recorder rec;
@@ -313,6 +313,45 @@ private slots:
         shell::TfrmListaAtualizacoes empty;
         empty.show();
         QCOMPARE(empty.lista->topLevelItemCount(), 0);
+    }
+
+    // A release note of any length is stored and listed whole.
+    void longReleaseNoteIsListed() {
+        QString note;
+        for (int i = 0; note.size() < 6000; ++i) note += QStringLiteral("Correção %1 na agenda; ").arg(i);
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("INSERT INTO VERSAO_ATUALIZACAO (ID, SISTEMA, VERSAO, DATA, DESCRICAO) "
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {7, QStringLiteral("VELTRANOSIUM"), QStringLiteral("2025.7"), QDate(2025, 7, 1), note});
+        CommitWork();
+        shell::TOUT0002 about;
+        about.show();
+        dlg::Recorder rec;
+        QStringList rows;
+        rec.onModal = [&](QDialog* d) {
+            auto* list = d->findChild<QTreeWidget*>(QStringLiteral("lista"));
+            for (int i = 0; i < list->topLevelItemCount(); ++i) rows << list->topLevelItem(i)->text(2);
+        };
+        QTest::mouseClick(about.btAtualizacoes, Qt::LeftButton);
+        QCOMPARE(rows, QStringList{note});
+        QVERIFY(rec.messages().isEmpty());
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("DELETE FROM VERSAO_ATUALIZACAO"));
+        CommitWork();
+    }
+
+    // A database version that cannot be read shows "0 " in the about box.
+    void aboutBoxWithoutVersionShowsZero() {
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 9 WHERE TIPO = 1"));
+        CommitWork();
+        shell::TOUT0002 about;
+        about.show();
+        const QString label = about.versao_banco->text();
+        SetWorkTransaction(true);
+        ExecStatement(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 1 WHERE TIPO = 9"));
+        CommitWork();
+        QCOMPARE(label, QStringLiteral("Versão do Banco de Dados  0 "));
     }
 
     // "No" keeps the window; "Yes" closes it and the program's open work is committed.
