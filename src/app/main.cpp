@@ -14,6 +14,7 @@
 #include "core/SingleInstance.h"
 #include "core/TOUT0001.h"
 #include "core/Termination.h"
+#include "core/TraceLog.h"
 #include "db/FbDatabase.h"
 #include "dialogs/Dialogs.h"
 #include "shell/TfrmPrincipal.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         case core::SingleInstance::Result::AnotherRunning:
             return 0;
         case core::SingleInstance::Result::Failed:
+            core::WriteTrace(guard.failureReason());
             dlg::error(QStringLiteral("Erro criando memória compartilhada"));
             return 1;
         case core::SingleInstance::Result::First:
@@ -65,11 +67,26 @@ int main(int argc, char** argv) {
         core::TOUT0001 splash;
         splash.show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // A failed update (no version row, a version that is no number, an
+        // unreadable script, the connection lost) is shown, and the program ends.
+        bool updateFailed = false;
+        QString updateFailure;
         try {
             splash.FormShow();
         } catch (const core::UpdateError& e) {
-            dlg::error(e.message());
-            dataModule.close();
+            updateFailed = true;
+            updateFailure = e.message();
+        } catch (const fbdb::Error& e) {
+            updateFailed = true;
+            updateFailure = e.message();
+        }
+        if (updateFailed) {
+            core::WriteTrace(updateFailure);
+            dlg::error(updateFailure);
+            try {
+                dataModule.close();
+            } catch (const fbdb::Error&) {
+            }
             fbdb::shutdown();
             return 1;
         }

@@ -1,7 +1,11 @@
 #include "DbUpdate.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <exception>
 
 #include "AppInfo.h"
 #include "DataAccess.h"
@@ -54,26 +58,74 @@ int versionNumber(const QVariant& value) {
     return v;
 }
 
-}  // namespace
+// The server's codes for a row held by another transaction.
+bool isLockConflict(const fbdb::Error& e) {
+    switch (e.gdsCode()) {
+        case 335544345L:  // lock conflict on no wait transaction
+        case 335544336L:  // deadlock
+        case 335544878L:  // concurrent transaction
+        case 335544451L:  // update conflicts with concurrent update
+            return true;
+        default:
+            return false;
+    }
+}
 
-void AtualizaBanco(const QString& systemName, QWidget* reportOwner) {
-    TDM* dm = TDM::instance();
-    if (!dm) throw UpdateError(QStringLiteral("Módulo de dados não criado"));
-    // The version row is read and locked in a transaction of its own; a
-    // second workstation waits here until the first has finished a script
-    // and raised the version, then reads the new version.
-    fbdb::Transaction lock(dm->CI_DADOS, fbdb::Isolation::ReadCommittedWait, QStringLiteral("VersionLock"));
-    lock.setDefaultAction(fbdb::EndAction::Rollback);
-    fbdb::Query q(lock);
-    static const QString readSql = QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1 WITH LOCK");
-    static const QString raiseSql = QStringLiteral("UPDATE VERSAO_BANCO SET VALOR = ? WHERE TIPO = 1");
+// Keeps the window painted while the program waits for another workstation.
+void pause(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(20);
+    }
+}
+
+const QString kReadSql = QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1 WITH LOCK");
+const QString kRaiseSql = QStringLiteral("UPDATE VERSAO_BANCO SET VALOR = ? WHERE TIPO = 1");
+
+// Reads and locks the version row. While another workstation holds it (it
+// is running a script), says so once and tries again.
+int lockedVersion(fbdb::Query& q, const WaitNotice& onWaiting) {
+    bool waiting = false;
+    WriteTrace(kReadSql);
     for (;;) {
-        WriteTrace(readSql);
-        q.setSql(readSql);
-        q.open();
-        if (q.atEnd()) throw UpdateError(QStringLiteral("'' não é um valor inteiro válido"));
-        const int version = versionNumber(q.value(QStringLiteral("VALOR")));
-        q.close();
+        try {
+            q.setSql(kReadSql);
+            q.open();
+            break;
+        } catch (const fbdb::Error& e) {
+            if (!isLockConflict(e)) throw;
+            q.close();
+            if (q.transaction().active()) q.transaction().rollback();
+            if (!waiting) {
+                waiting = true;
+                WriteTrace(kWaitingText);
+                if (onWaiting) onWaiting(kWaitingText);
+            }
+            pause(250);
+        }
+    }
+    if (waiting && onWaiting) onWaiting(QString());
+    if (q.atEnd()) throw UpdateError(QStringLiteral("'' não é um valor inteiro válido"));
+    const int version = versionNumber(q.value(QStringLiteral("VALOR")));
+    q.close();
+    return version;
+}
+
+struct RejectedLine {
+    QString line;
+    QString message;
+};
+
+// Runs the pending scripts. The version row is locked from its read until the
+// script's version step is committed, so two workstations never run the same
+// script; rejected lines are collected, to be reported once the lock is gone.
+void runPending(fbdb::Transaction& lock, const QString& systemName, const WaitNotice& onWaiting,
+                QList<RejectedLine>& rejected) {
+    fbdb::Query q(lock);
+    for (;;) {
+        const int version = lockedVersion(q, onWaiting);
         const QString path = updateScriptPath(systemName, version);
         if (path.isEmpty()) {
             lock.commit();
@@ -92,16 +144,49 @@ void AtualizaBanco(const QString& systemName, QWidget* reportOwner) {
                     RollbackWork();
                 } catch (const fbdb::Error&) {
                 }
-                ReportError(reportOwner, QStringLiteral("OUT0001"), line, e.message());
+                rejected.append({line, e.message()});
             }
             SetWorkTransaction(false);
         }
-        WriteTrace(raiseSql);
-        q.setSql(raiseSql);
+        WriteTrace(kRaiseSql);
+        q.setSql(kRaiseSql);
         q.setParams({QString::number(version + 1)});
         q.exec();
+        q.setParams({});
         lock.commit();
     }
+}
+
+}  // namespace
+
+const QString kWaitingText = QStringLiteral("Aguardando a atualização do banco de dados em outra estação...");
+
+void AtualizaBanco(const QString& systemName, QWidget* reportOwner, const WaitNotice& onWaiting) {
+    TDM* dm = TDM::instance();
+    if (!dm) throw UpdateError(QStringLiteral("Módulo de dados não criado"));
+    // No wait on the version row: a workstation that finds it held says so and
+    // tries again, so that it never waits without a word.
+    fbdb::Transaction lock(dm->CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("VersionLock"));
+    lock.setDefaultAction(fbdb::EndAction::Rollback);
+    QList<RejectedLine> rejected;
+    std::exception_ptr stop;
+    try {
+        runPending(lock, systemName, onWaiting, rejected);
+    } catch (const UpdateError&) {
+        stop = std::current_exception();
+    } catch (const fbdb::Error& e) {
+        // The version row cannot be read or raised (no table, connection lost).
+        stop = std::make_exception_ptr(UpdateError(e.message()));
+    }
+    try {
+        if (lock.active()) lock.rollback();
+    } catch (const fbdb::Error&) {
+    }
+    // The error reports wait for their user and mail support: never with the
+    // version row locked, or every other workstation would wait on them.
+    for (const RejectedLine& r : rejected)
+        ReportError(reportOwner, QStringLiteral("OUT0001"), r.line, r.message);
+    if (stop) std::rethrow_exception(stop);
 }
 
 }  // namespace core

@@ -3,10 +3,11 @@
 // beside the program raise the database from version n to n + 1. Every
 // workstation runs the pending ones at start; the version row stays locked
 // while a script runs, so two workstations starting together run each
-// script once.
+// script once, and the one that finds it locked says that it waits.
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <stdexcept>
 
 namespace core {
@@ -23,10 +24,17 @@ private:
     QString message_;
 };
 
+// Told the text to show while this workstation waits for another one that is
+// running a script, and an empty text when the wait is over.
+using WaitNotice = std::function<void(const QString&)>;
+extern const QString kWaitingText;
+
 // Runs the pending scripts in version order. A rejected statement gives the
-// error report (owned by reportOwner, frame "OUT0001") and the run goes on.
-// Throws UpdateError.
-void AtualizaBanco(const QString& systemName, QWidget* reportOwner = nullptr);
+// error report (owned by reportOwner, frame "OUT0001") and the run goes on;
+// the reports are shown when the run has released the version row. Throws
+// UpdateError, also when the version row cannot be read or raised.
+void AtualizaBanco(const QString& systemName, QWidget* reportOwner = nullptr,
+                   const WaitNotice& onWaiting = {});
 
 // The script that raises the given version, or an empty path.
 QString updateScriptPath(const QString& systemName, int version);

@@ -42,6 +42,12 @@ TOUT0001::TOUT0001(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Fra
     versao = makeInfo("versao", 216);
     versao_banco = makeInfo("versao_banco", 238);
     versao_sistema = makeInfo("versao_sistema", 260);
+    // Says why the start takes longer: another workstation is updating the database.
+    situacao = new QLabel(this);
+    situacao->setObjectName(QStringLiteral("situacao"));
+    situacao->setGeometry(20, 180, 458, 24);
+    situacao->setAlignment(Qt::AlignCenter);
+    situacao->setStyleSheet(QStringLiteral("color: #FFF3B0; font-weight: bold;"));
 }
 
 void TOUT0001::paintEvent(QPaintEvent*) {
@@ -70,7 +76,10 @@ void TOUT0001::FormShow() {
                     executableDate().date().toString(shortDateFormat()));
     repaint();
 
-    AtualizaBanco(systemName(), this);
+    AtualizaBanco(systemName(), this, [this](const QString& status) {
+        situacao->setText(status);
+        repaint();
+    });
 
     const QString text = DatabaseVersionText();
     WriteTraceValue(QStringLiteral("Versao Banco"), text);

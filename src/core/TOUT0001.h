@@ -27,6 +27,7 @@ public:
     QLabel* versao;
     QLabel* versao_banco;
     QLabel* versao_sistema;
+    QLabel* situacao;  // what the start waits for, when it waits
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -41,6 +41,27 @@ class TestDbUpdate : public QObject {
                   QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {t});
         return FieldText(Query1, QStringLiteral("N")) == QLatin1String("1");
     }
+    void exec(const QString& sql, const QVariantList& params = {}) {
+        SetWorkTransaction(true);
+        ExecStatement(sql, params);
+        CommitWork();
+    }
+    static bool waitForOutput(QProcess& p, const QByteArray& what, int ms = 60000) {
+        QElapsedTimer t;
+        t.start();
+        QByteArray seen;
+        while (t.elapsed() < ms) {
+            p.waitForReadyRead(100);
+            seen += p.readAllStandardOutput();
+            if (seen.contains(what)) return true;
+        }
+        return false;
+    }
+    QStringList helperArgs(const QString& mode = QString()) {
+        QStringList a{db->name(), db->user(), db->password(), folder->path()};
+        if (!mode.isEmpty()) a << mode;
+        return a;
+    }
     QStringList processed() {
         QStringList out;
         for (const QString& l : folder->traceLines())
@@ -161,7 +182,7 @@ private slots:
         QVERIFY(texts.contains(traceValueText(QStringLiteral("Versao Banco"), QStringLiteral("51"))));
         QCOMPARE(texts.last(), QStringLiteral("Saindo no Splash.."));
 
-        // A version that cannot be read shows "0 ".
+        // A missing version row stops the update: start-up ends with the error.
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 9 WHERE TIPO = 1"));
         CommitWork();
@@ -209,6 +230,133 @@ private slots:
             counts << FieldText(Query1, QStringLiteral("SCRIPT")) + QLatin1Char('=') +
                           FieldText(Query1, QStringLiteral("N"));
         QCOMPARE(counts, (QStringList{"60=60", "61=60", "62=60", "63=60"}));
+    }
+
+    // The splash's label when the version cannot be read after the update:
+    // the row went while the error report of a rejected line was open.
+    void unreadableVersionShowsZero() {
+        setVersion(QStringLiteral("90"));
+        script(90, "INSERT INTO NAO_EXISTE VALUES (1)\n");
+        folder->clearTrace();
+        dlg::Recorder rec;
+        rec.onModal = [this](QDialog*) {
+            exec(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 9 WHERE TIPO = 1"));
+        };
+        TOUT0001 splash;
+        splash.setHoldMs(0);
+        splash.show();
+        splash.FormShow();
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
+        QCOMPARE(splash.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  0 "));
+        QStringList texts;
+        for (const QString& l : folder->traceLines()) texts << testing::traceText(l);
+        QVERIFY(texts.contains(traceValueText(QStringLiteral("Versao Banco"), QStringLiteral("0 "))));
+        exec(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 1 WHERE TIPO = 9"));
+        QCOMPARE(version(), QStringLiteral("91"));
+    }
+
+    // Release notes of any length: the shipped script turns the notes of an
+    // earlier database into a text blob, keeping the notes it holds.
+    void releaseNotesOfAnyLength() {
+        exec(QStringLiteral("DROP TABLE VERSAO_ATUALIZACAO"));
+        exec(
+            QStringLiteral("CREATE TABLE VERSAO_ATUALIZACAO (ID INTEGER NOT NULL, SISTEMA VARCHAR(50), "
+                           "VERSAO VARCHAR(30), DATA DATE, DESCRICAO VARCHAR(4000), "
+                           "CONSTRAINT PK_VERSAO_ATUALIZACAO PRIMARY KEY (ID))"));
+        const QString older = QStringLiteral("nota antiga com acentuação");
+        const QString insertSql = QStringLiteral(
+            "INSERT INTO VERSAO_ATUALIZACAO (ID, SISTEMA, VERSAO, DATA, DESCRICAO) VALUES (?, ?, ?, ?, ?)");
+        exec(insertSql,
+             {1, QStringLiteral("VELTRANOSIUM"), QStringLiteral("2024.1"), QDate(2024, 1, 10), older});
+        QString longNote;
+        for (int i = 0; longNote.size() < 9000; ++i) longNote += QStringLiteral("Alteração %1; ").arg(i);
+        // The earlier form refuses it.
+        SetWorkTransaction(true);
+        QVERIFY_THROWS_EXCEPTION(
+            fbdb::Error, ExecStatement(insertSql, {2, QStringLiteral("VELTRANOSIUM"),
+                                                   QStringLiteral("2024.2"), QDate(2024, 2, 1), longNote}));
+        RollbackWork();
+        SetWorkTransaction(false);
+
+        setVersion(QStringLiteral("1"));
+        QDir().mkpath(folder->file(QStringLiteral("QDX")));
+        QVERIFY(QFile::copy(QStringLiteral(QDX_SOURCE_DIR "/VELTRANOSIUM_1.QDX"),
+                            folder->file(QStringLiteral("QDX/VELTRANOSIUM_1.QDX"))));
+        dlg::Recorder rec;
+        AtualizaBanco(systemName());
+        QVERIFY2(rec.requests.isEmpty(), qPrintable(rec.messageTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(version(), QStringLiteral("2"));
+        exec(insertSql,
+             {2, QStringLiteral("VELTRANOSIUM"), QStringLiteral("2024.2"), QDate(2024, 2, 1), longNote});
+        OpenQuery(Query1, QStringLiteral("SELECT ID, DESCRICAO FROM VERSAO_ATUALIZACAO ORDER BY ID"));
+        QCOMPARE(FieldText(Query1, QStringLiteral("DESCRICAO")), older);
+        NextRow(Query1);
+        QCOMPARE(FieldText(Query1, QStringLiteral("DESCRICAO")), longNote);
+        exec(QStringLiteral("DELETE FROM VERSAO_ATUALIZACAO"));
+    }
+
+    // An error report waits for its user; other workstations must not wait on it.
+    void errorReportHoldsNoOtherWorkstation() {
+        if (!db->target().server) QSKIP("an embedded database is held by one process at a time");
+        setVersion(QStringLiteral("70"));
+        script(70, "INSERT INTO NAO_EXISTE VALUES (1)\n");
+        dm->close();
+        QProcess first;
+        first.start(QStringLiteral(UPDATE_HELPER), helperArgs(QStringLiteral("hold-report")));
+        QVERIFY(waitForOutput(first, "REPORT"));
+        // Started while the first one's report is open, the second finds the work done.
+        QProcess second;
+        second.start(QStringLiteral(UPDATE_HELPER), helperArgs());
+        const bool secondFinished = second.waitForFinished(60000);
+        first.write("\n");
+        first.waitForBytesWritten(5000);
+        QVERIFY(first.waitForFinished(60000));
+        if (!secondFinished) second.waitForFinished(60000);
+        QVERIFY2(secondFinished, "the second workstation waited on the first one's error report");
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.exitCode(), 0);
+        dm->connect(db->name(), db->user(), db->password());
+        QCOMPARE(version(), QStringLiteral("71"));
+    }
+
+    // A workstation that finds another running a script says so on its splash,
+    // and goes on when the other is done.
+    void waitingWorkstationSaysSo() {
+        if (!db->target().server) QSKIP("an embedded database is held by one process at a time");
+        setVersion(QStringLiteral("80"));
+        script(80, "CREATE TABLE T80 (X INTEGER)\n");
+        QProcess holder;
+        holder.start(QStringLiteral(UPDATE_HELPER), helperArgs(QStringLiteral("lock")));
+        QVERIFY(waitForOutput(holder, "LOCKED"));
+        folder->clearTrace();
+        dlg::Recorder rec;
+        TOUT0001 splash;
+        splash.setHoldMs(0);
+        splash.show();
+        QString seen;
+        QTimer watch;
+        watch.setInterval(50);
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!seen.isEmpty() || splash.situacao->text().isEmpty()) return;
+            seen = splash.situacao->text();
+            holder.write("\n");  // the other workstation finishes its script
+            holder.waitForBytesWritten(5000);
+        });
+        watch.start();
+        splash.FormShow();
+        watch.stop();
+        QCOMPARE(seen, kWaitingText);
+        QCOMPARE(splash.situacao->text(), QString());
+        QCOMPARE(splash.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  81"));
+        QVERIFY(tableExists(QStringLiteral("T80")));
+        QStringList texts;
+        for (const QString& l : folder->traceLines()) texts << testing::traceText(l);
+        QCOMPARE(texts.count(kWaitingText), 1);
+        // It may have ended already while the splash waited.
+        QVERIFY(holder.state() == QProcess::NotRunning || holder.waitForFinished(30000));
+        QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(holder.exitCode(), 0);
+        QVERIFY(rec.requests.isEmpty());
     }
 };
 

@@ -6,9 +6,12 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -53,8 +56,119 @@ QMessageBox::Icon qtIcon(Icon icon) {
     }
 }
 
+// What a handler answers when it is given no reply: a message box its
+// default button (else OK, else Yes), a chooser is cancelled, an open succeeds.
+Reply defaultReply(const Request& request) {
+    Reply rep;
+    switch (request.kind) {
+        case Kind::Message:
+            if (request.defaultButton && (request.buttons & request.defaultButton))
+                rep.button = request.defaultButton;
+            else if (request.buttons & Ok)
+                rep.button = Ok;
+            else if (request.buttons & Yes)
+                rep.button = Yes;
+            else
+                rep.button = request.buttons;
+            rep.accepted = true;
+            break;
+        case Kind::OpenPath:
+        case Kind::OpenUrl:
+            rep.accepted = true;
+            break;
+        default:
+            rep.accepted = false;
+            break;
+    }
+    return rep;
+}
+
+const char* kindName(Kind k) {
+    switch (k) {
+        case Kind::Message:
+            return "message";
+        case Kind::OpenFile:
+            return "openFile";
+        case Kind::SaveFile:
+            return "saveFile";
+        case Kind::Folder:
+            return "folder";
+        case Kind::Color:
+            return "color";
+        case Kind::Font:
+            return "font";
+        case Kind::OpenPath:
+            return "openPath";
+        case Kind::OpenUrl:
+            return "openUrl";
+        case Kind::Modal:
+            return "modal";
+    }
+    return "";
+}
+
+const char* iconName(Icon i) {
+    switch (i) {
+        case Icon::Information:
+            return "information";
+        case Icon::Warning:
+            return "warning";
+        case Icon::Error:
+            return "error";
+        case Icon::Question:
+            return "question";
+        case Icon::None:
+            break;
+    }
+    return "none";
+}
+
+// Set by VELTRA_DIALOG_RECORD (a file path): every request of the process is
+// appended to that file as one JSON object per line and answered as
+// defaultReply() says; a modal window is recorded by name and closed as
+// cancelled. Lets a test drive the whole program from outside the process.
+class FileRecorder : public Handler {
+public:
+    explicit FileRecorder(const QString& path) : path_(path) {}
+
+    Reply handle(const Request& r) override {
+        const Reply rep = defaultReply(r);
+        QJsonObject o{{QStringLiteral("kind"), QLatin1String(kindName(r.kind))},
+                      {QStringLiteral("text"), r.text},
+                      {QStringLiteral("caption"), r.caption},
+                      {QStringLiteral("icon"), QLatin1String(iconName(r.icon))},
+                      {QStringLiteral("buttons"), r.buttons},
+                      {QStringLiteral("answer"), rep.button}};
+        append(o);
+        return rep;
+    }
+    void modal(QDialog* dialog) override {
+        append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("modal")},
+                           {QStringLiteral("text"), dialog->objectName()},
+                           {QStringLiteral("caption"), dialog->windowTitle()}});
+    }
+
+private:
+    void append(const QJsonObject& o) {
+        QFile f(path_);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+        f.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    }
+    QString path_;
+};
+
+// The handler in force: the installed one, else the recorder the
+// environment asks for, else none (the real windows).
+Handler* active() {
+    if (g_handler) return g_handler;
+    static const QString path = qEnvironmentVariable("VELTRA_DIALOG_RECORD");
+    if (path.isEmpty()) return nullptr;
+    static FileRecorder recorder(path);
+    return &recorder;
+}
+
 Reply dispatch(const Request& r) {
-    if (g_handler) return g_handler->handle(r);
+    if (Handler* h = active()) return h->handle(r);
     return Reply{};
 }
 
@@ -91,7 +205,7 @@ void setHandler(Handler* handler) {
     g_handler = handler;
 }
 Handler* handler() {
-    return g_handler;
+    return active();
 }
 bool installPortugueseTranslations() {
     auto* t = new QTranslator(QCoreApplication::instance());
@@ -120,7 +234,7 @@ int message(const QString& text, const QString& caption, Icon icon, Buttons butt
     r.icon = icon;
     r.buttons = buttons ? buttons : Ok;
     r.defaultButton = defaultButton;
-    if (g_handler) return g_handler->handle(r).button;
+    if (Handler* h = active()) return h->handle(r).button;
     return realMessage(r, parent);
 }
 
@@ -148,7 +262,7 @@ void showException(const QString& msg) {
 QString openFileName(QWidget* parent, const QString& caption, const QString& directory,
                      const QString& filter) {
     Request r{Kind::OpenFile, {}, caption, Icon::None, Ok, NoButton, directory, filter, {}, {}, false};
-    if (g_handler) {
+    if (active()) {
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
@@ -158,7 +272,7 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
 QString saveFileName(QWidget* parent, const QString& caption, const QString& directory,
                      const QString& filter) {
     Request r{Kind::SaveFile, {}, caption, Icon::None, Ok, NoButton, directory, filter, {}, {}, false};
-    if (g_handler) {
+    if (active()) {
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
@@ -167,7 +281,7 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
 
 QString folderName(QWidget* parent, const QString& caption, const QString& directory) {
     Request r{Kind::Folder, {}, caption, Icon::None, Ok, NoButton, directory, {}, {}, {}, false};
-    if (g_handler) {
+    if (active()) {
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
@@ -176,7 +290,7 @@ QString folderName(QWidget* parent, const QString& caption, const QString& direc
 
 std::optional<QColor> color(QWidget* parent, const QColor& initial) {
     Request r{Kind::Color, {}, {}, Icon::None, Ok, NoButton, {}, {}, initial, {}, false};
-    if (g_handler) {
+    if (active()) {
         Reply rep = dispatch(r);
         if (!rep.accepted || !rep.color.isValid()) return std::nullopt;
         return rep.color;
@@ -188,7 +302,7 @@ std::optional<QColor> color(QWidget* parent, const QColor& initial) {
 
 std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QColor& initialColor) {
     Request r{Kind::Font, {}, {}, Icon::None, Ok, NoButton, {}, {}, initialColor, initial, false};
-    if (g_handler) {
+    if (active()) {
         Reply rep = dispatch(r);
         if (!rep.accepted) return std::nullopt;
         return FontChoice{rep.font, rep.color.isValid() ? rep.color : initialColor};
@@ -238,22 +352,23 @@ std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QCol
 
 bool openPath(const QString& path, bool maximized) {
     Request r{Kind::OpenPath, path, {}, Icon::None, Ok, NoButton, {}, {}, {}, {}, maximized};
-    if (g_handler) return dispatch(r).accepted;
+    if (active()) return dispatch(r).accepted;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 bool openUrl(const QString& url) {
     Request r{Kind::OpenUrl, url, {}, Icon::None, Ok, NoButton, {}, {}, {}, {}, false};
-    if (g_handler) return dispatch(r).accepted;
+    if (active()) return dispatch(r).accepted;
     return QDesktopServices::openUrl(QUrl(url));
 }
 
 int execModal(QDialog* dialog) {
-    if (!g_handler) return dialog->exec();
+    Handler* h = active();
+    if (!h) return dialog->exec();
     dialog->setModal(false);
     dialog->setResult(QDialog::Rejected);
     dialog->show();
-    g_handler->modal(dialog);
+    h->modal(dialog);
     if (dialog->isVisible()) dialog->reject();
     return dialog->result();
 }
@@ -271,28 +386,7 @@ Recorder::~Recorder() {
 Reply Recorder::handle(const Request& request) {
     requests.append(request);
     if (!replies.isEmpty()) return replies.takeFirst();
-    Reply rep;
-    switch (request.kind) {
-        case Kind::Message:
-            if (request.defaultButton && (request.buttons & request.defaultButton))
-                rep.button = request.defaultButton;
-            else if (request.buttons & Ok)
-                rep.button = Ok;
-            else if (request.buttons & Yes)
-                rep.button = Yes;
-            else
-                rep.button = request.buttons;
-            rep.accepted = true;
-            break;
-        case Kind::OpenPath:
-        case Kind::OpenUrl:
-            rep.accepted = true;
-            break;
-        default:
-            rep.accepted = false;
-            break;
-    }
-    return rep;
+    return defaultReply(request);
 }
 
 void Recorder::modal(QDialog* dialog) {

@@ -3,6 +3,13 @@
 // to open a file or address with the desktop's default program goes through
 // this layer. A test installs a Handler that answers and records the requests,
 // so that no test ever waits on a modal window.
+//
+// A test that runs a whole program from outside sets the environment variable
+// VELTRA_DIALOG_RECORD to a file path: while no Handler is installed, every
+// request of that process is then appended to the file as one JSON object per
+// line ("kind", "text", "caption", "icon", "buttons", "answer"; a modal window
+// as kind "modal" with its object name as "text") and answered as the
+// Recorder's defaults below say. Unset, the real windows are shown.
 
 #include <QColor>
 #include <QFont>

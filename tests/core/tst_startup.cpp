@@ -1,0 +1,151 @@
+// The program's start-up paths, run as the real program in a folder of its
+// own: boxes are recorded through the dialog layer's VELTRA_DIALOG_RECORD
+// file, the rest is read from the trace log and the exit code.
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+#include "core/DataAccess.h"
+#include "core/DbSetup.h"
+#include "core/TraceLog.h"
+#include "db/FbDatabase.h"
+#include "support/TestSupport.h"
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    struct Outcome {
+        bool finished = false;
+        int exitCode = -1;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        QList<QJsonObject> dialogs;
+        QStringList trace;  // texts of the trace lines
+    };
+
+    // Copies the program into a folder with the given QUENTARO.INI and runs it.
+    static Outcome runProgram(const QTemporaryDir& dir, const QString& iniText) {
+        const QString exe = dir.filePath(QStringLiteral("VELTRANOSIUM"));
+        if (!QFileInfo::exists(exe)) {
+            QFile::copy(QStringLiteral(PROGRAM_FILE), exe);
+            QFile::setPermissions(exe,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        QFile ini(dir.filePath(QStringLiteral("QUENTARO.INI")));
+        if (!iniText.isNull() && ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(iniText.toUtf8());
+        ini.close();
+        const QString record = dir.filePath(QStringLiteral("dialogs.jsonl"));
+        QFile::remove(record);
+        QDir(dir.filePath(QStringLiteral("LOGS"))).removeRecursively();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VELTRA_DIALOG_RECORD"), record);
+        env.insert(QStringLiteral("VELTRA_INSTANCE_SUFFIX"),
+                   QStringLiteral("-startup-%1").arg(QCoreApplication::applicationPid()));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(exe, {});
+        Outcome o;
+        o.finished = p.waitForFinished(60000);
+        if (!o.finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        o.exitCode = p.exitCode();
+        o.status = p.exitStatus();
+        QFile rf(record);
+        if (rf.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : rf.readAll().split('\n'))
+                if (!line.isEmpty()) o.dialogs << QJsonDocument::fromJson(line).object();
+        QFile tf(dir.filePath(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
+                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))));
+        if (tf.open(QIODevice::ReadOnly))
+            for (const QString& l : QString::fromLocal8Bit(tf.readAll()).split(QStringLiteral("\r\n")))
+                if (!l.isEmpty()) o.trace << testing::traceText(l);
+        return o;
+    }
+
+    static QString ini(const QString& db) {
+        return QStringLiteral("[VELTRANOSIUM]\r\nBANCO=%1\r\nUSUARIO=SYSDBA\r\nSENHA=x\r\n").arg(db);
+    }
+
+    static void change(const QString& db, const QString& sql) {
+        fbdb::Connection c;
+        c.setDatabaseName(db);
+        c.setUser(QStringLiteral("SYSDBA"));
+        c.setPassword(QStringLiteral("x"));
+        c.open();
+        {
+            fbdb::Transaction t(c, fbdb::Isolation::ReadCommitted, QStringLiteral("t"));
+            fbdb::Query q(t);
+            q.setSql(sql);
+            q.exec();
+            q.close();
+            t.commit();
+        }
+        c.close();
+    }
+
+private slots:
+    // A failed connection: the reason in the trace log only; no box, no
+    // splash, no login; the program ends.
+    void failedConnectionEndsQuietly_data() {
+        QTest::addColumn<QString>("iniText");
+        QTest::newRow("no ini") << QString();
+        QTest::newRow("missing database") << ini(QStringLiteral("/nao/existe/VELTRA.FDB"));
+    }
+    void failedConnectionEndsQuietly() {
+        QFETCH(QString, iniText);
+        QTemporaryDir dir;
+        const Outcome o = runProgram(dir, iniText);
+        QVERIFY(o.finished);
+        QCOMPARE(o.status, QProcess::NormalExit);
+        QCOMPARE(o.exitCode, 1);
+        QVERIFY2(o.dialogs.isEmpty(), QJsonDocument(o.dialogs.value(0)).toJson().constData());
+        const int at = o.trace.indexOf(QStringLiteral("Erro na conexão com o banco de dados"));
+        QVERIFY2(at >= 0, qPrintable(o.trace.join(QLatin1Char('\n'))));
+        QVERIFY(o.trace.value(at + 1).startsWith(QStringLiteral("Motivo")));
+        QCOMPARE(o.trace.size(), at + 2);  // nothing after it: no splash, no login
+        QVERIFY(!o.trace.contains(QStringLiteral("Entrando no Splash..")));
+    }
+
+    // An update that cannot run is shown, and the program ends before the login.
+    void updateFailureIsShownAndEnds_data() {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<QString>("shown");  // a part of the box's text
+        QTest::newRow("no VERSAO_BANCO")
+            << QStringLiteral("DROP TABLE VERSAO_BANCO") << QStringLiteral("VERSAO_BANCO");
+        QTest::newRow("version not a number")
+            << QStringLiteral("UPDATE VERSAO_BANCO SET VALOR = 'dois' WHERE TIPO = 1")
+            << QStringLiteral("'dois' não é um valor inteiro válido");
+        QTest::newRow("no version row") << QStringLiteral("DELETE FROM VERSAO_BANCO WHERE TIPO = 1")
+                                        << QStringLiteral("não é um valor inteiro válido");
+    }
+    void updateFailureIsShownAndEnds() {
+        QFETCH(QString, breakage);
+        QFETCH(QString, shown);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("VELTRA.FDB"));
+        core::createDatabase(db, QStringLiteral("SYSDBA"), QStringLiteral("x"));
+        change(db, breakage);
+        const Outcome o = runProgram(dir, ini(db));
+        QVERIFY(o.finished);
+        QCOMPARE(o.status, QProcess::NormalExit);
+        QCOMPARE(o.exitCode, 1);
+        QCOMPARE(o.dialogs.size(), 1);
+        const QJsonObject box = o.dialogs.first();
+        QCOMPARE(box.value(QStringLiteral("kind")).toString(), QStringLiteral("message"));
+        QCOMPARE(box.value(QStringLiteral("icon")).toString(), QStringLiteral("error"));
+        QVERIFY2(box.value(QStringLiteral("text")).toString().contains(shown),
+                 qPrintable(box.value(QStringLiteral("text")).toString()));
+        QVERIFY(o.trace.contains(QStringLiteral("Entrando no Splash..")));
+        QVERIFY(!o.trace.contains(QStringLiteral("Saindo no Splash..")));
+        QVERIFY(!o.trace.contains(QStringLiteral("FormActivate")));
+    }
+};
+
+VELTRA_TEST_MAIN(TestStartup)
+#include "tst_startup.moc"
