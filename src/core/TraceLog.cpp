@@ -1,11 +1,14 @@
 #include "TraceLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "AppInfo.h"
@@ -16,24 +19,69 @@ namespace core {
 
 namespace {
 
+// The trace log holds statements and login names: its folder and files are
+// for the installation's users only. The group may write, since every user of
+// the installation and its updater append to the same day's file.
+constexpr mode_t kFolderMode = 0770;
+constexpr mode_t kFileMode = 0660;
+
+// Trace folders whose trouble the user has been told of in this run.
+QSet<QString>& warnedFolders() {
+    static QSet<QString> s;
+    return s;
+}
+
+// Tells the user once per run and folder that lines cannot be written; later
+// lines are dropped without a word.
+void warnOnce(const QString& text) {
+    if (warnedFolders().contains(traceFolder())) return;
+    warnedFolders().insert(traceFolder());
+    dlg::error(text);
+}
+
+// Opens the day's file for appending; a file made now gets the log's mode
+// whatever the process's umask.
+int openForAppend(const QByteArray& path) {
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd >= 0) {
+        (void)::fchmod(fd, kFileMode);
+        return fd;
+    }
+    if (errno != EEXIST) return -1;
+    return ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
 // One open-append-close per line; the folder is made when it is missing.
 bool appendLine(const QString& text) {
     const QDateTime when = now();
     const QByteArray bytes = traceLine(when, mainValues().panel(1), text).toLocal8Bit();
     const QByteArray path = QFile::encodeName(traceFilePath(when.date()));
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = openForAppend(path);
     if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const bool existed = QFileInfo(traceFolder()).isDir();
         if (!CriaSubDir(traceFolder())) {
-            dlg::error(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
-                           .arg(QDir::toNativeSeparators(traceFolder())));
+            warnOnce(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
+                         .arg(QDir::toNativeSeparators(traceFolder())));
             return false;
         }
-        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (!existed) (void)::chmod(QFile::encodeName(traceFolder()).constData(), kFolderMode);
+        fd = openForAppend(path);
     }
-    if (fd < 0) return false;
+    if (fd < 0) {
+        const int err = errno;
+        warnOnce(QStringLiteral("Não foi possível gravar no arquivo de log %1: %2")
+                     .arg(QDir::toNativeSeparators(QFile::decodeName(path)),
+                          QString::fromLocal8Bit(std::strerror(err))));
+        return false;
+    }
     const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-    ::close(fd);
-    return written == ssize_t(bytes.size());
+    const int err = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written == ssize_t(bytes.size()) && closed) return true;
+    warnOnce(QStringLiteral("Não foi possível gravar no arquivo de log %1: %2")
+                 .arg(QDir::toNativeSeparators(QFile::decodeName(path)),
+                      QString::fromLocal8Bit(std::strerror(written < 0 ? err : ENOSPC))));
+    return false;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The trace log: files per day, line forms, the screen column, CriaSubDir.
 
+#include <sys/stat.h>
 #include <QtTest>
 
 #include "core/AppInfo.h"
@@ -116,6 +117,71 @@ private slots:
         QVERIFY(!WriteTrace(QStringLiteral("x")));
         QCOMPARE(rec.messages().size(), 1);
         QVERIFY(rec.messages()[0].text.contains(QStringLiteral("log")));
+    }
+
+    // A line that cannot be written to the folder (the day's file cannot be
+    // opened or the disk is full) is told to the user once in the run; later
+    // lines are dropped quietly, and lines go through again once the cause is gone.
+    void unwritableDayFileIsToldOnce_data() {
+        QTest::addColumn<QString>("obstacle");
+        QTest::newRow("day file is a folder") << QStringLiteral("folder");
+        QTest::newRow("disk full") << QStringLiteral("full");
+        QTest::newRow("LOGS is a file") << QStringLiteral("logsfile");
+    }
+    void unwritableDayFileIsToldOnce() {
+        QFETCH(QString, obstacle);
+        if (obstacle == QLatin1String("full") && !QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full here");
+        testing::ProgramFolder folder;
+        dlg::Recorder rec;
+        const QString day = traceFilePath();
+        if (obstacle == QLatin1String("logsfile")) {
+            QFile blocker(folder.file(QStringLiteral("LOGS")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(traceFolder()));
+            if (obstacle == QLatin1String("folder"))
+                QVERIFY(QDir().mkpath(day));
+            else
+                QVERIFY(QFile::link(QStringLiteral("/dev/full"), day));
+        }
+        for (int i = 0; i < 3; ++i) QVERIFY(!WriteTrace(QStringLiteral("linha %1").arg(i)));
+        QVERIFY(!WriteTraceValue(QStringLiteral("rotulo"), QStringLiteral("valor")));
+        QCOMPARE(rec.messages().size(), 1);
+        QCOMPARE(rec.messages()[0].icon, dlg::Icon::Error);
+        QVERIFY2(rec.messages()[0].text.contains(QStringLiteral("log")), qPrintable(rec.messages()[0].text));
+
+        // The cause removed, lines are written again, without another box.
+        if (obstacle == QLatin1String("logsfile"))
+            QVERIFY(QFile::remove(folder.file(QStringLiteral("LOGS"))));
+        else if (obstacle == QLatin1String("folder"))
+            QVERIFY(QDir(day).removeRecursively());
+        else
+            QVERIFY(QFile::remove(day));
+        QVERIFY(WriteTrace(QStringLiteral("de volta")));
+        QCOMPARE(testing::traceText(folder.traceLines().value(0)), QStringLiteral("de volta"));
+        QCOMPARE(rec.messages().size(), 1);
+    }
+
+    // Folder and files are for the installation's users only, whatever the umask.
+    void folderAndFilesAreForTheUserAndGroupOnly_data() {
+        QTest::addColumn<int>("umaskValue");
+        QTest::newRow("umask 022") << 022;
+        QTest::newRow("umask 000") << 0;
+        QTest::newRow("umask 077") << 077;
+    }
+    void folderAndFilesAreForTheUserAndGroupOnly() {
+        QFETCH(int, umaskValue);
+        testing::ProgramFolder folder;
+        const mode_t previous = ::umask(mode_t(umaskValue));
+        const bool written = WriteTrace(QStringLiteral("com usuario e comando"));
+        ::umask(previous);
+        QVERIFY(written);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(traceFolder()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0770);
+        QCOMPARE(::stat(QFile::encodeName(traceFilePath()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0660);
     }
 };
 
