@@ -1,6 +1,7 @@
 #include "DataModule.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
@@ -96,7 +97,21 @@ void TDM::connect(const QString& databaseName, const QString& user, const QStrin
 
 void TDM::readSettings() {
     WriteTrace(QStringLiteral("Lendo o registro .INI"));
-    const IniFile ini = IniFile::load(configFilePath());
+    const QString iniPath = configFilePath();
+    const IniFile ini = IniFile::load(iniPath);
+    configError_.clear();
+    if (QFileInfo::exists(iniPath) && !ini.loaded()) {
+        // There, but not readable (a folder of that name, no read permission):
+        // said as such, not taken for an installation without settings.
+        QFile probe(iniPath);
+        const QString why =
+            QFileInfo(iniPath).isDir()
+                ? QStringLiteral("é uma pasta")
+                : (probe.open(QIODevice::ReadOnly) ? QStringLiteral("erro de leitura") : probe.errorString());
+        configError_ = QStringLiteral("Não foi possível ler o arquivo de configuração %1: %2")
+                           .arg(QDir::toNativeSeparators(iniPath), why);
+        WriteTrace(configError_);
+    }
     ConnectionSettings s;
     s.desenvolvedorUsuario = ini.value(QStringLiteral("DESENVOLVEDOR"), QStringLiteral("USUARIO"));
     s.nomeServidor = ini.value(kSection, QStringLiteral("NOME_SERVIDOR"));
@@ -155,14 +170,20 @@ bool TDM::DataModuleCreate() {
         WriteTrace(QStringLiteral("Params.Values[password] = bd_senha >>> "));
         CI_DADOS.setPassword(settings_.senha);
         WriteTrace(QStringLiteral("UDM - CI_DADOS.Connected = True"));
-        if (settings_.banco.isEmpty()) throw fbdb::Error(QStringLiteral("Banco de dados não informado"));
+        if (settings_.banco.isEmpty())
+            throw fbdb::Error(configError_.isEmpty() ? QStringLiteral("Banco de dados não informado")
+                                                     : configError_);
         CI_DADOS.open();
         WriteTrace(QStringLiteral("AutoStart = True"));
         if (onAutoStart) onAutoStart(true);
         WriteTrace(line);
         WriteTrace(QStringLiteral("Parametros carregados no componente de conexão"));
-    } catch (const fbdb::Error&) {
+    } catch (const fbdb::Error& e) {
         WriteTrace(QStringLiteral("Erro na conexão com o banco de dados"));
+        // The database's reason on one line; the password never reaches the log.
+        QString reason = e.message().simplified();
+        if (!settings_.senha.isEmpty()) reason.replace(settings_.senha, QStringLiteral("***"));
+        WriteTraceValue(QStringLiteral("Motivo"), reason);
         return false;
     }
     return true;

@@ -76,6 +76,7 @@ public:
 private:
     void readSettings();
     ConnectionSettings settings_;
+    QString configError_;  // why QUENTARO.INI could not be read, empty when it could
 };
 
 // Path of QUENTARO.INI in the program folder (a differently cased name is found too).

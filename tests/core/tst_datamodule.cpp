@@ -6,6 +6,7 @@
 #include "core/AppInfo.h"
 #include "core/DataModule.h"
 #include "core/MainValues.h"
+#include "core/TraceLog.h"
 #include "secrets/Secrets.h"
 #include "support/TestSupport.h"
 
@@ -117,28 +118,66 @@ private slots:
         QCOMPARE(s.databaseName(), QStringLiteral("192.168.0.10:/dados/BANCO.FDB"));
     }
 
-    // A refused connection ends the step after its one line; no box is shown.
+    // A refused connection ends the step with its line and the database's
+    // reason in a value line after it; no box is shown, the password never appears.
     void failedConnectionEndsWithItsLine_data() {
         QTest::addColumn<QString>("iniText");
-        QTest::newRow("no ini") << QString();
-        QTest::newRow("empty banco") << QStringLiteral("[VELTRANOSIUM]\nUSUARIO=SYSDBA\n");
-        QTest::newRow("missing file") << QStringLiteral("[VELTRANOSIUM]\nBANCO=/nao/existe/x.fdb\n");
+        QTest::addColumn<QString>("reason");  // a part of the reason that names the cause
+        QTest::newRow("no ini") << QString() << QStringLiteral("Banco de dados não informado");
+        QTest::newRow("empty banco") << QStringLiteral("[VELTRANOSIUM]\nUSUARIO=SYSDBA\n")
+                                     << QStringLiteral("Banco de dados não informado");
+        QTest::newRow("missing file")
+            << QStringLiteral("[VELTRANOSIUM]\nBANCO=/nao/existe/x.fdb\nSENHA=s3gr3d0\n")
+            << QStringLiteral("/nao/existe/x.fdb");
+        QTest::newRow("not a database") << QStringLiteral("[VELTRANOSIUM]\nBANCO=@INI@\nSENHA=s3gr3d0\n")
+                                        << QStringLiteral("QUENTARO.INI");
         QTest::newRow("unreachable server")
-            << QStringLiteral("[VELTRANOSIUM]\nIP_SERVIDOR=127.0.0.1/1\nBANCO=/x.fdb\n");
+            << QStringLiteral("[VELTRANOSIUM]\nIP_SERVIDOR=127.0.0.1/1\nBANCO=/x.fdb\n")
+            << QStringLiteral("network request");
+        QTest::newRow("ini is a folder")
+            << QStringLiteral("@FOLDER@") << QStringLiteral("Não foi possível ler o arquivo de configuração");
     }
     void failedConnectionEndsWithItsLine() {
         QFETCH(QString, iniText);
+        QFETCH(QString, reason);
         testing::ProgramFolder folder;
         dlg::Recorder rec;
-        if (!iniText.isNull()) folder.writeIni(iniText);
+        if (iniText == QLatin1String("@FOLDER@")) {
+            QVERIFY(QDir().mkpath(folder.file(QStringLiteral("QUENTARO.INI"))));
+        } else if (!iniText.isNull()) {
+            // Some text that is no database: the INI file itself.
+            folder.writeIni(QString(iniText).replace(QStringLiteral("@INI@"),
+                                                     folder.file(QStringLiteral("QUENTARO.INI"))));
+        }
         TDM dm;
         QVERIFY(!dm.DataModuleCreate());
         QVERIFY(!dm.CI_DADOS.isOpen());
         const QStringList t = texts(folder);
-        QCOMPARE(t.last(), QStringLiteral("Erro na conexão com o banco de dados"));
         QCOMPARE(t.count(QStringLiteral("Erro na conexão com o banco de dados")), 1);
         QVERIFY(t.contains(QStringLiteral("UDM - CI_DADOS.Connected = True")));
+        QCOMPARE(t.size() >= 2 ? t[t.size() - 2] : QString(),
+                 QStringLiteral("Erro na conexão com o banco de dados"));
+        QVERIFY2(t.last().startsWith(traceValueText(QStringLiteral("Motivo"), QString()).chopped(1)),
+                 qPrintable(t.last()));
+        QVERIFY2(t.last().contains(reason, Qt::CaseInsensitive), qPrintable(t.last()));
+        QVERIFY(!folder.traceBytes().contains("s3gr3d0"));
+        if (iniText == QLatin1String("@FOLDER@"))
+            QVERIFY(
+                t.contains(QStringLiteral("Não foi possível ler o arquivo de configuração %1: é uma pasta")
+                               .arg(folder.file(QStringLiteral("QUENTARO.INI")))));
         QVERIFY(rec.requests.isEmpty());
+    }
+
+    // A refused login names the refusal (only the server checks passwords).
+    void refusedLoginIsTraced() {
+        if (!db->target().server) QSKIP("an embedded database accepts any password");
+        testing::ProgramFolder folder;
+        folder.writeIni(ini(QStringLiteral("s3gr3d0-errada")));
+        TDM dm;
+        QVERIFY(!dm.DataModuleCreate());
+        const QStringList t = texts(folder);
+        QVERIFY2(t.last().contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(t.last()));
+        QVERIFY(!folder.traceBytes().contains("s3gr3d0-errada"));
     }
 
     // On the server the password matters: the protected form opens, a wrong one is refused.
