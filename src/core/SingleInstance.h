@@ -22,6 +22,13 @@ public:
     ~SingleInstance() override;
 
     Result check();
+    // Why check() failed, for the trace log.
+    QString failureReason() const { return failure_; }
+    // The lock lives in a folder only this user owns and can write: the
+    // session's runtime folder, else "veltranosium" under the user's cache
+    // folder (made with mode 0700). A folder or lock file that belongs to
+    // somebody else is refused.
+    QString lockFolder() const;
     QString lockPath() const;
     QString serverName() const;
 
@@ -31,6 +38,7 @@ signals:
 
 private:
     QString name_;
+    QString failure_;
     int fd_ = -1;
     QLocalServer* server_ = nullptr;
 };

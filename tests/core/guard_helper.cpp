@@ -1,7 +1,8 @@
 // A small program holding the single-instance guard, for the tests:
 //   guard_helper NAME LIFETIME_MS
-// prints FIRST (and RAISED when another copy asks it to come to the front),
-// or SECOND when another copy already runs.
+// prints FIRST and the lock file's path (and RAISED when another copy asks it
+// to come to the front), SECOND when another copy already runs, or FAILED and
+// the reason.
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -18,12 +19,12 @@ int main(int argc, char** argv) {
             std::printf("SECOND\n");
             return 0;
         case core::SingleInstance::Result::Failed:
-            std::printf("FAILED\n");
+            std::printf("FAILED %s\n", guard.failureReason().toUtf8().constData());
             return 3;
         case core::SingleInstance::Result::First:
             break;
     }
-    std::printf("FIRST\n");
+    std::printf("FIRST %s\n", guard.lockPath().toUtf8().constData());
     std::fflush(stdout);
     QObject::connect(&guard, &core::SingleInstance::activationRequested, [] {
         std::printf("RAISED\n");
