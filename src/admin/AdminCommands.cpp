@@ -84,15 +84,33 @@ int protectPassword(QStringList args, QTextStream& in, QTextStream& out, QTextSt
 }
 
 int initDemo(QStringList args, QTextStream& out, QTextStream& err) {
+    const bool replace = takeFlag(args, QStringLiteral("--replace"));
     if (args.size() != 1) {
-        err << "uso: veltra-admin init-demo PASTA_DO_PROGRAMA\n";
+        err << "uso: veltra-admin init-demo PASTA_DO_PROGRAMA [--replace]\n";
         return 2;
     }
     QDir folder(args.first());
     const QString iniPath = folder.filePath(QStringLiteral("QUENTARO.INI"));
-    if (QFileInfo::exists(iniPath)) {
+    const QString existingDb =
+        QFileInfo(folder.filePath(QStringLiteral("dados/VELTRANOSIUM.FDB"))).absoluteFilePath();
+    if (!replace && QFileInfo::exists(iniPath)) {
         out << "Instalação já existente: " << QDir::toNativeSeparators(iniPath) << "\n";
         return 0;
+    }
+    // The initial password printed below is stored in a new database only: an
+    // existing one keeps its users, so it is replaced on request or refused.
+    if (QFileInfo::exists(existingDb)) {
+        if (!replace) {
+            err << "Já existe um banco de dados em " << QDir::toNativeSeparators(existingDb)
+                << "; nada foi alterado. Use --replace para substituí-lo por um banco novo "
+                   "(os dados dele serão perdidos).\n";
+            return 1;
+        }
+        if (!QFile::remove(existingDb)) {
+            err << "Não foi possível remover o banco de dados " << QDir::toNativeSeparators(existingDb)
+                << "\n";
+            return 1;
+        }
     }
     const QString keyPath = folder.filePath(secrets::keyFileName());
     QString why;
@@ -190,9 +208,11 @@ QString usage() {
         "  protect-password [--key ARQUIVO]\n"
         "      Lê uma senha da entrada padrão e imprime sua forma protegida, para o valor\n"
         "      SENHA do QUENTARO.INI.\n"
-        "  init-demo PASTA\n"
+        "  init-demo PASTA [--replace]\n"
         "      Cria na pasta do programa uma instalação de demonstração: banco embarcado,\n"
-        "      QUENTARO.INI e arquivo de chave.\n"
+        "      QUENTARO.INI e arquivo de chave. Recusa uma pasta que já tem banco de dados;\n"
+        "      com --replace o banco existente é apagado e criado de novo, com novo\n"
+        "      QUENTARO.INI e nova senha inicial.\n"
         "  rtf-to-text ARQUIVO.rtf\n"
         "      Imprime o texto de um texto formatado (RTF), parágrafos em linhas.\n"
         "  rtf-to-html ARQUIVO.rtf\n"

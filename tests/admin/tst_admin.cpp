@@ -109,6 +109,56 @@ private slots:
         // Running it again keeps the installation.
         QCOMPARE(run({QStringLiteral("init-demo"), folder.path()}).rc, 0);
     }
+
+    // A folder that already has a database (but no QUENTARO.INI) is refused:
+    // the new initial password would not be that of the database's users.
+    // --replace makes a new database with the new password.
+    void initDemoRefusesAnExistingDatabase() {
+        testing::ProgramFolder folder;
+        QCOMPARE(run({QStringLiteral("init-demo"), folder.path()}).rc, 0);
+        const QString db = folder.file(QStringLiteral("dados/VELTRANOSIUM.FDB"));
+        auto marked = [&] {
+            core::TDM dm;
+            dm.connect(db, QStringLiteral("SYSDBA"), QStringLiteral("demo"));
+            core::OpenQuery(core::Query1, QStringLiteral("SELECT COUNT(*) AS N FROM IDENT_CLIENTE WHERE "
+                                                         "IDENT_CLIENTE = 'MARCA'"));
+            const bool m = core::FieldText(core::Query1, QStringLiteral("N")) == QLatin1String("1");
+            dm.close();
+            return m;
+        };
+        {
+            core::TDM dm;
+            dm.connect(db, QStringLiteral("SYSDBA"), QStringLiteral("demo"));
+            core::SetWorkTransaction(true);
+            core::ExecStatement(QStringLiteral("INSERT INTO IDENT_CLIENTE (IDENT_CLIENTE) VALUES ('MARCA')"));
+            core::CommitWork();
+            dm.close();
+        }
+        QVERIFY(QFile::remove(folder.file(QStringLiteral("QUENTARO.INI"))));
+
+        Run refused = run({QStringLiteral("init-demo"), folder.path()});
+        QCOMPARE(refused.rc, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("Já existe um banco de dados")),
+                 qPrintable(refused.err));
+        QVERIFY(refused.err.contains(QStringLiteral("--replace")));
+        QVERIFY(!refused.out.contains(QStringLiteral("senha")));
+        QVERIFY(!QFileInfo::exists(folder.file(QStringLiteral("QUENTARO.INI"))));
+        QVERIFY(marked());
+
+        Run replaced = run({QStringLiteral("init-demo"), folder.path(), QStringLiteral("--replace")});
+        QCOMPARE(replaced.rc, 0);
+        QVERIFY(!marked());
+        // The password printed is the one the installation keeps.
+        const QString printed =
+            replaced.out.section(QStringLiteral("senha: "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
+        QVERIFY(!printed.isEmpty());
+        IniFile ini = IniFile::load(folder.file(QStringLiteral("QUENTARO.INI")));
+        QCOMPARE(secrets::reveal(ini.value(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("SENHA")),
+                                 folder.keyPath())
+                     .value_or(QString()),
+                 printed);
+        QVERIFY(run({QStringLiteral("--help")}).out.contains(QStringLiteral("--replace")));
+    }
 };
 
 VELTRA_TEST_MAIN(TestAdmin)
