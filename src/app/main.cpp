@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
             updateFailure = e.message();
         }
         if (updateFailed) {
-            core::WriteTrace(updateFailure);
+            core::WriteTrace(updateFailure.simplified());
             dlg::error(updateFailure);
             try {
                 dataModule.close();

@@ -93,7 +93,7 @@ private slots:
                 QTime(10, 11, 12).toString(longTimeFormat()),
             QStringLiteral(" Usuario          : joana"),
             sep,
-            QStringLiteral(" Versao Banco     : 1"),
+            QStringLiteral(" Versao Banco     : 2"),
             QStringLiteral(" Nome Computador  : ") + ComputerName(),
             QStringLiteral(" Nome Usuario     : ") + WindowsUserName(),
             sep,

@@ -141,6 +141,7 @@ private slots:
         QCOMPARE(box.value(QStringLiteral("icon")).toString(), QStringLiteral("error"));
         QVERIFY2(box.value(QStringLiteral("text")).toString().contains(shown),
                  qPrintable(box.value(QStringLiteral("text")).toString()));
+        QVERIFY(o.trace.contains(box.value(QStringLiteral("text")).toString().simplified()));
         QVERIFY(o.trace.contains(QStringLiteral("Entrando no Splash..")));
         QVERIFY(!o.trace.contains(QStringLiteral("Saindo no Splash..")));
         QVERIFY(!o.trace.contains(QStringLiteral("FormActivate")));
