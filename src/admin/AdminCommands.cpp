@@ -178,8 +178,11 @@ int rtfCommand(const QString& cmd, QStringList args, QTextStream& out, QTextStre
     }
     const QByteArray data = f.readAll();
     if (cmd == QLatin1String("rtf-to-text")) {
-        // Not RTF: the value is plain text, as the screens take it.
-        out << (rtf::isRtf(data) ? rtf::toPlainText(data) : textcp::decodeUtf8OrAnsi(data)) << "\n";
+        if (!rtf::isRtf(data)) {
+            err << "O arquivo não é um texto formatado (RTF): " << args.first() << "\n";
+            return 1;
+        }
+        out << rtf::toPlainText(data) << "\n";
         return 0;
     }
     QTextDocument doc;

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "AppInfo.h"
+#include "InstallationKey.h"
 #include "TextUtils.h"
 #include "TraceLog.h"
 #include "secrets/Secrets.h"
@@ -103,8 +104,7 @@ QString ReadParameter(const QString& key) {
     OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM TAB_PARAMETROS WHERE CHAVE = ?"), {upper});
     QString value = AtEnd(Query1) ? QString() : FieldText(Query1, QStringLiteral("VALOR"));
     const bool secret = upper == QLatin1String("SMTP_PASSWORD");
-    if (secret && secrets::isProtected(value))
-        value = secrets::reveal(value, programPath(secrets::keyFileName())).value_or(QString());
+    if (secret && secrets::isProtected(value)) value = RevealSecret(value).value_or(QString());
     WriteTraceValue(key, secret ? QString() : value);
     return value;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AppInfo.h"
+#include "InstallationKey.h"
 #include "MainValues.h"
 #include "TraceLog.h"
 #include "ini/IniFile.h"
@@ -130,7 +131,7 @@ void TDM::readSettings() {
     WriteTrace(QStringLiteral("bd_repositorio >>> ") + s.repositorio);
     s.usuario = ini.value(kSection, QStringLiteral("USUARIO"));
     const QString stored = ini.value(kSection, QStringLiteral("SENHA"));
-    if (auto plain = secrets::reveal(stored, programPath(secrets::keyFileName()))) {
+    if (auto plain = RevealSecret(stored)) {
         s.senha = *plain;
     } else {
         WriteTrace(QStringLiteral("SENHA protegida não pôde ser aberta com o arquivo de chave ") +

@@ -23,6 +23,35 @@ int HtmlFontSize(double points) {
 
 namespace {
 
+// A value inside a double-quoted attribute: a font name must not end the
+// attribute or the tag.
+QString attributeValue(const QString& v) {
+    QString out;
+    out.reserve(v.size());
+    for (QChar c : v) {
+        switch (c.unicode()) {
+            case '&':
+                out += QStringLiteral("&amp;");
+                break;
+            case '"':
+                out += QStringLiteral("&quot;");
+                break;
+            case '\'':
+                out += QStringLiteral("&#39;");
+                break;
+            case '<':
+                out += QStringLiteral("&lt;");
+                break;
+            case '>':
+                out += QStringLiteral("&gt;");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
 enum Slot { Bold, Underline, Italic, Font, Center, Right, SlotCount };
 
 class HtmlBuilder {
@@ -78,9 +107,9 @@ private:
         const bool automatic =
             !f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush;
         cur[Font] = QStringLiteral("</font><font face=\"%1\" size=%2 color=\"%3\">")
-                        .arg(face)
+                        .arg(attributeValue(face))
                         .arg(HtmlFontSize(pt))
-                        .arg(colors::htmlColorOf(f.foreground().color(), automatic));
+                        .arg(attributeValue(colors::htmlColorOf(f.foreground().color(), automatic)));
         const Qt::Alignment a = align & Qt::AlignHorizontal_Mask;
         cur[Center] = (a & Qt::AlignHCenter) ? QStringLiteral("<center>") : QStringLiteral("</center>");
         cur[Right] = ((a & Qt::AlignRight) && !(a & Qt::AlignHCenter))

@@ -9,6 +9,7 @@
 #include "AppInfo.h"
 #include "DataAccess.h"
 #include "DbUpdate.h"
+#include "InstallationKey.h"
 #include "MainValues.h"
 #include "TraceLog.h"
 #include "dialogs/Dialogs.h"
@@ -40,10 +41,10 @@ SupportMailbox supportMailbox() {
     const int port = ini.value(section, QStringLiteral("SMTP_PORT")).toInt(&ok);
     if (ok && port > 0) m.port = port;
     m.address = ini.value(section, QStringLiteral("EMAIL"));
-    m.password =
-        secrets::reveal(ini.value(section, QStringLiteral("SENHA")), programPath(secrets::keyFileName()))
-            .value_or(QString());
+    m.password = RevealSecret(ini.value(section, QStringLiteral("SENHA"))).value_or(QString());
     m.recipient = ini.value(section, QStringLiteral("DESTINATARIO"));
+    m.plainAuthentication =
+        ini.value(section, QStringLiteral("AUTENTICACAO_SEM_TLS")).trimmed().toUpper() == QLatin1String("S");
     return m;
 }
 
@@ -119,7 +120,9 @@ bool TfrmLogErro::sendMail() {
     mail::Message m;
     m.subject = QStringLiteral("ERRO NO SISTEMA ") + systemName();
     QString html = QStringLiteral("<HTML><BODY>");
-    for (int i = 0; i < 20 && i < lines_.size(); ++i) html += lines_[i] + QStringLiteral("<BR>");
+    // The statement and the server's message are text, not markup.
+    for (int i = 0; i < 20 && i < lines_.size(); ++i)
+        html += lines_[i].toHtmlEscaped() + QStringLiteral("<BR>");
     html += QStringLiteral(" <BR></BODY></HTML>");
     m.htmlBody = html;
     m.fromAddress = box.address;
@@ -133,7 +136,9 @@ bool TfrmLogErro::sendMail() {
     server.user = box.address;
     server.password = box.password;
     server.loginAuthentication = true;
-    server.security = mail::Security::StartTlsIfOffered;
+    // The password travels inside TLS: STARTTLS, or TLS from the start on port 465.
+    server.security = box.port == 465 ? mail::Security::Tls : mail::Security::StartTlsIfOffered;
+    server.allowPlainAuthentication = box.plainAuthentication;
     server.connectTimeoutMs = 10000;
     const mail::Result r = mail::send(server, m);
     if (!r.ok) WriteTrace(QStringLiteral("Erro ao enviar E-Mail:\r\n") + r.error);

@@ -16,13 +16,16 @@ namespace core {
 
 // The support mailbox: installation settings in section [SUPORTE] of
 // QUENTARO.INI (SMTP_HOST, SMTP_PORT, EMAIL, SENHA protected like the
-// database password, DESTINATARIO).
+// database password, DESTINATARIO). The password travels only inside TLS
+// (STARTTLS, or TLS from the start on port 465) unless AUTENTICACAO_SEM_TLS=S
+// allows a local relay without TLS.
 struct SupportMailbox {
     QString host;
     int port = 587;
     QString address;
     QString password;
     QString recipient;
+    bool plainAuthentication = false;
 };
 SupportMailbox supportMailbox();
 

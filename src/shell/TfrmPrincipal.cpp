@@ -21,6 +21,7 @@
 #include "access/AccessControl.h"
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/InstallationKey.h"
 #include "core/TLOG0001.h"
 #include "core/TraceLog.h"
 #include "db/FbDatabase.h"
@@ -417,9 +418,7 @@ void TfrmPrincipal::attachDataModule(TDM& dm) {
     userctl::InitialUser initial;
     initial.login = ini.value(section, QStringLiteral("LOGIN"));
     initial.email = ini.value(section, QStringLiteral("EMAIL"));
-    initial.password =
-        secrets::reveal(ini.value(section, QStringLiteral("SENHA")), programPath(secrets::keyFileName()))
-            .value_or(QString());
+    initial.password = RevealSecret(ini.value(section, QStringLiteral("SENHA"))).value_or(QString());
     access_->setInitialUser(initial);
     access_->setLoginForm([this]() -> QDialog* {
         auto* login = new TLOG0001(*access_, this);

@@ -95,6 +95,40 @@ private slots:
         QCOMPARE(run({QStringLiteral("rtf-to-text"), dir.filePath(QStringLiteral("nada.rtf"))}).rc, 1);
     }
 
+    // A file that is not RTF is refused, its bytes never printed.
+    void rtfToTextRefusesOtherFiles() {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("foto.jpg")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xd8\xff\xe0 JFIF conteudo-binario \x1b[2J");
+        f.close();
+        Run r = run({QStringLiteral("rtf-to-text"), f.fileName()});
+        QCOMPARE(r.rc, 1);
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains(QStringLiteral("não é um texto formatado (RTF)")), qPrintable(r.err));
+        QVERIFY(r.err.contains(f.fileName()));
+        QVERIFY(!r.err.contains(QStringLiteral("conteudo-binario")));
+    }
+
+    // A font name cannot leave its attribute; the text itself passes as written.
+    void rtfToHtmlKeepsFontNamesInTheirAttribute() {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("carta.rtf")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Ar\" onmouseover=\"alert('x')\" x=<&>;}}\\f0\\fs20 "
+            "Caro <b>associado</b>\\par}");
+        f.close();
+        Run html = run({QStringLiteral("rtf-to-html"), f.fileName()});
+        QCOMPARE(html.rc, 0);
+        QVERIFY2(html.out.contains(QStringLiteral(
+                     "<font face=\"Ar&quot; onmouseover=&quot;alert(&#39;x&#39;)&quot; x=&lt;&amp;&gt;\" "
+                     "size=2 color=\"#000000\">")),
+                 qPrintable(html.out));
+        QVERIFY(!html.out.contains(QStringLiteral("\" onmouseover")));
+        QVERIFY(html.out.contains(QStringLiteral("Caro <b>associado</b>")));
+    }
+
     // The demo installation connects as the program would.
     void initDemoMakesAWorkingInstallation() {
         testing::ProgramFolder folder;

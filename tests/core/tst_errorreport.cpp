@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QtTest>
 
 #include "core/AppInfo.h"
@@ -26,14 +27,23 @@ class TestErrorReport : public QObject {
     testing::ProgramFolder* folder = nullptr;
     TDM* dm = nullptr;
 
-    void supportIni(int port, const QString& password) {
+    // extra: more lines of [SUPORTE] (the test servers have no TLS; AUTENTICACAO_SEM_TLS=S lets the
+    // password reach them).
+    void supportIni(int port, const QString& password,
+                    const QString& extra = QStringLiteral("AUTENTICACAO_SEM_TLS=S\n")) {
         folder->createKey();
         const QByteArray key = *secrets::loadKey(folder->keyPath());
         folder->writeIni(
             QStringLiteral("[SUPORTE]\nSMTP_HOST=127.0.0.1\nSMTP_PORT=%1\nEMAIL=erros@associacao.org.br\n"
-                           "SENHA=%2\nDESTINATARIO=suporte@fornecedor.com.br\n")
+                           "SENHA=%2\nDESTINATARIO=suporte@fornecedor.com.br\n%3")
                 .arg(port)
-                .arg(secrets::protect(password, key)));
+                .arg(secrets::protect(password, key), extra));
+    }
+    // The lines of today's trace log after the marker "Erro ao enviar E-Mail:".
+    QString mailErrorTraced() {
+        const QString log = QString::fromUtf8(folder->traceBytes());
+        const qsizetype at = log.indexOf(QStringLiteral("|Erro ao enviar E-Mail:\r\n"));
+        return at < 0 ? QString() : log.mid(at).section(QStringLiteral("\r\n"), 1, 1);
     }
 
     // A statement that fails, as a screen's save would.
@@ -57,6 +67,7 @@ private slots:
         folder = &inst.folder();
         dm = &inst.dm();
         setShortDateFormat(dayFirstDateFormat());
+        dlg::setApplicationTitle(applicationTitle());
     }
     void cleanupTestCase() { inst.close(); }
 
@@ -115,12 +126,12 @@ private slots:
         QCOMPARE(testing::traceText(trace.value(0)), error);
         QVERIFY(trace.join(QLatin1Char('\n'))
                     .contains(QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1")));
-        // The box, with no caption, the error icon and OK.
+        // The box, with the application's title, the error icon and OK.
         QCOMPARE(rec.messages().size(), 1);
         QCOMPARE(
             rec.messages()[0].text,
             QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.\nContate com suporte."));
-        QCOMPARE(rec.messages()[0].caption, QString());
+        QCOMPARE(rec.messages()[0].caption, QStringLiteral("VELTRANOSIUM - MARDEVOLO"));
         QCOMPARE(rec.messages()[0].icon, dlg::Icon::Error);
 
         // One mail, to support, with the day's trace log and no password in it.
@@ -162,26 +173,136 @@ private slots:
         mainValues().setPanel(2, QString());
     }
 
-    // No mailbox to reach: the trace line and its reason, within the connect time-out, no box for it.
+    // A mailbox that never answers the connection: the trace line and its reason after the
+    // 10-second connect time-out, no box for it.
     void unreachableMailboxIsTraced() {
-        supportIni(testing::closedPort(), QStringLiteral("x"));
+        testing::SilentListener silent;
+        QVERIFY(silent.ok());
+        supportIni(silent.port(), QStringLiteral("x"));
         folder->clearTrace();
         dlg::Recorder rec;
         QElapsedTimer t;
         t.start();
         ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
                     QStringLiteral("falhou"), false);
-        QVERIFY(t.elapsed() < 11000);
+        const qint64 ms = t.elapsed();
+        QVERIFY2(ms >= 8000 && ms < 30000, qPrintable(QString::number(ms)));
         QCOMPARE(rec.messages().size(), 1);
         QVERIFY(rec.modals.isEmpty());
-        const QString log = QString::fromUtf8(folder->traceBytes());
-        const qsizetype at = log.indexOf(QStringLiteral("|Erro ao enviar E-Mail:\r\n"));
-        QVERIFY2(at > 0, qPrintable(log));
-        QVERIFY(!log.mid(at).section(QStringLiteral("\r\n"), 1, 1).isEmpty());
+        QVERIFY2(!mailErrorTraced().isEmpty(), folder->traceBytes().constData());
         // With the window asked for, the report window is shown.
+        supportIni(testing::closedPort(), QStringLiteral("x"));
         ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
                     QStringLiteral("falhou"), true);
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
+    }
+
+    // The statement and the server's message are text in the mail's HTML; the window keeps them raw.
+    void markupInTheReportIsEscapedInTheMail() {
+        testing::MailServer server(QStringLiteral("erros@associacao.org.br"), QStringLiteral("caixa-postal"));
+        QVERIFY(server.ok());
+        supportIni(server.port(), QStringLiteral("caixa-postal"));
+        // A conversion error echoes the typed value.
+        const QString sql = QStringLiteral("SELECT ID FROM TIPO_TRABALHO WHERE ID < ?");
+        QString error;
+        try {
+            OpenQuery(Query3, sql, {QStringLiteral("1 < 2 & <b>x</b>")});
+        } catch (const fbdb::Error& e) {
+            error = e.message();
+        }
+        QVERIFY2(error.contains(QStringLiteral("1 < 2 & <b>x</b>")), qPrintable(error));
+        dlg::Recorder rec;
+        TfrmLogErro report;
+        report.Tela(QStringLiteral("frmTeste"), sql, error);
+        QVERIFY(report.memo()->toPlainText().contains(
+            QStringLiteral(" SELECT ID FROM TIPO_TRABALHO WHERE ID < ?")));
+        QVERIFY(report.memo()->toPlainText().contains(error));
+        QVERIFY(server.waitForMessages(1));
+        const QString html =
+            testing::parseMail(server.messages()[0]).find(QStringLiteral("text/html"))->text();
+        QVERIFY2(html.contains(QStringLiteral("WHERE ID &lt; ?<BR>")), qPrintable(html));
+        QVERIFY(!html.contains(QStringLiteral("<b>x</b>")));
+        // Read as HTML, the mail shows each report line as the window does.
+        QTextDocument doc;
+        doc.setHtml(html);
+        const QString shown = doc.toPlainText();
+        QVERIFY2(shown.contains(QStringLiteral("SELECT ID FROM TIPO_TRABALHO WHERE ID < ?")),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains(error.simplified()), qPrintable(shown));
+    }
+
+    // The password reaches a mailbox without TLS only when the installation allows it.
+    void passwordNeedsTlsUnlessAllowed() {
+        struct Case {
+            const char* name;
+            QString extra;
+            bool delivered;
+        } cases[] = {
+            {"sem a chave", QString(), false},
+            {"AUTENTICACAO_SEM_TLS=N", QStringLiteral("AUTENTICACAO_SEM_TLS=N\n"), false},
+            {"AUTENTICACAO_SEM_TLS=S", QStringLiteral("AUTENTICACAO_SEM_TLS=S\n"), true},
+        };
+        for (const Case& c : cases) {
+            testing::MailServer server(QStringLiteral("erros@associacao.org.br"),
+                                       QStringLiteral("caixa-postal"));
+            QVERIFY(server.ok());
+            supportIni(server.port(), QStringLiteral("caixa-postal"), c.extra);
+            folder->clearTrace();
+            dlg::Recorder rec;
+            ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
+                        QStringLiteral("falhou"), false);
+            if (c.delivered) {
+                QVERIFY2(server.waitForMessages(1), c.name);
+                QVERIFY(mailErrorTraced().isEmpty());
+            } else {
+                QVERIFY2(server.authAttempts().isEmpty(), c.name);
+                QVERIFY(server.messages().isEmpty());
+                QVERIFY2(mailErrorTraced().contains(QStringLiteral("não oferece conexão segura")),
+                         folder->traceBytes().constData());
+            }
+        }
+    }
+
+    // A key file that cannot be read is named in the trace log with the reason, never its content.
+    void unreadableKeyFileIsTraced() {
+        struct Case {
+            const char* name;
+            QByteArray content;  // empty: the file is missing
+            QString reason;
+        } cases[] = {
+            {"ausente", QByteArray(), QStringLiteral("No such file or directory")},
+            {"danificado", "nao-e-uma-chave\n", QStringLiteral("o arquivo não contém uma chave válida")},
+        };
+        for (const Case& c : cases) {
+            QFile::remove(folder->keyPath());
+            supportIni(testing::closedPort(), QStringLiteral("caixa-postal"));
+            const QByteArray key = [&] {
+                QFile f(folder->keyPath());
+                return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+            }();
+            QVERIFY(!key.isEmpty());
+            QFile::remove(folder->keyPath());
+            if (!c.content.isEmpty()) {
+                QFile f(folder->keyPath());
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(c.content);
+            }
+            folder->clearTrace();
+            dlg::Recorder rec;
+            ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
+                        QStringLiteral("falhou"), false);
+            const QStringList lines = folder->traceLines();
+            const QString expected = QStringLiteral("Arquivo de chave não pôde ser lido: ") +
+                                     QDir::toNativeSeparators(folder->keyPath()) + QStringLiteral(": ") +
+                                     c.reason;
+            bool found = false;
+            for (const QString& l : lines) found = found || testing::traceText(l) == expected;
+            QVERIFY2(found, qPrintable(lines.join(QLatin1Char('\n'))));
+            const QByteArray trace = folder->traceBytes();
+            QVERIFY(!trace.contains(key));
+            QVERIFY(c.content.isEmpty() || !trace.contains(c.content.trimmed()));
+        }
+        QFile::remove(folder->keyPath());
     }
 
     // A version that cannot be read is reported as "0 ".

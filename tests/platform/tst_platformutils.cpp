@@ -5,6 +5,11 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dialogs/Dialogs.h"
 #include "dialogs/Widgets.h"
 #include "text/ColorNames.h"
 
@@ -53,8 +58,11 @@ private slots:
         auto key = secrets::loadKey(folder.keyPath());
         QVERIFY(key);
         QFile kf(folder.keyPath());
-        QCOMPARE(kf.permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-                 QFileDevice::Permissions());
+        // Nobody outside the program folder's group reads it (mode and group:
+        // keyFileIsReadableByTheFolderGroup).
+        QCOMPARE(
+            kf.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::WriteGroup),
+            QFileDevice::Permissions());
         const QString p1 = secrets::protect(QStringLiteral("masterkey"), *key);
         const QString p2 = secrets::protect(QStringLiteral("masterkey"), *key);
         QVERIFY(secrets::isProtected(p1));
@@ -75,12 +83,94 @@ private slots:
     }
 
     void passwordHashes() {
-        const QString h = secrets::hashPassword(QStringLiteral("segredo"));
+        const QString h = secrets::hashPassword(QStringLiteral("segredo")).value();
         QVERIFY(secrets::isPasswordHash(h));
         QVERIFY(h.size() <= 128);
         QVERIFY(secrets::verifyPassword(h, QStringLiteral("segredo")));
         QVERIFY(!secrets::verifyPassword(h, QStringLiteral("Segredo")));
         QVERIFY(!secrets::verifyPassword(QStringLiteral("segredo"), QStringLiteral("segredo")));
+        // A hash that cannot be made is no value at all, never an empty text to store.
+        secrets::setPasswordHashingFails(true);
+        const std::optional<QString> failed = secrets::hashPassword(QStringLiteral("segredo"));
+        secrets::setPasswordHashingFails(false);
+        QVERIFY(!failed.has_value());
+        QVERIFY(secrets::hashPassword(QStringLiteral("segredo")).has_value());
+    }
+
+    // Every user of the workstation opens the key file through the program folder's group; others cannot.
+    void keyFileIsReadableByTheFolderGroup() {
+        QTemporaryDir dir;
+        const QByteArray folder = QFile::encodeName(dir.path());
+        // A folder of a group other than the creator's, as a shared program folder is.
+        gid_t folderGroup = getegid();
+        if (geteuid() == 0) {
+            const group* g = getgrnam("users");
+            if (!g) g = getgrnam("nogroup");
+            QVERIFY(g);
+            QCOMPARE(::chown(folder.constData(), uid_t(-1), g->gr_gid), 0);
+            folderGroup = g->gr_gid;
+        }
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("QUENTARO.KEY"));
+        QString why;
+        QVERIFY2(secrets::createKeyFile(path, &why), qPrintable(why));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+        QCOMPARE(st.st_gid, folderGroup);
+        QVERIFY(secrets::loadKey(path).has_value());
+    }
+
+    // A key that cannot be read says why, without its content.
+    void unreadableKeyFileGivesTheReason() {
+        QTemporaryDir dir;
+        struct Case {
+            const char* name;
+            QByteArray content;  // empty: no file
+            const char* reason;
+        } cases[] = {
+            {"ausente", QByteArray(), "No such file"},
+            {"curta", "0123456789abcdef\n", "não contém uma chave válida"},
+            {"texto", "segredo-que-nao-e-chave\n", "não contém uma chave válida"},
+        };
+        for (const Case& c : cases) {
+            const QString path = QDir(dir.path()).filePath(QLatin1String(c.name) + QStringLiteral(".key"));
+            if (!c.content.isEmpty()) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(c.content);
+            }
+            QString why;
+            QVERIFY2(!secrets::loadKey(path, &why), c.name);
+            QVERIFY2(why.contains(QString::fromUtf8(c.reason)), qPrintable(why));
+            QVERIFY2(c.content.isEmpty() || !why.contains(QString::fromLatin1(c.content.trimmed())), c.name);
+            // A protected value names the key file's problem; a plain one needs no key.
+            why.clear();
+            QVERIFY(!secrets::reveal(QStringLiteral("SB1:AAAA"), path, &why));
+            QVERIFY(!why.isEmpty());
+            why.clear();
+            QCOMPARE(secrets::reveal(QStringLiteral("legada"), path, &why).value(), QStringLiteral("legada"));
+            QVERIFY(why.isEmpty());
+        }
+    }
+
+    // A box that names no caption carries the application's title; its own caption stays.
+    void boxesCarryTheApplicationTitle() {
+        const QString title = QStringLiteral("VELTRANOSIUM - MARDEVOLO");
+        dlg::setApplicationTitle(title);
+        dlg::Recorder rec;
+        dlg::information(QStringLiteral("i"));
+        dlg::warning(QStringLiteral("w"));
+        dlg::error(QStringLiteral("e"));
+        dlg::message(QStringLiteral("m"), QString(), dlg::Icon::Error, dlg::Ok);
+        dlg::showException(QStringLiteral("x"));
+        dlg::confirm(QStringLiteral("c"));
+        dlg::information(QStringLiteral("p"), QStringLiteral("PRÓPRIO"));
+        dlg::setApplicationTitle(QString());
+        const QStringList expected{
+            title, title, title, title, title, QStringLiteral("Confirmação"), QStringLiteral("PRÓPRIO")};
+        QStringList captions;
+        for (const dlg::Request& r : rec.messages()) captions << r.caption;
+        QCOMPARE(captions, expected);
     }
 
     void scriptsSplitIntoStatements() {

@@ -1,7 +1,12 @@
 // The SMTP layer against a real SMTP server (aiosmtpd) on the loopback.
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
+#include <functional>
 
 #include "mail/Smtp.h"
 #include "support/MailServer.h"
@@ -37,9 +42,11 @@ private slots:
         QVERIFY(mail::splitAddresses(QString()).isEmpty());
     }
 
-    // A message with login authentication arrives whole: headers, both bodies, the attachment.
+    // A message with login authentication (inside STARTTLS) arrives whole: headers, both bodies, the
+    // attachment.
     void sendWithLoginAuthentication() {
-        testing::MailServer server(QStringLiteral("suporte@associacao.org.br"), QStringLiteral("s3cr3t"));
+        testing::MailServer server(QStringLiteral("suporte@associacao.org.br"), QStringLiteral("s3cr3t"),
+                                   testing::MailServer::Tls::StartTls);
         QVERIFY(server.ok());
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("relatório.log"));
@@ -56,6 +63,7 @@ private slots:
         s.user = QStringLiteral("suporte@associacao.org.br");
         s.password = QStringLiteral("s3cr3t");
         s.loginAuthentication = true;
+        s.caFile = server.caFile();
         const mail::Result r = mail::send(s, sample(file));
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(server.waitForMessages(1));
@@ -94,6 +102,7 @@ private slots:
         s.port = server.port();
         s.user = QStringLiteral("u@x.com");
         s.password = QStringLiteral("errada");
+        s.allowPlainAuthentication = true;  // a local relay without TLS
         mail::Result r = mail::send(s, sample(file));
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
@@ -116,6 +125,197 @@ private slots:
         none.cc.clear();
         none.bcc.clear();
         QVERIFY(!mail::send(s, none).ok);
+    }
+
+    // A connection that never completes ends at the connect time-out.
+    void connectTimeOut() {
+        testing::SilentListener silent;
+        QVERIFY(silent.ok());
+        mail::Server s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = silent.port();
+        s.connectTimeoutMs = 3000;
+        mail::Message m = sample(QString());
+        m.attachments.clear();
+        QElapsedTimer t;
+        t.start();
+        const mail::Result r = mail::send(s, m);
+        const qint64 ms = t.elapsed();
+        QVERIFY(!r.ok);
+        QVERIFY2(ms >= 2500 && ms < 30000, qPrintable(QString::number(ms)));
+        QVERIFY(!r.error.isEmpty());
+    }
+
+    // Names and subjects outside ASCII arrive as written, read by Python's email package.
+    void nonAsciiNamesAndSubjectRoundTrip() {
+        testing::MailServer server;
+        QVERIFY(server.ok());
+        mail::Server s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = server.port();
+        mail::Message m;
+        m.fromAddress = QStringLiteral("secretaria@associacao.org.br");
+        m.fromName = QStringLiteral("Secretaria da Associação Comercial — São João");
+        m.to = {QStringLiteral("José Conceição <jose@exemplo.com>"), QStringLiteral("b@exemplo.com")};
+        m.cc = {QStringLiteral("\"Ana, Tesouraria\" <ana@exemplo.com>")};
+        m.replyTo = QStringLiteral("Atendimento Ação <atendimento@associação.org.br>");
+        // Longer than one encoded word, with a character beyond the basic plane.
+        m.subject = QStringLiteral(
+            "Convite: reunião da diretoria — pauta de orçamento, eleição e ação "
+            "conjunta com as câmaras 📅 até o fim do mês");
+        m.textBody = QStringLiteral("corpo");
+        const mail::Result r = mail::send(s, m);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(server.waitForMessages(1));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("m.eml"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(server.messages().first());
+        f.close();
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import email, email.policy, json, sys\n"
+                                 "m = email.message_from_binary_file(open(sys.argv[1], "
+                                 "'rb'), policy=email.policy.default)\n"
+                                 "out = {}\n"
+                                 "for h in ('Subject', 'From', 'To', 'Cc', 'Reply-To'):\n"
+                                 "    v = m[h]\n"
+                                 "    out[h] = [[a.display_name, a.addr_spec] for a in "
+                                 "v.addresses] if h != 'Subject' else str(v)\n"
+                                 "print(json.dumps(out))\n"),
+                  file});
+        QVERIFY(py.waitForFinished(30000));
+        QCOMPARE(py.exitCode(), 0);
+        const QJsonObject got = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+        QCOMPARE(got[QStringLiteral("Subject")].toString(), m.subject);
+        auto pair = [](const QString& name, const QString& address) { return QJsonArray{name, address}; };
+        QCOMPARE(got[QStringLiteral("From")].toArray(),
+                 QJsonArray{pair(m.fromName, QStringLiteral("secretaria@associacao.org.br"))});
+        QCOMPARE(got[QStringLiteral("To")].toArray(),
+                 (QJsonArray{pair(QStringLiteral("José Conceição"), QStringLiteral("jose@exemplo.com")),
+                             pair(QString(), QStringLiteral("b@exemplo.com"))}));
+        QCOMPARE(got[QStringLiteral("Cc")].toArray(),
+                 QJsonArray{pair(QStringLiteral("Ana, Tesouraria"), QStringLiteral("ana@exemplo.com"))});
+        QCOMPARE(got[QStringLiteral("Reply-To")].toArray(),
+                 QJsonArray{pair(QStringLiteral("Atendimento Ação"),
+                                 QStringLiteral("atendimento@xn--associao-xza3b.org.br"))});
+        // Every header line of the message is ASCII.
+        const QByteArray raw = server.messages().first();
+        const QByteArray head = raw.left(raw.indexOf("\r\n\r\n"));
+        for (char c : head) QVERIFY(uchar(c) < 0x80);
+    }
+
+    // A line break in any header value would add headers: the message is refused, nothing is sent.
+    void lineBreaksInHeaderValuesAreRefused() {
+        testing::MailServer server;
+        QVERIFY(server.ok());
+        mail::Server s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = server.port();
+        const QString evil = QStringLiteral("x@exemplo.com\r\nBcc: espiao@fora.com");
+        struct Case {
+            const char* name;
+            std::function<void(mail::Message&)> set;
+        } cases[] = {
+            {"To", [&](mail::Message& m) { m.to << evil; }},
+            {"Cc", [&](mail::Message& m) { m.cc << evil; }},
+            {"Bcc", [&](mail::Message& m) { m.bcc << evil; }},
+            {"Reply-To", [&](mail::Message& m) { m.replyTo = evil; }},
+            {"Subject", [](mail::Message& m) { m.subject = QStringLiteral("Oi\nBcc: espiao@fora.com"); }},
+            {"Subject CR", [](mail::Message& m) { m.subject = QStringLiteral("Oi\rBcc: espiao@fora.com"); }},
+            {"From name",
+             [](mail::Message& m) { m.fromName = QStringLiteral("Ação\r\nBcc: espiao@fora.com"); }},
+            {"From", [](mail::Message& m) { m.fromAddress = QStringLiteral("a@b.com\nX: y"); }},
+        };
+        for (const Case& c : cases) {
+            mail::Message m;
+            m.fromAddress = QStringLiteral("suporte@associacao.org.br");
+            m.to = {QStringLiteral("a@exemplo.com")};
+            m.subject = QStringLiteral("Assunto");
+            m.textBody = QStringLiteral("corpo");
+            c.set(m);
+            QString why;
+            QVERIFY2(mail::buildMime(m, &why).isEmpty(), c.name);
+            QVERIFY2(why.contains(QStringLiteral("quebra de linha")), qPrintable(why));
+            const mail::Result r = mail::send(s, m);
+            QVERIFY2(!r.ok, c.name);
+            QVERIFY2(r.error.contains(QStringLiteral("quebra de linha")), qPrintable(r.error));
+        }
+        QTest::qWait(300);
+        QVERIFY(server.messages().isEmpty());
+        QVERIFY(server.envelopes().isEmpty());
+    }
+
+    // With a password the connection must be secured: a server without TLS never
+    // sees a login unless plain authentication is allowed; with STARTTLS or TLS from
+    // the start the password goes through.
+    void passwordTravelsOnlyInsideTls() {
+        using Tls = testing::MailServer::Tls;
+        struct Case {
+            const char* name;
+            Tls tls;
+            mail::Security security;
+            bool allowPlain;
+            bool delivered;
+        } cases[] = {
+            {"sem TLS", Tls::None, mail::Security::StartTlsIfOffered, false, false},
+            {"sem TLS, nenhuma segurança pedida", Tls::None, mail::Security::None, false, false},
+            {"sem TLS, autenticação sem TLS permitida", Tls::None, mail::Security::StartTlsIfOffered, true,
+             true},
+            {"STARTTLS", Tls::StartTls, mail::Security::StartTlsIfOffered, false, true},
+            {"TLS desde o início", Tls::Implicit, mail::Security::Tls, false, true},
+        };
+        for (const Case& c : cases) {
+            testing::MailServer server(QStringLiteral("u@x.com"), QStringLiteral("s3nha"), c.tls);
+            QVERIFY2(server.ok(), c.name);
+            mail::Server s;
+            s.host = QStringLiteral("127.0.0.1");
+            s.port = server.port();
+            s.user = QStringLiteral("u@x.com");
+            s.password = QStringLiteral("s3nha");
+            s.loginAuthentication = true;
+            s.security = c.security;
+            s.allowPlainAuthentication = c.allowPlain;
+            if (c.tls != Tls::None) s.caFile = server.caFile();
+            mail::Message m;
+            m.fromAddress = QStringLiteral("u@x.com");
+            m.to = {QStringLiteral("a@exemplo.com")};
+            m.subject = QStringLiteral("Assunto");
+            m.textBody = QStringLiteral("corpo");
+            const mail::Result r = mail::send(s, m);
+            QVERIFY2(r.ok == c.delivered, qPrintable(QLatin1String(c.name) + QStringLiteral(": ") + r.error));
+            if (c.delivered) {
+                QVERIFY(server.waitForMessages(1));
+                QCOMPARE(server.authAttempts().size(), 1);
+                QVERIFY2(server.authAttempts()[0].contains(QStringLiteral("\"ok\": true")), c.name);
+                QVERIFY(server.authAttempts()[0].contains(
+                    c.tls == Tls::None ? QStringLiteral("\"tls\": false") : QStringLiteral("\"tls\": true")));
+            } else {
+                QVERIFY2(r.error.contains(QStringLiteral("não oferece conexão segura")), qPrintable(r.error));
+                QVERIFY2(server.authAttempts().isEmpty(), c.name);
+                QVERIFY(server.messages().isEmpty());
+            }
+        }
+    }
+
+    // A certificate nobody vouches for is refused before any login.
+    void untrustedCertificateIsRefused() {
+        testing::MailServer server(QStringLiteral("u@x.com"), QStringLiteral("s3nha"),
+                                   testing::MailServer::Tls::StartTls);
+        QVERIFY(server.ok());
+        mail::Server s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = server.port();
+        s.user = QStringLiteral("u@x.com");
+        s.password = QStringLiteral("s3nha");
+        mail::Message m;
+        m.fromAddress = QStringLiteral("u@x.com");
+        m.to = {QStringLiteral("a@exemplo.com")};
+        m.textBody = QStringLiteral("corpo");
+        QVERIFY(!mail::send(s, m).ok);
+        QVERIFY(server.authAttempts().isEmpty());
     }
 };
 

@@ -8,6 +8,13 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace testing {
 
 namespace {
@@ -139,11 +146,58 @@ int closedPort() {
     return port;
 }
 
-MailServer::MailServer(const QString& user, const QString& password) {
+SilentListener::SilentListener() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener_ < 0) return;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(listener_, 0) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return;
+    port_ = ntohs(a.sin_port);
+    // Fill the queue: connections that complete are never accepted; once one
+    // hangs in its handshake, the queue is full.
+    for (int i = 0; i < 8; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (s < 0) return;
+        fillers_ << s;
+        ::fcntl(s, F_SETFL, O_NONBLOCK);
+        ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        pollfd p{s, POLLOUT, 0};
+        if (::poll(&p, 1, 300) == 0) {
+            ok_ = true;
+            return;
+        }
+    }
+}
+
+SilentListener::~SilentListener() {
+    for (int s : fillers_) ::close(s);
+    if (listener_ >= 0) ::close(listener_);
+}
+
+MailServer::MailServer(const QString& user, const QString& password, Tls tls) {
     port_ = closedPort();
     QStringList args{QStringLiteral(SMTP_SERVER_SCRIPT), QStringLiteral("--port"), QString::number(port_),
                      QStringLiteral("--maildir"), dir_.path()};
     if (!user.isEmpty()) args << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
+    if (tls != Tls::None) {
+        // A self-signed certificate for this server alone.
+        QProcess openssl;
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                       QDir(dir_.path()).filePath(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                       caFile(), QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) return;
+        args << QStringLiteral("--tls-cert") << caFile() << QStringLiteral("--tls-key")
+             << QDir(dir_.path()).filePath(QStringLiteral("key.pem"));
+        if (tls == Tls::Implicit) args << QStringLiteral("--implicit-tls");
+    }
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     QElapsedTimer t;
@@ -174,6 +228,16 @@ QList<QByteArray> MailServer::messages() const {
         if (file.open(QIODevice::ReadOnly)) out << file.readAll();
     }
     return out;
+}
+
+QString MailServer::caFile() const {
+    return QDir(dir_.path()).filePath(QStringLiteral("cert.pem"));
+}
+
+QStringList MailServer::authAttempts() const {
+    QFile f(QDir(dir_.path()).filePath(QStringLiteral("auth.jsonl")));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QStringList MailServer::envelopes() const {

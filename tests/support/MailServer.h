@@ -29,11 +29,21 @@ MailPart parseMail(const QByteArray& raw);
 
 class MailServer {
 public:
-    // With a user, the server requires that login and password.
-    explicit MailServer(const QString& user = QString(), const QString& password = QString());
+    enum class Tls {
+        None,      // plain connection only
+        StartTls,  // offers STARTTLS and takes logins only inside it
+        Implicit,  // TLS from the start (as on port 465)
+    };
+    // With a user, the server requires that login and password. With TLS the
+    // server has a self-signed certificate, trusted through caFile().
+    explicit MailServer(const QString& user = QString(), const QString& password = QString(),
+                        Tls tls = Tls::None);
     ~MailServer();
     bool ok() const { return ready_; }
     int port() const { return port_; }
+    QString caFile() const;
+    // Every login attempt (JSON lines: mechanism, login, ok, tls), the password never noted.
+    QStringList authAttempts() const;
     // The raw messages received so far, oldest first.
     QList<QByteArray> messages() const;
     // The envelopes (JSON lines: from, rcpt, login).
@@ -50,5 +60,22 @@ private:
 
 // A port on the loopback where nothing listens.
 int closedPort();
+
+// A port on the loopback that takes no connection: it listens, but its queue
+// of connections waiting to be accepted is full, so a new connection attempt
+// neither succeeds nor is refused until the caller gives up.
+class SilentListener {
+public:
+    SilentListener();
+    ~SilentListener();
+    bool ok() const { return ok_; }
+    int port() const { return port_; }
+
+private:
+    int listener_ = -1;
+    QList<int> fillers_;
+    int port_ = 0;
+    bool ok_ = false;
+};
 
 }  // namespace testing

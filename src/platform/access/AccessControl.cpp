@@ -34,6 +34,13 @@ const char* const kCreateLog =
 // The security items granted to the initial user.
 const char* const kSecurityItems[] = {"mnuUsuarios", "mnuPerfilUsuario", "mnuTrocaSenha"};
 
+// The hash of a new password. Without one the change is refused and the
+// stored password stays as it was.
+QString newPasswordHash(const QString& password) {
+    if (auto h = secrets::hashPassword(password)) return *h;
+    throw fbdb::Error(QStringLiteral("Não foi possível proteger a nova senha; a senha não foi alterada."));
+}
+
 User userFromRow(const fbdb::Query& q) {
     User u;
     u.id = q.value(QStringLiteral("IDUSER")).toInt();
@@ -170,12 +177,15 @@ bool AccessControl::checkLogin(const QString& login, const QString& password) {
             const User u = userFromRow(q);
             q.close();
             if (legacy) {
-                // A password an earlier installation kept readable is stored hashed from now on.
-                fbdb::Query up(transaction_);
-                up.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
-                up.setParams({secrets::hashPassword(password), u.id});
-                up.exec();
-                commit();
+                // A password an earlier installation kept readable is stored hashed from now on
+                // (kept as it is when no hash can be made this time).
+                if (const auto hash = secrets::hashPassword(password)) {
+                    fbdb::Query up(transaction_);
+                    up.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
+                    up.setParams({*hash, u.id});
+                    up.exec();
+                    commit();
+                }
             }
             current_ = u;
             loadRights();
@@ -293,6 +303,7 @@ QList<User> AccessControl::users(bool profiles) const {
 }
 
 int AccessControl::saveUser(const User& u, bool profile, const QString& newPassword) {
+    const QString hash = profile || newPassword.isEmpty() ? QString() : newPasswordHash(newPassword);
     fbdb::Query q(transaction_);
     try {
         int id = u.id;
@@ -304,11 +315,10 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
             q.setSql(
                 QStringLiteral("INSERT INTO UCCADUSER (IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, "
                                "TIPO, PERFIL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-            q.setParams(
-                {id, u.name, profile ? QVariant() : QVariant(u.login),
-                 profile || newPassword.isEmpty() ? QVariant() : QVariant(secrets::hashPassword(newPassword)),
-                 u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0,
-                 profile ? QStringLiteral("P") : QStringLiteral("U"), u.profile});
+            q.setParams({id, u.name, profile ? QVariant() : QVariant(u.login),
+                         hash.isEmpty() ? QVariant() : QVariant(hash),
+                         u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0,
+                         profile ? QStringLiteral("P") : QStringLiteral("U"), u.profile});
             q.exec();
         } else {
             q.setSql(
@@ -318,9 +328,9 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
                          u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0, u.profile,
                          id});
             q.exec();
-            if (!newPassword.isEmpty()) {
+            if (!hash.isEmpty()) {
                 q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
-                q.setParams({secrets::hashPassword(newPassword), id});
+                q.setParams({hash, id});
                 q.exec();
             }
         }
@@ -368,8 +378,9 @@ bool AccessControl::changePassword(int id, const QString& currentPassword, const
     const bool ok = secrets::isPasswordHash(stored) ? secrets::verifyPassword(stored, currentPassword)
                                                     : (!stored.isEmpty() && stored == currentPassword);
     if (!ok) return false;
+    const QString hash = newPasswordHash(newPassword);
     q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
-    q.setParams({secrets::hashPassword(newPassword), id});
+    q.setParams({hash, id});
     q.exec();
     commit();
     return true;

@@ -101,7 +101,8 @@ public:
     void showProfiles(QWidget* parent);
     void showChangePassword(QWidget* parent);
 
-    // Data used by the windows.
+    // Data used by the windows. saveUser and changePassword raise fbdb::Error,
+    // and change nothing, when the new password cannot be hashed.
     QList<User> users(bool profiles) const;
     int saveUser(const User& u, bool profile, const QString& newPassword);  // returns the id
     void deleteUser(int id);

@@ -230,7 +230,8 @@ int message(const QString& text, const QString& caption, Icon icon, Buttons butt
     Request r;
     r.kind = Kind::Message;
     r.text = text;
-    r.caption = caption;
+    // A box that names no caption of its own carries the application's title.
+    r.caption = caption.isEmpty() ? g_title : caption;
     r.icon = icon;
     r.buttons = buttons ? buttons : Ok;
     r.defaultButton = defaultButton;

@@ -75,7 +75,8 @@ bool installPortugueseTranslations();
 void setApplicationTitle(const QString& title);
 QString applicationTitle();
 
-// Message boxes. The result is the button pressed.
+// Message boxes. The result is the button pressed. An empty caption stands
+// for the application's title.
 int message(const QString& text, const QString& caption, Icon icon, Buttons buttons = Ok,
             int defaultButton = NoButton, QWidget* parent = nullptr);
 void information(const QString& text, const QString& caption = QString(), QWidget* parent = nullptr);

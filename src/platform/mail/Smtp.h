@@ -2,6 +2,11 @@
 // Sending e-mail through an SMTP server (libcurl): a message with a plain
 // and an HTML body, copies and attachments, built as MIME here and submitted
 // with authentication when the server offers it.
+//
+// Header values come from what users type: a value with a line break is
+// refused (it would add headers), names and subjects outside ASCII travel as
+// encoded words. A password travels only inside TLS unless plain
+// authentication is explicitly allowed.
 
 #include <QDateTime>
 #include <QString>
@@ -17,6 +22,7 @@ struct Attachment {
 struct Message {
     QString fromAddress;
     QString fromName;
+    // Addresses as "x@y" or "Name <x@y>".
     QString replyTo;
     QStringList to;
     QStringList cc;
@@ -40,8 +46,12 @@ struct Server {
     int port = 587;
     QString user;
     QString password;
+    // With a password, StartTlsIfOffered and None still require TLS (STARTTLS)
+    // unless allowPlainAuthentication is set (a local relay without TLS).
     Security security = Security::StartTlsIfOffered;
+    bool allowPlainAuthentication = false;
     bool loginAuthentication = false;  // AUTH LOGIN instead of the best mechanism offered
+    QString caFile;                    // certificates trusted instead of the system's; empty: the system's
     int connectTimeoutMs = 10000;
     int totalTimeoutMs = 120000;
     int attempts = 1;
@@ -52,8 +62,9 @@ struct Result {
     QString error;
 };
 
-// The message as it travels (headers and body, CR LF line ends). Attachment
-// files that cannot be read make the result empty and set error.
+// The message as it travels (headers and body, CR LF line ends). A header
+// value with a line break, an address that cannot travel, or an attachment
+// file that cannot be read make the result empty and set error.
 QByteArray buildMime(const Message& m, QString* error = nullptr,
                      const QDateTime& date = QDateTime::currentDateTime());
 

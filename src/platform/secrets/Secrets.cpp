@@ -5,12 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <atomic>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace secrets {
 
 namespace {
 
 const QString kPrefix = QStringLiteral("SB1:");
+std::atomic<bool> g_hashFails{false};
 
 bool ready() {
     static const bool ok = sodium_init() >= 0;
@@ -45,20 +50,36 @@ bool createKeyFile(const QString& path, QString* error) {
         if (error) *error = f.errorString();
         return false;
     }
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     f.write(hex + "\n");
     if (!f.commit()) {
         if (error) *error = f.errorString();
         return false;
     }
+    // The group of the program folder: the users of the workstation. Left to
+    // the creator's group when the creator may not give the file away.
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat st {};
+    if (::stat(folder.constData(), &st) == 0) {
+        if (::chown(file.constData(), uid_t(-1), st.st_gid) != 0) {
+            // Not a member of that group: the file stays with the creator's group.
+        }
+    }
     return true;
 }
 
-std::optional<QByteArray> loadKey(const QString& path) {
+std::optional<QByteArray> loadKey(const QString& path, QString* error) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error) *error = f.errorString();
+        return std::nullopt;
+    }
     QByteArray key = QByteArray::fromHex(f.readAll().trimmed());
-    if (key.size() != int(crypto_secretbox_KEYBYTES)) return std::nullopt;
+    if (key.size() != int(crypto_secretbox_KEYBYTES)) {
+        if (error) *error = QStringLiteral("o arquivo não contém uma chave válida");
+        return std::nullopt;
+    }
     return key;
 }
 
@@ -92,9 +113,9 @@ std::optional<QString> unprotect(const QString& value, const QByteArray& key) {
     return s;
 }
 
-std::optional<QString> reveal(const QString& stored, const QString& keyPath) {
+std::optional<QString> reveal(const QString& stored, const QString& keyPath, QString* keyError) {
     if (!isProtected(stored)) return stored;
-    auto key = loadKey(keyPath);
+    auto key = loadKey(keyPath, keyError);
     if (!key) return std::nullopt;
     return unprotect(stored, *key);
 }
@@ -107,15 +128,21 @@ QString randomPassword(int length) {
     return out;
 }
 
-QString hashPassword(const QString& password) {
-    if (!ready()) return QString();
+void setPasswordHashingFails(bool fails) {
+    g_hashFails = fails;
+}
+
+std::optional<QString> hashPassword(const QString& password) {
+    if (!ready() || g_hashFails) return std::nullopt;
     QByteArray pw = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, pw.constData(), qulonglong(pw.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        return QString();
+    const int rc = crypto_pwhash_str(out, pw.constData(), qulonglong(pw.size()),
+                                     crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
     sodium_memzero(pw.data(), size_t(pw.size()));
-    return QString::fromLatin1(out);
+    if (rc != 0) return std::nullopt;
+    const QString hash = QString::fromLatin1(out);
+    if (!isPasswordHash(hash)) return std::nullopt;
+    return hash;
 }
 
 bool isPasswordHash(const QString& stored) {

@@ -19,23 +19,33 @@ QString keyFileName();
 
 bool isProtected(const QString& value);
 
-// Creates a new key file (fails when one exists). The file is readable by its owner only.
+// Creates a new key file (fails when one exists). Every operating-system user
+// of a workstation opens it, so it is written 0640 and given the group of the
+// folder it lies in (when the creator may hand it to that group); others
+// cannot read it.
 bool createKeyFile(const QString& path, QString* error = nullptr);
-std::optional<QByteArray> loadKey(const QString& path);
+// The key of a key file; nullopt, with the reason in error, when the file
+// cannot be read or holds no key. The reason never contains the file's content.
+std::optional<QByteArray> loadKey(const QString& path, QString* error = nullptr);
 
 QString protect(const QString& plain, const QByteArray& key);
 // The plain text of a protected value; nullopt when the key does not open it.
 std::optional<QString> unprotect(const QString& value, const QByteArray& key);
 
 // The usable form of a stored value: plain values pass through; protected ones
-// are opened with the key file. nullopt when a protected value cannot be opened.
-std::optional<QString> reveal(const QString& stored, const QString& keyPath);
+// are opened with the key file. nullopt when a protected value cannot be opened;
+// keyError then holds the reason when it was the key file that could not be read.
+std::optional<QString> reveal(const QString& stored, const QString& keyPath, QString* keyError = nullptr);
 
 // A new random password of letters and digits (easy to read: no 0/O, 1/l).
 QString randomPassword(int length = 12);
 
-// Salted slow hash (Argon2id) of a password, in the library's self-describing text form.
-QString hashPassword(const QString& password);
+// Salted slow hash (Argon2id) of a password, in the library's self-describing
+// text form; nullopt when it cannot be computed (the library refuses, the
+// system lacks the memory it needs). Callers then keep the stored value.
+std::optional<QString> hashPassword(const QString& password);
+// For tests: while on, hashPassword fails as it does without the memory it needs.
+void setPasswordHashingFails(bool fails);
 bool isPasswordHash(const QString& stored);
 bool verifyPassword(const QString& stored, const QString& password);
 
