@@ -37,6 +37,7 @@ QStringList readScriptLines(const QString& path) {
 
 QString DatabaseVersionText() {
     try {
+        Lookup look;
         OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
         if (!AtEnd(Query1)) return FieldText(Query1, QStringLiteral("VALOR"));
     } catch (const fbdb::Error&) {
@@ -84,17 +85,13 @@ void AtualizaBanco(const QString& systemName, QWidget* reportOwner) {
         for (const QString& line : readScriptLines(path)) {
             if (line.startsWith(QLatin1Char('#'))) continue;
             try {
-                SetWorkTransaction(true);
+                WorkTransaction tx;
                 ExecStatement(line);
-                CommitWork();
+                tx.commit();
             } catch (const fbdb::Error& e) {
-                try {
-                    RollbackWork();
-                } catch (const fbdb::Error&) {
-                }
+                // The guard has rolled the line back before the report opens.
                 ReportError(reportOwner, QStringLiteral("OUT0001"), line, e.message());
             }
-            SetWorkTransaction(false);
         }
         WriteTrace(raiseSql);
         q.setSql(raiseSql);
