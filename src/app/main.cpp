@@ -9,6 +9,7 @@
 
 #include "access/AccessControl.h"
 #include "core/AppInfo.h"
+#include "core/Application.h"
 #include "core/DataModule.h"
 #include "core/DbUpdate.h"
 #include "core/SingleInstance.h"
@@ -19,7 +20,7 @@
 #include "shell/TfrmPrincipal.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    core::Application app(argc, argv);
     app.setApplicationName(core::systemName());
     app.setQuitOnLastWindowClosed(false);
 
