@@ -32,12 +32,16 @@
 //         ReportError(this, objectName(), LastStatement(), e.message());
 //     }
 //
-// A guard made while a change runs joins it; only the outermost one ends the
-// transaction. A guard never stays open across a modal window.
+// A Lookup or WorkTransaction made while a change runs joins it; only the
+// outermost guard ends the transaction, and a joined WorkTransaction left
+// without commit() makes the outer commit() roll back and fail. A change
+// cannot start inside a Lookup (WorkTransaction throws fbdb::Error): read
+// first, close the scope, then change. A guard never stays open across a
+// modal window: copy what is needed, end the scope, then ask the user.
 //
 // OpenQuery called outside both scopes still works: it starts a read-only
-// look-up of its own, which ends when control returns to the event loop or
-// when the next change starts, whichever comes first.
+// look-up of its own, which ends when control returns to the event loop, or
+// earlier when a Lookup takes it over or a change starts.
 
 #include <QString>
 #include <QVariant>

@@ -174,6 +174,7 @@ private slots:
         };
         for (const Step& s : steps) {
             s.run();
+            rec.onModal = nullptr;
             if (QTest::currentTestFailed()) QFAIL(s.name);
             verifyNothingRuns(s.name);
             if (QTest::currentTestFailed()) return;
