@@ -9,6 +9,7 @@
 
 #include "access/AccessControl.h"
 #include "core/AppInfo.h"
+#include "core/Application.h"
 #include "core/DataModule.h"
 #include "core/DbUpdate.h"
 #include "core/SingleInstance.h"
@@ -20,9 +21,11 @@
 #include "shell/TfrmPrincipal.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    core::Application app(argc, argv);
     app.setApplicationName(core::systemName());
     app.setQuitOnLastWindowClosed(false);
+    // The program's message boxes carry its title, the single-instance refusal's too.
+    dlg::setApplicationTitle(core::applicationTitle());
 
     // One copy per desktop log-on. Side-by-side installations of support (and
     // the tests) may name a distinct instance.
@@ -37,7 +40,6 @@ int main(int argc, char** argv) {
         case core::SingleInstance::Result::First:
             break;
     }
-    dlg::setApplicationTitle(core::applicationTitle());
     dlg::installPortugueseTranslations();
 
     int rc = 0;

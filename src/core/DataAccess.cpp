@@ -1,5 +1,6 @@
 #include "DataAccess.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 #include "AppInfo.h"
@@ -18,6 +19,46 @@ TDM& dm() {
     return *d;
 }
 
+QString& lastStatement() {
+    static QString s;
+    return s;
+}
+
+// Ends a look-up that OpenQuery started outside any scope, once nobody holds it.
+void endLooseLookup() {
+    TDM* d = TDM::instance();
+    if (!d) return;
+    fbdb::Transaction& t = d->IBTransaction1;
+    if (!t.active() || !t.readOnly() || t.guarded()) return;
+    try {
+        t.commit();
+    } catch (const fbdb::Error&) {
+        try {
+            if (t.active()) t.rollback();
+        } catch (const fbdb::Error&) {
+        }
+    }
+}
+
+// A read outside any scope runs in a read-only look-up of its own that ends
+// when control returns to the event loop (or when a change starts).
+void startLooseLookup(fbdb::Transaction& t) {
+    if (t.active()) return;
+    t.start(fbdb::Access::ReadOnly);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { endLooseLookup(); }, Qt::QueuedConnection);
+}
+
+// A change cannot run in a read-only look-up: one nobody holds is ended first.
+void leaveLooseLookup(fbdb::Transaction& t) {
+    if (!t.active() || !t.readOnly()) return;
+    if (t.guarded())
+        throw fbdb::Error(
+            QStringLiteral("Alteração iniciada dentro de uma consulta (transação %1)").arg(t.name()));
+    t.commit();
+}
+
 void run(fbdb::Query& q, const QString& sql, const QVariantList& params, bool select) {
     q.close();
     q.setSql(sql);
@@ -32,14 +73,38 @@ void run(fbdb::Query& q, const QString& sql, const QVariantList& params, bool se
 
 }  // namespace
 
+WorkTransaction::WorkTransaction() : guard_(dm().IBTransaction1) {}
+
+WorkTransaction::~WorkTransaction() = default;
+
+void WorkTransaction::commit() {
+    guard_.commit();
+}
+
+void WorkTransaction::rollback() {
+    guard_.rollback();
+}
+
+Lookup::Lookup() : guard_(dm().IBTransaction1) {}
+
+QString LastStatement() {
+    return lastStatement();
+}
+
 void OpenQuery(SharedQuery q, const QString& sql, const QVariantList& params) {
     WriteTrace(sql);
-    run(dm().query(q), sql, params, true);
+    lastStatement() = sql;
+    fbdb::Query& query = dm().query(q);
+    startLooseLookup(query.transaction());
+    run(query, sql, params, true);
 }
 
 void ExecStatement(const QString& sql, const QVariantList& params) {
     WriteTrace(sql);
-    run(dm().Query1, sql, params, false);
+    lastStatement() = sql;
+    fbdb::Query& query = dm().Query1;
+    leaveLooseLookup(query.transaction());
+    run(query, sql, params, false);
 }
 
 void ExecLogStatement(const QString& sql, const QVariantList& params) {
@@ -69,7 +134,8 @@ bool IsEmpty(SharedQuery q) {
 void SetWorkTransaction(bool active) {
     fbdb::Transaction& t = dm().IBTransaction1;
     if (active) {
-        if (!t.active()) t.start();
+        leaveLooseLookup(t);
+        if (!t.active()) t.start(fbdb::Access::ReadWrite);
     } else if (t.active()) {
         t.rollback();
     }
@@ -91,18 +157,36 @@ QString NextGeneratorValue(const QString& generator) {
     if (!ident.match(generator).hasMatch())
         throw fbdb::Error(QStringLiteral("Nome de gerador inválido: %1").arg(generator));
     fbdb::Query& q = dm().IBSeq;
-    q.close();
-    q.setSql(QStringLiteral("SELECT GEN_ID(%1, 1) AS CODIGO FROM RDB$DATABASE").arg(generator));
-    q.open();
-    QString v = q.value(QStringLiteral("CODIGO")).toString();
-    q.close();
-    return v;
+    fbdb::Transaction& t = q.transaction();
+    const QString sql = QStringLiteral("SELECT GEN_ID(%1, 1) AS CODIGO FROM RDB$DATABASE").arg(generator);
+    lastStatement() = sql;
+    // The transaction ends with the read: a generator's step stands anyway,
+    // and a transaction left running would hold back the server.
+    try {
+        q.close();
+        q.setSql(sql);
+        q.open();
+        QString v = q.value(QStringLiteral("CODIGO")).toString();
+        q.close();
+        if (t.active()) t.commit();
+        return v;
+    } catch (const fbdb::Error&) {
+        try {
+            if (t.active()) t.rollback();
+        } catch (const fbdb::Error&) {
+        }
+        throw;
+    }
 }
 
 QString ReadParameter(const QString& key) {
     const QString upper = key.toUpper();
-    OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM TAB_PARAMETROS WHERE CHAVE = ?"), {upper});
-    QString value = AtEnd(Query1) ? QString() : FieldText(Query1, QStringLiteral("VALOR"));
+    QString value;
+    {
+        Lookup look;
+        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM TAB_PARAMETROS WHERE CHAVE = ?"), {upper});
+        value = AtEnd(Query1) ? QString() : FieldText(Query1, QStringLiteral("VALOR"));
+    }
     const bool secret = upper == QLatin1String("SMTP_PASSWORD");
     if (secret && secrets::isProtected(value)) value = RevealSecret(value).value_or(QString());
     WriteTraceValue(key, secret ? QString() : value);

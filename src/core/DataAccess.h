@@ -4,6 +4,44 @@
 // OpenQuery and ExecStatement is written to the trace log before it runs (its
 // text with parameter markers; bound values are not written). Database errors
 // reach the caller as fbdb::Error.
+//
+// Nothing keeps IBTransaction1 running between user actions: every other
+// workstation shares the server, and a transaction left running holds back
+// its garbage collection. Work comes in two shapes.
+//
+// A look-up reads inside a Lookup scope. The scope starts IBTransaction1
+// read-only (or joins what already runs in it) and ends it when it goes out
+// of scope, so the rows are read, and copied into the screen, inside it:
+//
+//     {
+//         Lookup look;
+//         OpenQuery(Query1, "SELECT ID, NOME FROM X WHERE ID_EMPRESA = ?", {company});
+//         for (; !AtEnd(Query1); NextRow(Query1)) model.append(...FieldText(Query1, "NOME")...);
+//     }   // the transaction ends here; Query1 holds nothing any more
+//
+// A change runs inside a WorkTransaction, which starts IBTransaction1
+// read-write and rolls it back when it goes out of scope without commit()
+// (an error thrown by a statement therefore undoes the whole change):
+//
+//     try {
+//         WorkTransaction tx;
+//         OpenQuery(Query1, "SELECT ... ");   // reads see the change's own rows
+//         ExecStatement("UPDATE X SET NOME = ? WHERE ID = ?", {name, id});
+//         tx.commit();
+//     } catch (const fbdb::Error& e) {
+//         ReportError(this, objectName(), LastStatement(), e.message());
+//     }
+//
+// A Lookup or WorkTransaction made while a change runs joins it; only the
+// outermost guard ends the transaction, and a joined WorkTransaction left
+// without commit() makes the outer commit() roll back and fail. A change
+// cannot start inside a Lookup (WorkTransaction throws fbdb::Error): read
+// first, close the scope, then change. A guard never stays open across a
+// modal window: copy what is needed, end the scope, then ask the user.
+//
+// OpenQuery called outside both scopes still works: it starts a read-only
+// look-up of its own, which ends when control returns to the event loop, or
+// earlier when a Lookup takes it over or a change starts.
 
 #include <QString>
 #include <QVariant>
@@ -14,6 +52,36 @@
 namespace core {
 
 using enum SharedQuery;
+
+// A change on the work transaction (see above). Not copyable.
+class WorkTransaction {
+public:
+    WorkTransaction();
+    ~WorkTransaction();
+    WorkTransaction(const WorkTransaction&) = delete;
+    WorkTransaction& operator=(const WorkTransaction&) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    fbdb::TransactionGuard guard_;
+};
+
+// A look-up on the work transaction (see above). Not copyable.
+class Lookup {
+public:
+    Lookup();
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
+
+private:
+    fbdb::ReadGuard guard_;
+};
+
+// The last statement sent through OpenQuery, ExecStatement or
+// NextGeneratorValue, as traced (the error report shows it).
+QString LastStatement();
 
 // Closes the shared query, gives it the statement and opens it.
 void OpenQuery(SharedQuery q, const QString& sql, const QVariantList& params = {});
@@ -29,14 +97,19 @@ bool AtEnd(SharedQuery q);
 // Whether Query1 holds no row.
 bool IsEmpty(SharedQuery q = SharedQuery::Query1);
 
-// Starts (true) or ends (false; an active transaction is rolled back) the work transaction.
+// Starts (true) or ends (false; an active transaction is rolled back) the work
+// transaction. Starting inside a running change joins it; a look-up still
+// running is ended and a fresh read-write transaction started. New code uses
+// WorkTransaction instead.
 void SetWorkTransaction(bool active);
 void CommitWork();
 void RollbackWork();
 
-// The generator's next value (incremented by 1), drawn in its own transaction.
+// The generator's next value (incremented by 1), drawn in its own transaction,
+// which ends at once (the increment stands whatever happens to the caller's work).
 QString NextGeneratorValue(const QString& generator);
 // The value of a TAB_PARAMETROS key (compared in upper case); empty when absent.
+// A look-up of its own (or part of the running one).
 QString ReadParameter(const QString& key);
 
 // Typed values into statement values.

@@ -41,6 +41,7 @@ QStringList readScriptLines(const QString& path) {
 
 QString DatabaseVersionText() {
     try {
+        Lookup look;
         OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
         if (!AtEnd(Query1)) return FieldText(Query1, QStringLiteral("VALOR"));
     } catch (const fbdb::Error&) {
@@ -136,17 +137,13 @@ void runPending(fbdb::Transaction& lock, const QString& systemName, const WaitNo
         for (const QString& line : readScriptLines(path)) {
             if (line.startsWith(QLatin1Char('#'))) continue;
             try {
-                SetWorkTransaction(true);
+                WorkTransaction tx;
                 ExecStatement(line);
-                CommitWork();
+                tx.commit();
             } catch (const fbdb::Error& e) {
-                try {
-                    RollbackWork();
-                } catch (const fbdb::Error&) {
-                }
+                // The guard has rolled the line back; its report waits until the version row is released.
                 rejected.append({line, e.message()});
             }
-            SetWorkTransaction(false);
         }
         WriteTrace(kRaiseSql);
         q.setSql(kRaiseSql);

@@ -80,6 +80,7 @@ void TLOG0001::showEvent(QShowEvent* e) {
 void TLOG0001::FormShow() {
     empresa->clear();
     try {
+        Lookup look;
         OpenQuery(Query1, QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS ORDER BY NOME_FANTASIA"));
         for (; !AtEnd(Query1); NextRow(Query1))
             empresa->addItem(FieldText(Query1, QStringLiteral("NOME_FANTASIA")).toUpper());
@@ -103,24 +104,29 @@ void TLOG0001::ConfirmarClick() {
         return;
     }
     QString codEmpresa, fantasia, razao, telefone;
+    bool found = false;
     try {
         // The company whose trade name begins with the chosen one; an exact match first.
+        Lookup look;
         OpenQuery(
             Query2,
             QStringLiteral("SELECT COD_EMPRESA, NOME_FANTASIA, RAZAO_SOCIAL, TELEFONE1 FROM EMPRESAS "
                            "WHERE UPPER(NOME_FANTASIA) STARTING WITH ? "
                            "ORDER BY CASE WHEN UPPER(NOME_FANTASIA) = ? THEN 0 ELSE 1 END, COD_EMPRESA"),
             {chosen, chosen});
-        if (AtEnd(Query2)) {
-            refuseCompany();
-            return;
+        found = !AtEnd(Query2);
+        if (found) {
+            codEmpresa = FieldText(Query2, QStringLiteral("COD_EMPRESA"));
+            fantasia = FieldText(Query2, QStringLiteral("NOME_FANTASIA"));
+            razao = FieldText(Query2, QStringLiteral("RAZAO_SOCIAL"));
+            telefone = FieldText(Query2, QStringLiteral("TELEFONE1"));
         }
-        codEmpresa = FieldText(Query2, QStringLiteral("COD_EMPRESA"));
-        fantasia = FieldText(Query2, QStringLiteral("NOME_FANTASIA"));
-        razao = FieldText(Query2, QStringLiteral("RAZAO_SOCIAL"));
-        telefone = FieldText(Query2, QStringLiteral("TELEFONE1"));
     } catch (const fbdb::Error& e) {
         dlg::error(e.message());
+        return;
+    }
+    if (!found) {
+        refuseCompany();
         return;
     }
     bool ok = false;
@@ -153,6 +159,7 @@ void TLOG0001::ConfirmarClick() {
 
 void TLOG0001::versionMarker() {
     try {
+        Lookup look;
         OpenQuery(QProcura, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 2"));
         if (!AtEnd(QProcura) && !FieldText(QProcura, QStringLiteral("VALOR")).isEmpty()) return;
     } catch (const fbdb::Error&) {
@@ -163,18 +170,15 @@ void TLOG0001::versionMarker() {
     const QString sql = QStringLiteral(
         "UPDATE OR INSERT INTO VERSAO_BANCO (TIPO, DESCRICAO, VALOR) VALUES (2, 'CONTADORES', 'ATIVO') "
         "MATCHING (TIPO)");
-    fbdb::Query q(dm->IBTransaction2);
     try {
-        if (!dm->IBTransaction2.active()) dm->IBTransaction2.start();
+        fbdb::TransactionGuard tx(dm->IBTransaction2);
+        fbdb::Query q(dm->IBTransaction2);
         WriteTrace(sql);
         q.setSql(sql);
         q.exec();
-        dm->IBTransaction2.commit();
+        tx.commit();
     } catch (const fbdb::Error&) {
-        try {
-            if (dm->IBTransaction2.active()) dm->IBTransaction2.rollback();
-        } catch (const fbdb::Error&) {
-        }
+        // Rolled back by the guard; the login goes on without a message.
     }
 }
 

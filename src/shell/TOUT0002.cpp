@@ -119,6 +119,7 @@ void TfrmListaAtualizacoes::showEvent(QShowEvent* e) {
 void TfrmListaAtualizacoes::FormShow() {
     lista->clear();
     try {
+        Lookup look;
         OpenQuery(Query1,
                   QStringLiteral("SELECT VERSAO, DATA, DESCRICAO FROM VERSAO_ATUALIZACAO WHERE SISTEMA = ? "
                                  "ORDER BY DATA DESC, ID ASC"),

@@ -460,8 +460,12 @@ void TfrmPrincipal::FormCreate() {
 
 void TfrmPrincipal::FormShow() {
     values_.clearPanels();
-    OpenQuery(Query1, QStringLiteral("SELECT IDENT_CLIENTE FROM IDENT_CLIENTE"));
-    values_.ident_cliente = AtEnd(Query1) ? QString() : FieldText(Query1, QStringLiteral("IDENT_CLIENTE"));
+    {
+        Lookup look;
+        OpenQuery(Query1, QStringLiteral("SELECT IDENT_CLIENTE FROM IDENT_CLIENTE"));
+        values_.ident_cliente =
+            AtEnd(Query1) ? QString() : FieldText(Query1, QStringLiteral("IDENT_CLIENTE"));
+    }
     const QString color = ReadParameter(QStringLiteral("ger_fundo_tela"));
     values_.tela_color = color.isEmpty() ? QStringLiteral("clBtnFace") : color;
     values_.setPanel(1, objectName());

@@ -2,6 +2,7 @@
 // the server: traced statements, value conversions, parameters, generators.
 
 #include <QtTest>
+#include <functional>
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
@@ -10,6 +11,7 @@
 #include "core/TraceLog.h"
 #include "secrets/Secrets.h"
 #include "support/TestSupport.h"
+#include "support/Transactions.h"
 
 using namespace core;
 
@@ -189,6 +191,206 @@ private slots:
         OpenQuery(Query1, QStringLiteral("SELECT SIGLA FROM EMPRESAS WHERE COD_EMPRESA = 1"));
         QCOMPARE(FieldText(Query1, QStringLiteral("SIGLA")), QStringLiteral("ACE"));
         SetWorkTransaction(false);
+    }
+
+    // A change runs in a guard that commits or, left without commit, rolls back.
+    void workTransactionGuard() {
+        const auto rowCount = [this] {
+            Lookup look;
+            OpenQuery(Query1, QStringLiteral(
+                                  "SELECT COUNT(*) AS N FROM TIPO_TRABALHO WHERE DESCRICAO LIKE 'GUARDA%'"));
+            return FieldText(Query1, QStringLiteral("N")).toInt();
+        };
+        const auto insert = [](const char* what) {
+            ExecStatement(QStringLiteral("INSERT INTO TIPO_TRABALHO (ID, DESCRICAO) VALUES (?, ?)"),
+                          {NextGeneratorValue(QStringLiteral("S_TIPO_TRABALHO")),
+                           QStringLiteral("GUARDA ") + QLatin1String(what)});
+        };
+        struct Case {
+            const char* name;
+            std::function<void()> run;
+            int added;
+            bool throws;
+        };
+        const Case cases[] = {
+            {"committed",
+             [&] {
+                 WorkTransaction tx;
+                 insert("a");
+                 tx.commit();
+             },
+             1, false},
+            {"left without commit",
+             [&] {
+                 WorkTransaction tx;
+                 insert("b");
+             },
+             0, false},
+            {"statement fails",
+             [&] {
+                 WorkTransaction tx;
+                 insert("c");
+                 ExecStatement(QStringLiteral("UPDATE NADA SET X = 1"));
+                 tx.commit();
+             },
+             0, true},
+            {"explicit rollback",
+             [&] {
+                 WorkTransaction tx;
+                 insert("d");
+                 tx.rollback();
+             },
+             0, false},
+            {"inner guard joins the outer change",
+             [&] {
+                 WorkTransaction outer;
+                 {
+                     WorkTransaction inner;
+                     insert("e");
+                     inner.commit();
+                 }
+                 QVERIFY(dm->IBTransaction1.active());
+                 insert("f");
+                 outer.commit();
+             },
+             2, false},
+            {"outer change rolls back what the inner committed",
+             [&] {
+                 WorkTransaction outer;
+                 WorkTransaction inner;
+                 insert("g");
+                 inner.commit();
+             },
+             0, false},
+            {"inner step left without commit undoes the whole change",
+             [&] {
+                 WorkTransaction outer;
+                 insert("h");
+                 {
+                     WorkTransaction inner;
+                     insert("i");
+                 }
+                 outer.commit();
+             },
+             0, true},
+            {"change after a look-up nobody holds",
+             [&] {
+                 OpenQuery(Query2, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+                 WorkTransaction tx;
+                 insert("j");
+                 tx.commit();
+             },
+             1, false},
+            {"change inside a look-up is refused",
+             [&] {
+                 Lookup look;
+                 WorkTransaction tx;
+                 insert("k");
+                 tx.commit();
+             },
+             0, true},
+        };
+        for (const Case& c : cases) {
+            const int before = rowCount();
+            bool threw = false;
+            try {
+                c.run();
+            } catch (const fbdb::Error&) {
+                threw = true;
+            }
+            QVERIFY2(threw == c.throws, c.name);
+            QVERIFY2(!dm->IBTransaction1.active(), c.name);
+            QVERIFY2(rowCount() == before + c.added, c.name);
+        }
+    }
+
+    // Look-ups, parameter and generator reads end their transactions; the
+    // server counts none of them as running afterwards.
+    void lookupsLeaveNoTransaction() {
+        const qlonglong att = testing::attachmentId(*dm);
+        const auto currentTransaction = [] {
+            OpenQuery(Query1, QStringLiteral("SELECT CURRENT_TRANSACTION AS T FROM RDB$DATABASE"));
+            return FieldText(Query1, QStringLiteral("T"));
+        };
+        {
+            Lookup look;
+            OpenQuery(Query1, QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS"));
+            QVERIFY(dm->IBTransaction1.readOnly());
+            {
+                Lookup inner;
+                ReadParameter(QStringLiteral("GER_FUNDO_TELA"));
+            }
+            QVERIFY(dm->IBTransaction1.active());
+        }
+        QCOMPARE(testing::activeTransactions(*dm), QStringList());
+        ReadParameter(QStringLiteral("GER_FUNDO_TELA"));
+        NextGeneratorValue(QStringLiteral("S_TIPO_TRABALHO"));
+        QCOMPARE(testing::activeTransactions(*dm), QStringList());
+        QCOMPARE(testing::serverTransactions(*db, att), 0);
+
+        // A look-up inside a change sees the change's own rows and ends nothing.
+        {
+            WorkTransaction tx;
+            ExecStatement(QStringLiteral("UPDATE EMPRESAS SET SIGLA = 'QQQ' WHERE COD_EMPRESA = 1"));
+            {
+                Lookup look;
+                OpenQuery(Query1, QStringLiteral("SELECT SIGLA FROM EMPRESAS WHERE COD_EMPRESA = 1"));
+                QCOMPARE(FieldText(Query1, QStringLiteral("SIGLA")), QStringLiteral("QQQ"));
+            }
+            QVERIFY(dm->IBTransaction1.active());
+        }
+        QCOMPARE(ReadParameter(QStringLiteral("X")), QString());
+
+        // A read outside any scope ends when control returns to the event loop.
+        const QString loose = currentTransaction();
+        QVERIFY(dm->IBTransaction1.active());
+        QVERIFY(dm->IBTransaction1.readOnly());
+        QCoreApplication::processEvents();
+        QCOMPARE(testing::activeTransactions(*dm), QStringList());
+        QCOMPARE(testing::serverTransactions(*db, att), 0);
+
+        // Starting the work does not join a stale look-up: it gets a fresh transaction.
+        const QString stale = currentTransaction();
+        SetWorkTransaction(true);
+        const QString work = currentTransaction();
+        QVERIFY(work != stale);
+        QVERIFY(!dm->IBTransaction1.readOnly());
+        ExecStatement(QStringLiteral("UPDATE EMPRESAS SET SIGLA = SIGLA WHERE COD_EMPRESA = 1"));
+        CommitWork();
+        QVERIFY(!loose.isEmpty());
+        QCOMPARE(testing::activeTransactions(*dm), QStringList());
+    }
+
+    // The last statement sent is kept for the error report.
+    void lastStatementIsKept() {
+        struct Case {
+            QString sql;
+            std::function<void(const QString&)> send;
+        };
+        const Case cases[] = {
+            {QStringLiteral("SELECT COD_EMPRESA FROM EMPRESAS WHERE COD_EMPRESA = ?"),
+             [](const QString& sql) {
+                 Lookup look;
+                 OpenQuery(Query2, sql, {1});
+             }},
+            {QStringLiteral("SELECT X FROM NADA"), [](const QString& sql) { OpenQuery(Query1, sql); }},
+            {QStringLiteral("UPDATE EMPRESAS SET SIGLA = ? WHERE COD_EMPRESA = ?"),
+             [](const QString& sql) {
+                 WorkTransaction tx;
+                 ExecStatement(sql, {QStringLiteral("ACE"), 1});
+             }},
+            {QStringLiteral("SELECT GEN_ID(S_NAO_EXISTE, 1) AS CODIGO FROM RDB$DATABASE"),
+             [](const QString&) { NextGeneratorValue(QStringLiteral("S_NAO_EXISTE")); }},
+        };
+        for (const Case& c : cases) {
+            try {
+                c.send(c.sql);
+            } catch (const fbdb::Error&) {
+            }
+            QCOMPARE(LastStatement(), c.sql);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(testing::activeTransactions(*dm), QStringList());
     }
 
     void fieldTextFormats() {

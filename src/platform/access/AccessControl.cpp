@@ -64,11 +64,8 @@ void AccessControl::setMainMenu(QMenuBar* menu, const QStringList& alwaysVisible
     alwaysVisible_ = alwaysVisible;
 }
 
-void AccessControl::commit() {
-    if (transaction_.active()) transaction_.commit();
-}
-
 bool AccessControl::tableExists(const QString& table) const {
+    fbdb::ReadGuard look(transaction_);
     fbdb::Query q(transaction_);
     q.setSql(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
     q.setParams({table});
@@ -87,34 +84,41 @@ void AccessControl::prepareDatabase() {
                             {"UCLOG", kCreateLog}};
     for (const Table& t : tables) {
         if (tableExists(QLatin1String(t.name))) continue;
+        fbdb::TransactionGuard tx(transaction_);
         fbdb::Query q(transaction_);
         q.setSql(QLatin1String(t.create));
         q.exec();
-        commit();
+        tx.commit();
     }
+    bool narrow = false;
     {
         // Hashes do not fit the password column of older installations.
+        fbdb::ReadGuard look(transaction_);
         fbdb::Query q(transaction_);
         q.setSql(QStringLiteral(
             "SELECT F.RDB$CHARACTER_LENGTH AS LEN FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
             "F.RDB$FIELD_NAME = "
             "RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = 'UCCADUSER' AND RF.RDB$FIELD_NAME = 'SENHA'"));
         q.open();
-        const bool narrow = !q.atEnd() && q.value(0).toInt() < 128;
-        q.close();
-        if (narrow) {
-            q.setSql(QStringLiteral("ALTER TABLE UCCADUSER ALTER COLUMN SENHA TYPE VARCHAR(128)"));
-            q.exec();
-            commit();
-        }
+        narrow = !q.atEnd() && q.value(0).toInt() < 128;
+    }
+    if (narrow) {
+        fbdb::TransactionGuard tx(transaction_);
+        fbdb::Query q(transaction_);
+        q.setSql(QStringLiteral("ALTER TABLE UCCADUSER ALTER COLUMN SENHA TYPE VARCHAR(128)"));
+        q.exec();
+        tx.commit();
     }
     if (initialUser_.login.isEmpty()) return;
-    fbdb::Query q(transaction_);
-    q.setSql(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = ? AND TIPO = 'U'"));
-    q.setParams({initialUser_.login});
-    q.open();
-    int id = q.atEnd() ? 0 : q.value(0).toInt();
-    q.close();
+    int id = 0;
+    {
+        fbdb::ReadGuard look(transaction_);
+        fbdb::Query q(transaction_);
+        q.setSql(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = ? AND TIPO = 'U'"));
+        q.setParams({initialUser_.login});
+        q.open();
+        id = q.atEnd() ? 0 : q.value(0).toInt();
+    }
     if (id == 0) {
         User u;
         u.name = QStringLiteral("Administrador");
@@ -123,18 +127,24 @@ void AccessControl::prepareDatabase() {
         u.privileged = true;
         id = saveUser(u, false, initialUser_.password);
     }
-    q.setSql(QStringLiteral("SELECT COUNT(*) FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?"));
-    q.setParams({id, applicationId()});
-    q.open();
-    const bool noRights = q.value(0).toInt() == 0;
-    q.close();
+    bool noRights = false;
+    {
+        fbdb::ReadGuard look(transaction_);
+        fbdb::Query q(transaction_);
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?"));
+        q.setParams({id, applicationId()});
+        q.open();
+        noRights = q.value(0).toInt() == 0;
+    }
     if (noRights) {
+        fbdb::TransactionGuard tx(transaction_);
+        fbdb::Query q(transaction_);
         q.setSql(QStringLiteral("INSERT INTO UCCADPERM (IDUSER, MODULO, OBJNAME) VALUES (?, ?, ?)"));
         for (const char* item : kSecurityItems) {
             q.setParams({id, applicationId(), QLatin1String(item)});
             q.exec();
         }
-        commit();
+        tx.commit();
     }
 }
 
@@ -157,43 +167,49 @@ void AccessControl::start() {
 }
 
 bool AccessControl::checkLogin(const QString& login, const QString& password) {
-    fbdb::Query q(transaction_);
-    q.setSql(QStringLiteral(
-        "SELECT IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, PERFIL FROM UCCADUSER WHERE LOGIN = ? AND "
-        "(TIPO IS NULL OR TIPO <> 'P')"));
-    q.setParams({login});
-    q.open();
-    while (!q.atEnd()) {
-        const QString stored = q.value(QStringLiteral("SENHA")).toString();
-        bool ok = false;
-        bool legacy = false;
-        if (secrets::isPasswordHash(stored)) {
-            ok = secrets::verifyPassword(stored, password);
-        } else {
-            ok = !stored.isEmpty() && stored == password;
-            legacy = ok;
-        }
-        if (ok && q.value(QStringLiteral("LOGIN")).toString() == login) {
-            const User u = userFromRow(q);
-            q.close();
-            if (legacy) {
-                // A password an earlier installation kept readable is stored hashed from now on
-                // (kept as it is when no hash can be made this time).
-                if (const auto hash = secrets::hashPassword(password)) {
-                    fbdb::Query up(transaction_);
-                    up.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
-                    up.setParams({*hash, u.id});
-                    up.exec();
-                    commit();
-                }
+    User u;
+    bool found = false;
+    bool legacy = false;
+    {
+        fbdb::ReadGuard look(transaction_);
+        fbdb::Query q(transaction_);
+        q.setSql(QStringLiteral(
+            "SELECT IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, PERFIL FROM UCCADUSER WHERE LOGIN = ? "
+            "AND (TIPO IS NULL OR TIPO <> 'P')"));
+        q.setParams({login});
+        q.open();
+        for (; !q.atEnd() && !found; q.next()) {
+            const QString stored = q.value(QStringLiteral("SENHA")).toString();
+            bool ok = false;
+            if (secrets::isPasswordHash(stored)) {
+                ok = secrets::verifyPassword(stored, password);
+                legacy = false;
+            } else {
+                ok = !stored.isEmpty() && stored == password;
+                legacy = ok;
             }
-            current_ = u;
-            loadRights();
-            return true;
+            if (ok && q.value(QStringLiteral("LOGIN")).toString() == login) {
+                u = userFromRow(q);
+                found = true;
+            }
         }
-        q.next();
     }
-    return false;
+    if (!found) return false;
+    if (legacy) {
+        // A password an earlier installation kept readable is stored hashed from now on
+        // (kept as it is when no hash can be made this time).
+        if (const auto hash = secrets::hashPassword(password)) {
+            fbdb::TransactionGuard tx(transaction_);
+            fbdb::Query up(transaction_);
+            up.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
+            up.setParams({*hash, u.id});
+            up.exec();
+            tx.commit();
+        }
+    }
+    current_ = u;
+    loadRights();
+    return true;
 }
 
 void AccessControl::loadRights() {
@@ -234,14 +250,15 @@ void AccessControl::logoff() {
 
 void AccessControl::audit(const QString& message, int level) {
     try {
+        fbdb::TransactionGuard tx(transaction_);
         fbdb::Query q(transaction_);
         q.setSql(QStringLiteral(
             "INSERT INTO UCLOG (IDUSER, MSG, DATA, NIVEL, MODULO) VALUES (?, ?, CURRENT_TIMESTAMP, ?, ?)"));
         q.setParams({current_.id, message.left(250), level, applicationId()});
         q.exec();
-        commit();
+        tx.commit();
     } catch (const fbdb::Error&) {
-        if (transaction_.active()) transaction_.rollback();
+        // The audit line is not worth stopping the user for; the guard has undone it.
     }
 }
 
@@ -289,6 +306,7 @@ void AccessControl::applyFormRights(QWidget* form, const QString& group) {
 
 QList<User> AccessControl::users(bool profiles) const {
     QList<User> out;
+    fbdb::ReadGuard look(transaction_);
     fbdb::Query q(transaction_);
     q.setSql(profiles ? QStringLiteral("SELECT * FROM UCCADUSER WHERE TIPO = 'P' ORDER BY NOME")
                       : QStringLiteral(
@@ -304,9 +322,10 @@ QList<User> AccessControl::users(bool profiles) const {
 
 int AccessControl::saveUser(const User& u, bool profile, const QString& newPassword) {
     const QString hash = profile || newPassword.isEmpty() ? QString() : newPasswordHash(newPassword);
-    fbdb::Query q(transaction_);
-    try {
-        int id = u.id;
+    int id = u.id;
+    {
+        fbdb::TransactionGuard tx(transaction_);
+        fbdb::Query q(transaction_);
         if (id <= 0) {
             q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDUSER), 0) + 1 FROM UCCADUSER"));
             q.open();
@@ -334,25 +353,23 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
                 q.exec();
             }
         }
-        commit();
-        if (id == current_.id) {
-            current_.name = u.name;
-            current_.login = u.login;
-            current_.email = u.email;
-            current_.privileged = u.privileged;
-            current_.profile = u.profile;
-            loadRights();
-        }
-        return id;
-    } catch (const fbdb::Error&) {
-        if (transaction_.active()) transaction_.rollback();
-        throw;
+        tx.commit();
     }
+    if (id == current_.id) {
+        current_.name = u.name;
+        current_.login = u.login;
+        current_.email = u.email;
+        current_.privileged = u.privileged;
+        current_.profile = u.profile;
+        loadRights();
+    }
+    return id;
 }
 
 void AccessControl::deleteUser(int id) {
+    fbdb::TransactionGuard tx(transaction_);
     fbdb::Query q(transaction_);
-    try {
+    {
         for (const char* sql :
              {"DELETE FROM UCCADPERM WHERE IDUSER = ?", "DELETE FROM UCCADPERMEX WHERE IDUSER = ?",
               "UPDATE UCCADUSER SET PERFIL = 0 WHERE PERFIL = ?", "DELETE FROM UCCADUSER WHERE IDUSER = ?"}) {
@@ -360,34 +377,37 @@ void AccessControl::deleteUser(int id) {
             q.setParams({id});
             q.exec();
         }
-        commit();
-    } catch (const fbdb::Error&) {
-        if (transaction_.active()) transaction_.rollback();
-        throw;
+        tx.commit();
     }
 }
 
 bool AccessControl::changePassword(int id, const QString& currentPassword, const QString& newPassword) {
-    fbdb::Query q(transaction_);
-    q.setSql(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE IDUSER = ?"));
-    q.setParams({id});
-    q.open();
-    if (q.atEnd()) return false;
-    const QString stored = q.value(0).toString();
-    q.close();
+    QString stored;
+    {
+        fbdb::ReadGuard look(transaction_);
+        fbdb::Query q(transaction_);
+        q.setSql(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE IDUSER = ?"));
+        q.setParams({id});
+        q.open();
+        if (q.atEnd()) return false;
+        stored = q.value(0).toString();
+    }
     const bool ok = secrets::isPasswordHash(stored) ? secrets::verifyPassword(stored, currentPassword)
                                                     : (!stored.isEmpty() && stored == currentPassword);
     if (!ok) return false;
     const QString hash = newPasswordHash(newPassword);
+    fbdb::TransactionGuard tx(transaction_);
+    fbdb::Query q(transaction_);
     q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
     q.setParams({hash, id});
     q.exec();
-    commit();
+    tx.commit();
     return true;
 }
 
 QSet<QString> AccessControl::rightsOf(const QString& sql, int id) const {
     QSet<QString> out;
+    fbdb::ReadGuard look(transaction_);
     fbdb::Query q(transaction_);
     q.setSql(sql);
     q.setParams({id, applicationId()});
@@ -410,8 +430,9 @@ QSet<QString> AccessControl::formRightsOf(int id) const {
 }
 
 void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QString>& forms) {
-    fbdb::Query q(transaction_);
-    try {
+    {
+        fbdb::TransactionGuard tx(transaction_);
+        fbdb::Query q(transaction_);
         for (const char* sql : {"DELETE FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?",
                                 "DELETE FROM UCCADPERMEX WHERE IDUSER = ? AND MODULO = ?"}) {
             q.setSql(QLatin1String(sql));
@@ -430,10 +451,7 @@ void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QSt
                 {id, applicationId(), f.section(QLatin1Char('|'), 1), f.section(QLatin1Char('|'), 0, 0)});
             q.exec();
         }
-        commit();
-    } catch (const fbdb::Error&) {
-        if (transaction_.active()) transaction_.rollback();
-        throw;
+        tx.commit();
     }
     if (id == current_.id || id == current_.profile) loadRights();
 }

@@ -119,7 +119,6 @@ private:
     void loadRights();
     // Rows of a rights table for a user, their columns joined by "|".
     QSet<QString> rightsOf(const QString& sql, int id) const;
-    void commit();
     bool tableExists(const QString& table) const;
 
     fbdb::Connection& connection_;

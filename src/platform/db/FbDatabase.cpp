@@ -293,13 +293,13 @@ ITransaction* Transaction::ensureStarted() {
     return handle_;
 }
 
-void Transaction::start() {
+void Transaction::start(Access access) {
     if (handle_) throw Error(QStringLiteral("Transação %1 já está ativa").arg(name_));
     IAttachment* att = connection_->attachment();
     Status st;
     IXpbBuilder* tpb = util()->getXpbBuilder(st(), IXpbBuilder::TPB, nullptr, 0);
     st.check();
-    tpb->insertTag(st(), isc_tpb_write);
+    tpb->insertTag(st(), access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write);
     if (isolation_ == Isolation::ReadCommitted || isolation_ == Isolation::ReadCommittedWait) {
         tpb->insertTag(st(), isc_tpb_read_committed);
         tpb->insertTag(st(), isc_tpb_rec_version);
@@ -312,6 +312,8 @@ void Transaction::start() {
     tpb->dispose();
     st.check();
     handle_ = t;
+    readOnly_ = access == Access::ReadOnly;
+    failed_ = false;
 }
 
 void Transaction::commit() {
@@ -365,6 +367,83 @@ void Transaction::connectionClosing() {
     if (handle_) {
         handle_->release();
         handle_ = nullptr;
+    }
+}
+
+// ------------------------------------------------------------------- Guards
+
+TransactionGuard::TransactionGuard(Transaction& transaction) : t_(transaction) {
+    if (t_.active() && t_.readOnly()) {
+        if (t_.guarded())
+            throw Error(
+                QStringLiteral("Alteração iniciada dentro de uma consulta (transação %1)").arg(t_.name()));
+        // A look-up nobody holds any more.
+        t_.commit();
+    }
+    if (!t_.active()) {
+        t_.start(Access::ReadWrite);
+        owner_ = true;
+    }
+    ++t_.guards_;
+}
+
+TransactionGuard::~TransactionGuard() {
+    --t_.guards_;
+    if (done_) return;
+    if (!owner_) {
+        if (t_.active()) t_.failed_ = true;
+        return;
+    }
+    if (t_.active()) {
+        try {
+            t_.rollback();
+        } catch (const Error&) {
+        }
+    }
+}
+
+void TransactionGuard::commit() {
+    if (done_) return;
+    done_ = true;
+    if (!owner_ || !t_.active()) return;
+    if (t_.failed_) {
+        t_.rollback();
+        throw Error(QStringLiteral("A alteração foi desfeita: uma de suas etapas falhou"));
+    }
+    t_.commit();
+}
+
+void TransactionGuard::rollback() {
+    if (done_) return;
+    done_ = true;
+    if (!t_.active()) return;
+    if (owner_)
+        t_.rollback();
+    else
+        t_.failed_ = true;
+}
+
+ReadGuard::ReadGuard(Transaction& transaction) : t_(transaction) {
+    if (!t_.active()) {
+        t_.start(Access::ReadOnly);
+        owner_ = true;
+    } else if (!t_.guarded() && t_.readOnly()) {
+        // A look-up left running without a guard: this one ends it.
+        owner_ = true;
+    }
+    ++t_.guards_;
+}
+
+ReadGuard::~ReadGuard() {
+    --t_.guards_;
+    if (!owner_ || !t_.active()) return;
+    try {
+        t_.commit();
+    } catch (const Error&) {
+        try {
+            if (t_.active()) t_.rollback();
+        } catch (const Error&) {
+        }
     }
 }
 

@@ -98,6 +98,10 @@ enum class Isolation {
 
 enum class EndAction { Commit, Rollback };
 
+// Read-write runs changes; read-only serves look-ups, which then hold back
+// nothing on the server.
+enum class Access { ReadWrite, ReadOnly };
+
 class Transaction {
 public:
     Transaction(Connection& connection, Isolation isolation, const QString& name);
@@ -109,10 +113,14 @@ public:
     Connection& connection() const { return *connection_; }
     Isolation isolation() const { return isolation_; }
 
-    void start();
+    void start(Access access = Access::ReadWrite);
     void commit();
     void rollback();
     bool active() const { return handle_ != nullptr; }
+    // Whether the running transaction was started read-only.
+    bool readOnly() const { return handle_ != nullptr && readOnly_; }
+    // Whether a guard (TransactionGuard, ReadGuard) holds the running transaction.
+    bool guarded() const { return guards_ > 0; }
     // What happens to the transaction when it is still active at close.
     void setDefaultAction(EndAction a) { defaultAction_ = a; }
     void endWithDefault();
@@ -134,7 +142,54 @@ private:
     QString name_;
     EndAction defaultAction_ = EndAction::Commit;
     Firebird::ITransaction* handle_ = nullptr;
+    bool readOnly_ = false;
+    // A joined change step ended without commit: the whole change is undone.
+    bool failed_ = false;
+    int guards_ = 0;
     std::vector<Query*> queries_;
+
+    friend class TransactionGuard;
+    friend class ReadGuard;
+};
+
+// A change on a transaction, held by a stack object:
+//     TransactionGuard tx(transaction); ...statements...; tx.commit();
+// It starts the transaction read-write, or joins a change already running in
+// it (then the outermost guard ends it). The destructor rolls back unless
+// commit() ran; a joined guard that ends without commit makes the outer
+// commit() roll back and fail. A read-only look-up left running without a
+// guard is ended first; a change cannot start inside a guarded look-up.
+class TransactionGuard {
+public:
+    explicit TransactionGuard(Transaction& transaction);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard&) = delete;
+    TransactionGuard& operator=(const TransactionGuard&) = delete;
+
+    void commit();
+    void rollback();
+    bool owner() const { return owner_; }
+
+private:
+    Transaction& t_;
+    bool owner_ = false;
+    bool done_ = false;
+};
+
+// A look-up on a transaction, held by a stack object: it starts the
+// transaction read-only, or joins whatever runs in it, and ends (commits) the
+// transaction it started when it goes out of scope. Rows must be read before
+// then: ending the transaction closes its results.
+class ReadGuard {
+public:
+    explicit ReadGuard(Transaction& transaction);
+    ~ReadGuard();
+    ReadGuard(const ReadGuard&) = delete;
+    ReadGuard& operator=(const ReadGuard&) = delete;
+
+private:
+    Transaction& t_;
+    bool owner_ = false;
 };
 
 struct Column {

@@ -1,0 +1,74 @@
+#pragma once
+// What is left running on a data module's connection: its named transactions
+// as our layer sees them, and its transactions as the server sees them in
+// the monitoring tables (asked over a connection of its own).
+
+#include <QStringList>
+
+#include "core/DataModule.h"
+#include "support/TestSupport.h"
+
+namespace testing {
+
+inline QStringList activeTransactions(core::TDM& dm) {
+    QStringList out;
+    for (fbdb::Transaction* t : {&dm.IBTransaction1, &dm.IBTransaction2, &dm.IBTransaction3,
+                                 &dm.IBTransactionLog, &dm.IBTransactionSeq})
+        if (t->active()) out << t->name();
+    return out;
+}
+
+// The server's id of the data module's attachment (read in a transaction
+// that ends at once).
+inline qlonglong attachmentId(core::TDM& dm) {
+    fbdb::Transaction t(dm.CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("probe"));
+    fbdb::ReadGuard look(t);
+    fbdb::Query q(t);
+    q.setSql(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    q.open();
+    return q.value(0).toLongLong();
+}
+
+// Transactions of an attachment that the server counts as running.
+inline int serverTransactions(const TestDatabase& db, qlonglong attachment) {
+    fbdb::Connection mon;
+    mon.setDatabaseName(db.name());
+    mon.setUser(db.user());
+    mon.setPassword(db.password());
+    mon.open();
+    int n = -1;
+    {
+        fbdb::Transaction t(mon, fbdb::Isolation::ReadCommitted, QStringLiteral("monitor"));
+        fbdb::ReadGuard look(t);
+        fbdb::Query q(t);
+        q.setSql(QStringLiteral(
+            "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ? AND MON$STATE = 1 "
+            "AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"));
+        q.setParams({attachment});
+        q.open();
+        n = q.value(0).toInt();
+    }
+    mon.close();
+    return n;
+}
+
+// Cuts an attachment off, as a lost network or a server shutdown would.
+inline void dropAttachment(const TestDatabase& db, qlonglong attachment) {
+    fbdb::Connection mon;
+    mon.setDatabaseName(db.name());
+    mon.setUser(db.user());
+    mon.setPassword(db.password());
+    mon.open();
+    {
+        fbdb::Transaction t(mon, fbdb::Isolation::ReadCommitted, QStringLiteral("monitor"));
+        fbdb::TransactionGuard tx(t);
+        fbdb::Query q(t);
+        q.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"));
+        q.setParams({attachment});
+        q.exec();
+        tx.commit();
+    }
+    mon.close();
+}
+
+}  // namespace testing
