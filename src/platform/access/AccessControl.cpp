@@ -52,6 +52,17 @@ AccessControl::AccessControl(fbdb::Connection& connection, fbdb::Transaction& tr
 
 AccessControl::~AccessControl() = default;
 
+bool AccessControl::fits(const QString& text, int length) {
+    return text.size() <= length || text.toUcs4().size() <= length;
+}
+
+void AccessControl::reportError(QWidget* owner, const QString& message) const {
+    if (reportError_)
+        reportError_(owner, owner ? owner->objectName() : QString(), lastSql_, message);
+    else
+        dlg::error(message, QString(), owner);
+}
+
 void AccessControl::setMainMenu(QMenuBar* menu, const QStringList& alwaysVisible) {
     menu_ = menu;
     alwaysVisible_ = alwaysVisible;
@@ -103,18 +114,40 @@ void AccessControl::prepareDatabase() {
     }
     if (initialUser_.login.isEmpty()) return;
     fbdb::Query q(transaction_);
-    q.setSql(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = ? AND TIPO = 'U'"));
+    q.setSql(QStringLiteral("SELECT IDUSER, SENHA FROM UCCADUSER WHERE LOGIN = ? AND TIPO = 'U'"));
     q.setParams({initialUser_.login});
     q.open();
     int id = q.atEnd() ? 0 : q.value(0).toInt();
+    const bool noPassword = id != 0 && q.value(1).toString().trimmed().isEmpty();
     q.close();
-    if (id == 0) {
-        User u;
-        u.name = QStringLiteral("Administrador");
-        u.login = initialUser_.login;
-        u.email = initialUser_.email;
-        u.privileged = true;
-        id = saveUser(u, false, initialUser_.password);
+    if (id == 0 || noPassword) {
+        if (initialUser_.password.isEmpty()) {
+            // A user without a password could never log in, and nothing would replace it later.
+            if (trace_)
+                trace_(QStringLiteral("[CONTROLE_ACESSO] usuário inicial %1 %2: %3")
+                           .arg(initialUser_.login,
+                                id == 0 ? QStringLiteral("não criado") : QStringLiteral("continua sem senha"),
+                                initialUser_.passwordProblem.isEmpty() ? QStringLiteral("SENHA vazia")
+                                                                       : initialUser_.passwordProblem));
+            commit();
+            return;
+        }
+        if (id == 0) {
+            User u;
+            u.name = QStringLiteral("Administrador");
+            u.login = initialUser_.login;
+            u.email = initialUser_.email;
+            u.privileged = true;
+            id = saveUser(u, false, initialUser_.password);
+        } else {
+            q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
+            q.setParams({secrets::hashPassword(initialUser_.password), id});
+            q.exec();
+            commit();
+            if (trace_)
+                trace_(QStringLiteral("[CONTROLE_ACESSO] usuário inicial %1 recebeu a senha da instalação")
+                           .arg(initialUser_.login));
+        }
     }
     q.setSql(QStringLiteral("SELECT COUNT(*) FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?"));
     q.setParams({id, applicationId()});
@@ -150,6 +183,7 @@ void AccessControl::start() {
 }
 
 bool AccessControl::checkLogin(const QString& login, const QString& password) {
+    if (!fits(login, kLoginLength)) return false;
     fbdb::Query q(transaction_);
     q.setSql(QStringLiteral(
         "SELECT IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, PERFIL FROM UCCADUSER WHERE LOGIN = ? AND "
@@ -231,7 +265,11 @@ void AccessControl::audit(const QString& message, int level) {
         q.exec();
         commit();
     } catch (const fbdb::Error&) {
-        if (transaction_.active()) transaction_.rollback();
+        try {
+            if (transaction_.active()) transaction_.rollback();
+        } catch (const fbdb::Error&) {
+            // The connection is gone; the transaction went with it.
+        }
     }
 }
 
@@ -283,6 +321,7 @@ QList<User> AccessControl::users(bool profiles) const {
     q.setSql(profiles ? QStringLiteral("SELECT * FROM UCCADUSER WHERE TIPO = 'P' ORDER BY NOME")
                       : QStringLiteral(
                             "SELECT * FROM UCCADUSER WHERE TIPO IS NULL OR TIPO <> 'P' ORDER BY LOGIN"));
+    lastSql_ = q.sql();
     q.open();
     while (!q.atEnd()) {
         const User u = userFromRow(q);
@@ -335,6 +374,7 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
         }
         return id;
     } catch (const fbdb::Error&) {
+        lastSql_ = q.sql();
         if (transaction_.active()) transaction_.rollback();
         throw;
     }
@@ -352,6 +392,7 @@ void AccessControl::deleteUser(int id) {
         }
         commit();
     } catch (const fbdb::Error&) {
+        lastSql_ = q.sql();
         if (transaction_.active()) transaction_.rollback();
         throw;
     }
@@ -379,6 +420,7 @@ QSet<QString> AccessControl::rightsOf(const QString& sql, int id) const {
     QSet<QString> out;
     fbdb::Query q(transaction_);
     q.setSql(sql);
+    lastSql_ = sql;
     q.setParams({id, applicationId()});
     q.open();
     for (; !q.atEnd(); q.next()) {
@@ -421,6 +463,7 @@ void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QSt
         }
         commit();
     } catch (const fbdb::Error&) {
+        lastSql_ = q.sql();
         if (transaction_.active()) transaction_.rollback();
         throw;
     }
