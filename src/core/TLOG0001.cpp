@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "DataAccess.h"
 #include "EventLog.h"
 #include "MainValues.h"
+#include "TfrmLogErro.h"
 #include "TraceLog.h"
 #include "access/AccessControl.h"
 #include "dialogs/Dialogs.h"
@@ -51,41 +51,38 @@ TLOG0001::TLOG0001(userctl::AccessControl& access, QWidget* parent) : QDialog(pa
     dlg::addButtonRow(lay, {btConfirmar, btCancelar});
     connect(btConfirmar, &QPushButton::clicked, this, &TLOG0001::ConfirmarClick);
     connect(btCancelar, &QPushButton::clicked, this, &TLOG0001::CancelarClick);
-    // Keyboard preview: Enter moves to the next control, wherever it is pressed.
-    for (QWidget* w :
-         {static_cast<QWidget*>(EditLogin), static_cast<QWidget*>(EditSenha), static_cast<QWidget*>(empresa),
-          static_cast<QWidget*>(btConfirmar), static_cast<QWidget*>(btCancelar)})
-        w->installEventFilter(this);
+    // Keyboard preview: Enter presses a focused button and moves on from any other control.
+    dlg::enterMovesFocus(this);
 }
 
-bool TLOG0001::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
+void TLOG0001::setVisible(bool visible) {
+    // The show step runs before the window appears, so that a failure it
+    // reports never meets a window half shown.
+    if (visible && !shown_) {
+        shown_ = true;
+        FormShow();
     }
-    return QDialog::eventFilter(watched, e);
+    QDialog::setVisible(visible);
 }
 
 void TLOG0001::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     dlg::centreOnScreen(this);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
+    EditLogin->setFocus();
 }
 
 void TLOG0001::FormShow() {
     empresa->clear();
+    const QString sql = QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS ORDER BY NOME_FANTASIA");
     try {
         Lookup look;
-        OpenQuery(Query1, QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS ORDER BY NOME_FANTASIA"));
+        OpenQuery(Query1, sql);
         for (; !AtEnd(Query1); NextRow(Query1))
             empresa->addItem(FieldText(Query1, QStringLiteral("NOME_FANTASIA")).toUpper());
     } catch (const fbdb::Error& e) {
-        dlg::error(e.message());
+        // The list stays empty; only "Cancelar" or a later start helps then.
+        empresa->clear();
+        ReportError(this, objectName(), sql, e.message());
     }
     if (empresa->count() > 0) empresa->setCurrentIndex(0);
     EditLogin->setFocus();

@@ -38,10 +38,10 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 public slots:
     void reject() override;
+    void setVisible(bool visible) override;
 
 private:
     void refuseCompany();

@@ -23,6 +23,7 @@
 #include "core/DataAccess.h"
 #include "core/InstallationKey.h"
 #include "core/TLOG0001.h"
+#include "core/TfrmLogErro.h"
 #include "core/TraceLog.h"
 #include "db/FbDatabase.h"
 #include "dialogs/Dialogs.h"
@@ -418,8 +419,22 @@ void TfrmPrincipal::attachDataModule(TDM& dm) {
     userctl::InitialUser initial;
     initial.login = ini.value(section, QStringLiteral("LOGIN"));
     initial.email = ini.value(section, QStringLiteral("EMAIL"));
-    initial.password = RevealSecret(ini.value(section, QStringLiteral("SENHA"))).value_or(QString());
+    const QString stored = ini.value(section, QStringLiteral("SENHA"));
+    if (auto plain = RevealSecret(stored))
+        initial.password = *plain;
+    else
+        initial.passwordProblem =
+            QStringLiteral("SENHA protegida não pôde ser aberta com o arquivo de chave ") +
+            secrets::keyFileName();
     access_->setInitialUser(initial);
+    access_->setTraceWriter([](const QString& text) { WriteTrace(text); });
+    access_->setErrorReporter([](QWidget* owner, const QString& frame, const QString& sql,
+                                 const QString& message) { ReportError(owner, frame, sql, message); });
+    // Nobody is logged in after a logoff: the login and the company leave the status bar.
+    connect(access_.get(), &userctl::AccessControl::userLoggedOff, this, [this] {
+        values_.setPanel(0, QString());
+        values_.setPanel(2, QString());
+    });
     access_->setLoginForm([this]() -> QDialog* {
         auto* login = new TLOG0001(*access_, this);
         login->onLogin = [this] { timer1_->start(); };

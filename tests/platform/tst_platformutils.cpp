@@ -1,8 +1,14 @@
 // INI files, protected secrets, password hashes, SQL scripts, version records,
 // code pages, colour names and where windows appear.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <grp.h>
@@ -283,6 +289,68 @@ private slots:
         QCOMPARE(centreOf(dialog), centreOf(main));
         dlg::setMainWindow(nullptr);
         QCOMPARE(dlg::mainWindow(), nullptr);
+    }
+
+    // Keyboard preview: Enter presses a focused button; on every other control
+    // it moves the focus to the next one, also on controls added later.
+    void enterPressesButtonsAndMovesOnElsewhere_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("pressed");     // the button that reacts, or none
+        QTest::addColumn<QString>("focusAfter");  // where the focus is then
+        QTest::newRow("line edit") << "nome"
+                                   << ""
+                                   << "ativo";
+        QTest::newRow("check box") << "ativo"
+                                   << ""
+                                   << "lista";
+        QTest::newRow("combo box") << "lista"
+                                   << ""
+                                   << "ok";
+        QTest::newRow("push button") << "ok"
+                                     << "ok"
+                                     << "ok";
+        QTest::newRow("tool button") << "ferramenta"
+                                     << "ferramenta"
+                                     << "ferramenta";
+        QTest::newRow("control added later") << "depois"
+                                             << ""
+                                             << "nome";
+    }
+    void enterPressesButtonsAndMovesOnElsewhere() {
+        QFETCH(QString, focused);
+        QFETCH(QString, pressed);
+        QFETCH(QString, focusAfter);
+        QDialog window;
+        auto* lay = new QVBoxLayout(&window);
+        auto add = [&](QWidget* w, const char* name) {
+            w->setObjectName(QLatin1String(name));
+            lay->addWidget(w);
+            return w;
+        };
+        add(new QLineEdit(&window), "nome");
+        add(new QCheckBox(QStringLiteral("Ativo"), &window), "ativo");
+        auto* combo = static_cast<QComboBox*>(add(new QComboBox(&window), "lista"));
+        combo->addItems({QStringLiteral("A"), QStringLiteral("B")});
+        auto* ok = static_cast<QPushButton*>(add(new QPushButton(QStringLiteral("OK"), &window), "ok"));
+        ok->setAutoDefault(false);
+        auto* tool = static_cast<QToolButton*>(add(new QToolButton(&window), "ferramenta"));
+        tool->setFocusPolicy(Qt::StrongFocus);
+        dlg::enterMovesFocus(&window);
+        dlg::enterMovesFocus(&window);  // a second call changes nothing
+        add(new QLineEdit(&window), "depois");
+        QStringList clicks;
+        connect(ok, &QPushButton::clicked, &window, [&] { clicks << QStringLiteral("ok"); });
+        connect(tool, &QToolButton::clicked, &window, [&] { clicks << QStringLiteral("ferramenta"); });
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto* from = window.findChild<QWidget*>(focused);
+        from->setFocus();
+        QTRY_VERIFY(from->hasFocus());
+        QTest::keyClick(from, Qt::Key_Return);
+        QCOMPARE(clicks, pressed.isEmpty() ? QStringList() : QStringList{pressed});
+        QTRY_COMPARE(QApplication::focusWidget(), window.findChild<QWidget*>(focusAfter));
+        QCOMPARE(combo->currentIndex(), 0);  // Enter chose nothing in the list
     }
 };
 

@@ -42,6 +42,33 @@ class TestLogin : public QObject {
     }
     int events() { return scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTOS_LOG")).toInt(); }
     userctl::AccessControl& ac() { return *w->accessControl(); }
+    int userRows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADUSER")).toInt(); }
+
+    // Clicks a window's button by its name.
+    static void click(QWidget* window, const char* button) {
+        auto* b = window->findChild<QPushButton*>(QLatin1String(button));
+        QVERIFY2(b, button);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // A user of the test's own (created when missing), with a known password;
+    // logged in when asked. 0 when that fails.
+    int ownUser(const QString& login, const QString& password, bool privileged, bool logIn) {
+        int id = scalar(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = ?"), {login}).toInt();
+        if (id == 0) {
+            userctl::User u;
+            u.name = login;
+            u.login = login;
+            u.privileged = privileged;
+            id = ac().saveUser(u, false, password);
+        }
+        if (logIn && !ac().checkLogin(login, password)) return 0;
+        return id;
+    }
+    // Nobody logged in afterwards; the login window of the logoff is left unanswered.
+    void logoffQuietly() {
+        dlg::Recorder away;
+        ac().logoff();
+    }
 
     // Shows the login window, fills it in and confirms; the dialog layer keeps
     // the window from waiting.
@@ -138,17 +165,6 @@ private slots:
         QVERIFY(l.isVisible());
     }
 
-    void enterMovesToTheNextField() {
-        TLOG0001 l(ac(), w.get());
-        l.show();
-        QApplication::setActiveWindow(&l);
-        l.EditLogin->setFocus();
-        QTest::keyClick(l.EditLogin, Qt::Key_Return);
-        QTRY_VERIFY(l.EditSenha->hasFocus());
-        QTest::keyClick(l.EditSenha, Qt::Key_Enter);
-        QTRY_VERIFY(l.empresa->hasFocus());
-    }
-
     // An accepted login: status bar, company, events, trace lines, the marker once, the reminders timer.
     void acceptedLogin() {
         folder->clearTrace();
@@ -188,8 +204,10 @@ private slots:
         // Logoff and a second login: the marker is not written again.
         folder->clearTrace();
         dlg::Recorder rec;
+        QStringList panelsAtLogin;
         rec.onModal = [&](QDialog* d) {
             if (auto* l = qobject_cast<TLOG0001*>(d)) {
+                panelsAtLogin << w->statusPanel(0)->text() << w->statusPanel(2)->text();
                 l->EditLogin->setText(QStringLiteral("ADMIN"));
                 l->EditSenha->setText(QStringLiteral("inicial"));
                 QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
@@ -198,6 +216,9 @@ private slots:
         QTest::mouseClick(w->toolButton(QStringLiteral("botao_logof")), Qt::LeftButton);
         QVERIFY(ac().loggedIn());
         QCOMPARE(rec.modals, QStringList{QStringLiteral("LOG0001")});
+        // While nobody is logged in, the status bar names neither login nor company.
+        QCOMPARE(panelsAtLogin, (QStringList{QString(), QString()}));
+        QCOMPARE(w->statusPanel(0)->text(), QStringLiteral("ADMIN"));
         for (const QString& l : folder->traceLines())
             QVERIFY2(!l.contains(QStringLiteral("UPDATE OR INSERT INTO VERSAO_BANCO")), qPrintable(l));
         OpenQuery(Query1, QStringLiteral("SELECT MSG, NIVEL FROM UCLOG"));
@@ -239,7 +260,9 @@ private slots:
             userctl::RightsWindow rights(ac(), ac().users(true).first(), w.get());
             QVERIFY(rights.setChecked(QStringLiteral("frmCadStatus|Salvar"), true));
             QVERIFY(rights.setChecked(QStringLiteral("mnuPlanoTrabalho"), true));
-            rights.saveClicked();
+            rights.show();
+            click(&rights, "btGravar");
+            QVERIFY(!rights.isVisible());
         }
         QCOMPARE(ac().formRightsOf(profileId), QSet<QString>{QStringLiteral("frmCadStatus|Salvar")});
 
@@ -276,6 +299,64 @@ private slots:
                  QStringLiteral("Cadastro de Status"));
     }
 
+    // Enter moves from field to field; on a focused button it presses the button.
+    void enterMovesToTheNextField() {
+        logoffQuietly();
+        ownUser(QStringLiteral("teclado"), QStringLiteral("t3cla"), false, false);
+        dlg::Recorder rec;
+        TLOG0001 l(ac(), w.get());
+        l.show();
+        QApplication::setActiveWindow(&l);
+        l.EditLogin->setFocus();
+        QTRY_VERIFY(l.EditLogin->hasFocus());
+        QTest::keyClicks(l.EditLogin, QStringLiteral("teclado"));
+        QTest::keyClick(l.EditLogin, Qt::Key_Return);
+        QTRY_VERIFY(l.EditSenha->hasFocus());
+        QTest::keyClicks(l.EditSenha, QStringLiteral("t3cla"));
+        QTest::keyClick(l.EditSenha, Qt::Key_Enter);
+        QTRY_VERIFY(l.empresa->hasFocus());
+        QTest::keyClick(l.empresa, Qt::Key_Return);
+        QTRY_VERIFY(l.btConfirmar->hasFocus());
+        QVERIFY(!ac().loggedIn());
+        QTest::keyClick(l.btConfirmar, Qt::Key_Return);
+        QVERIFY(ac().loggedIn());
+        QCOMPARE(ac().currentUser().login, QStringLiteral("teclado"));
+        QVERIFY(!l.isVisible());
+        QVERIFY(rec.messages().isEmpty());
+        logoffQuietly();
+    }
+
+    // A login name longer than the column belongs to nobody: the usual refusal, no database error.
+    void loginNameLongerThanTheColumn_data() {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("15 characters, the column's size") << QStringLiteral("usuario_quinze1") << true;
+        QTest::newRow("16 characters") << QStringLiteral("usuario_quinze1X") << false;
+        QTest::newRow("10,000 characters") << QString(10000, QLatin1Char('u')) << false;
+    }
+    void loginNameLongerThanTheColumn() {
+        QFETCH(QString, login);
+        QFETCH(bool, accepted);
+        logoffQuietly();
+        QVERIFY(ownUser(QStringLiteral("usuario_quinze1"), QStringLiteral("s3nha"), false, false) > 0);
+        folder->clearTrace();
+        dlg::Recorder rec;
+        TLOG0001 l(ac(), w.get());
+        l.show();
+        l.EditLogin->setText(login);
+        l.EditSenha->setText(QStringLiteral("s3nha"));
+        QTest::mouseClick(l.btConfirmar, Qt::LeftButton);
+        QCOMPARE(ac().loggedIn(), accepted);
+        if (accepted) {
+            QVERIFY(rec.messages().isEmpty());
+            logoffQuietly();
+            return;
+        }
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Login inválido!!!!!")});
+        QVERIFY(folder->traceLines().last().endsWith(QStringLiteral("|Login inválido!!!!!")));
+        QVERIFY(l.isVisible());
+    }
+
     // A password an earlier installation stored in clear logs in once and is then stored hashed.
     void legacyPlainPassword() {
         exec(
@@ -306,70 +387,190 @@ private slots:
         QVERIFY(ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial")));
     }
 
-    // Users are added, changed and deleted through the component's windows.
+    // Users are added and deleted through the component's windows, by their buttons.
     void usersWindow() {
-        QVERIFY(ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial")) ||
-                ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("nova")));
+        QVERIFY(ownUser(QStringLiteral("gestor"), QStringLiteral("g3stor"), true, true) > 0);
         dlg::Recorder rec;
         userctl::UsersWindow users(ac(), false, w.get());
+        users.show();
         const int before = users.table()->rowCount();
-        // Adding: the dialog refuses a missing name, a mismatched confirmation, a login in use.
+        QCOMPARE(before, userRows());
+        // Adding: the dialog refuses a missing name, a login in use, a mismatched confirmation.
         rec.onModal = [&](QDialog* d) {
             auto* e = qobject_cast<userctl::UserEditDialog*>(d);
             QVERIFY(e);
-            e->confirmClicked();
+            click(e, "btConfirmar");
             e->nameEdit->setText(QStringLiteral("José"));
-            e->loginEdit->setText(QStringLiteral("ADMIN"));
+            e->loginEdit->setText(QStringLiteral("gestor"));
             e->passwordEdit->setText(QStringLiteral("a"));
             e->confirmEdit->setText(QStringLiteral("a"));
-            e->confirmClicked();
+            click(e, "btConfirmar");
             e->loginEdit->setText(QStringLiteral("jose"));
             e->confirmEdit->setText(QStringLiteral("b"));
-            e->confirmClicked();
+            click(e, "btConfirmar");
+            QVERIFY(e->isVisible());
             e->confirmEdit->setText(QStringLiteral("a"));
-            e->confirmClicked();
+            click(e, "btConfirmar");
+            QVERIFY(!e->isVisible());
         };
-        users.addClicked();
+        click(&users, "btIncluir");
         QCOMPARE(rec.messageTexts(), (QStringList{QStringLiteral("Informe o nome do usuário."),
                                                   QStringLiteral("Já existe um usuário com este login."),
                                                   QStringLiteral("A confirmação não confere com a senha.")}));
         QCOMPARE(users.table()->rowCount(), before + 1);
+        QCOMPARE(userRows(), before + 1);
         QVERIFY(ac().checkLogin(QStringLiteral("jose"), QStringLiteral("a")));
-        QVERIFY(ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial")) ||
-                ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("nova")));
+        QVERIFY(ac().checkLogin(QStringLiteral("gestor"), QStringLiteral("g3stor")));
         // Deleting asks first; the user in use cannot be deleted.
-        int row = -1;
-        for (int r = 0; r < users.table()->rowCount(); ++r)
-            if (users.table()->item(r, 0)->text() == QLatin1String("jose")) row = r;
-        users.table()->setCurrentCell(row, 0);
+        auto select = [&](const QString& login) {
+            for (int r = 0; r < users.table()->rowCount(); ++r)
+                if (users.table()->item(r, 0)->text() == login) users.table()->setCurrentCell(r, 0);
+            QCOMPARE(users.table()->item(users.table()->currentRow(), 0)->text(), login);
+        };
+        select(QStringLiteral("jose"));
         rec.clear();
         rec.answer(dlg::No);
-        users.deleteClicked();
+        click(&users, "btExcluir");
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Deseja excluir este usuário ?")});
         QCOMPARE(users.table()->rowCount(), before + 1);
         rec.answer(dlg::Yes);
-        users.deleteClicked();
+        click(&users, "btExcluir");
         QCOMPARE(users.table()->rowCount(), before);
-        for (int r = 0; r < users.table()->rowCount(); ++r)
-            if (users.table()->item(r, 0)->text() == QLatin1String("ADMIN"))
-                users.table()->setCurrentCell(r, 0);
-        users.deleteClicked();
+        QCOMPARE(userRows(), before);
+        QVERIFY(!ac().checkLogin(QStringLiteral("jose"), QStringLiteral("a")));
+        QVERIFY(ac().checkLogin(QStringLiteral("gestor"), QStringLiteral("g3stor")));
+        select(QStringLiteral("gestor"));
+        click(&users, "btExcluir");
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("O usuário em uso não pode ser excluído."));
         QCOMPARE(users.table()->rowCount(), before);
+        QCOMPARE(userRows(), before);
+    }
+
+    // The users and profiles windows refuse, before any statement runs, texts longer than
+    // their columns and logins that differ from one in use only in letter case.
+    void usersWindowRefuses_data() {
+        QTest::addColumn<bool>("profiles");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("message");
+        const QString ok = QStringLiteral("Novo Usuário");
+        QTest::newRow("login of 16 characters")
+            << false << ok << QStringLiteral("login_dezesseis") + QLatin1Char('6') << QString()
+            << QStringLiteral("O login pode ter no máximo 15 caracteres.");
+        QTest::newRow("login of 10,000 characters")
+            << false << ok << QString(10000, QLatin1Char('x')) << QString()
+            << QStringLiteral("O login pode ter no máximo 15 caracteres.");
+        QTest::newRow("name of 31 characters")
+            << false << QString(31, QLatin1Char('n')) << QStringLiteral("novo") << QString()
+            << QStringLiteral("O nome do usuário pode ter no máximo 30 caracteres.");
+        QTest::newRow("e-mail of 101 characters")
+            << false << ok << QStringLiteral("novo")
+            << QString(92, QLatin1Char('e')) + QStringLiteral("@x.org.br")
+            << QStringLiteral("O e-mail pode ter no máximo 100 caracteres.");
+        QTest::newRow("profile name of 31 characters")
+            << true << QString(31, QLatin1Char('p')) << QString() << QString()
+            << QStringLiteral("O nome do perfil pode ter no máximo 30 caracteres.");
+        QTest::newRow("login in use, lower case") << false << ok << QStringLiteral("admin") << QString()
+                                                  << QStringLiteral("Já existe um usuário com este login.");
+        QTest::newRow("login in use, mixed case") << false << ok << QStringLiteral("Admin") << QString()
+                                                  << QStringLiteral("Já existe um usuário com este login.");
+    }
+    void usersWindowRefuses() {
+        QFETCH(bool, profiles);
+        QFETCH(QString, name);
+        QFETCH(QString, login);
+        QFETCH(QString, email);
+        QFETCH(QString, message);
+        QVERIFY(ownUser(QStringLiteral("chefe"), QStringLiteral("ch3fe"), true, true) > 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADUSER WHERE LOGIN = 'ADMIN'")),
+                 QStringLiteral("1"));
+        const int before = userRows();
+        dlg::Recorder rec;
+        userctl::UsersWindow users(ac(), profiles, w.get());
+        users.show();
+        bool stillOpen = false;
+        rec.onModal = [&](QDialog* d) {
+            auto* e = qobject_cast<userctl::UserEditDialog*>(d);
+            QVERIFY(e);
+            e->nameEdit->setText(name);
+            if (!profiles) {
+                e->loginEdit->setText(login);
+                e->emailEdit->setText(email);
+                e->passwordEdit->setText(QStringLiteral("s"));
+                e->confirmEdit->setText(QStringLiteral("s"));
+            }
+            click(e, "btConfirmar");
+            stillOpen = e->isVisible();
+        };
+        click(&users, "btIncluir");
+        QCOMPARE(rec.messageTexts(), QStringList{message});
+        QVERIFY(stillOpen);
+        QCOMPARE(userRows(), before);
     }
 
     void changeOwnPassword() {
-        QVERIFY(ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial")));
+        QVERIFY(ownUser(QStringLiteral("trocador"), QStringLiteral("antiga"), false, true) > 0);
         dlg::Recorder rec;
         userctl::ChangePasswordWindow cp(ac(), w.get());
+        cp.show();
         cp.currentEdit->setText(QStringLiteral("errada"));
         cp.newEdit->setText(QStringLiteral("nova"));
         cp.confirmEdit->setText(QStringLiteral("nova"));
-        cp.confirmClicked();
+        click(&cp, "btConfirmar");
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("Senha atual incorreta."));
-        cp.currentEdit->setText(QStringLiteral("inicial"));
-        cp.confirmClicked();
-        QVERIFY(ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("nova")));
-        QVERIFY(!ac().checkLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial")));
+        QVERIFY(cp.isVisible());
+        cp.currentEdit->setText(QStringLiteral("antiga"));
+        click(&cp, "btConfirmar");
+        QCOMPARE(rec.messageTexts().last(), QStringLiteral("Senha alterada com sucesso."));
+        QVERIFY(!cp.isVisible());
+        QVERIFY(ac().checkLogin(QStringLiteral("trocador"), QStringLiteral("nova")));
+        QVERIFY(!ac().checkLogin(QStringLiteral("trocador"), QStringLiteral("antiga")));
+    }
+
+    // One second after each login the two reminder screens open, modally and in order, once.
+    void remindersAfterEachLogin() {
+        logoffQuietly();
+        w->reminderTimer()->stop();
+        auto screen = [](const char* name) {
+            return [name](QWidget* parent) -> QWidget* {
+                auto* d = new QDialog(parent);
+                d->setObjectName(QLatin1String(name));
+                return d;
+            };
+        };
+        w->registerScreen(QStringLiteral("TfrmLembreteAgenda"), screen("frmLembreteAgenda"));
+        w->registerScreen(QStringLiteral("TfrmAtividadesVencDia"), screen("frmAtividadesVencDia"));
+        QVERIFY(ownUser(QStringLiteral("lembrado"), QStringLiteral("l3mbra"), false, false) > 0);
+        dlg::Recorder rec;
+        QStringList reminders;
+        rec.onModal = [&](QDialog* d) {
+            if (auto* l = qobject_cast<TLOG0001*>(d)) {
+                l->EditLogin->setText(QStringLiteral("lembrado"));
+                l->EditSenha->setText(QStringLiteral("l3mbra"));
+                QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
+                return;
+            }
+            QVERIFY(d->parentWidget() == w.get());
+            reminders << d->objectName();
+        };
+        const QStringList both{QStringLiteral("frmLembreteAgenda"), QStringLiteral("frmAtividadesVencDia")};
+        QTest::mouseClick(w->toolButton(QStringLiteral("botao_logof")), Qt::LeftButton);
+        QVERIFY(ac().loggedIn());
+        QVERIFY(reminders.isEmpty());
+        QVERIFY(w->reminderTimer()->isActive());
+        QTRY_COMPARE_WITH_TIMEOUT(reminders, both, 20000);
+        QVERIFY(!w->reminderTimer()->isActive());  // once per login
+        // A logoff and a new login bring them again.
+        QTest::mouseClick(w->toolButton(QStringLiteral("botao_logof")), Qt::LeftButton);
+        QVERIFY(ac().loggedIn());
+        QTRY_COMPARE_WITH_TIMEOUT(reminders, both + both, 20000);
+        QVERIFY(!w->reminderTimer()->isActive());
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("LOG0001")} + both +
+                                 QStringList{QStringLiteral("LOG0001")} + both);
+        // Later logins of this program show no reminders.
+        w->registerScreen(QStringLiteral("TfrmLembreteAgenda"), {});
+        w->registerScreen(QStringLiteral("TfrmAtividadesVencDia"), {});
     }
 };
 

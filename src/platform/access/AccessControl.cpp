@@ -59,6 +59,17 @@ AccessControl::AccessControl(fbdb::Connection& connection, fbdb::Transaction& tr
 
 AccessControl::~AccessControl() = default;
 
+bool AccessControl::fits(const QString& text, int length) {
+    return text.size() <= length || text.toUcs4().size() <= length;
+}
+
+void AccessControl::reportError(QWidget* owner, const QString& message) const {
+    if (reportError_)
+        reportError_(owner, owner ? owner->objectName() : QString(), lastSql_, message);
+    else
+        dlg::error(message, QString(), owner);
+}
+
 void AccessControl::setMainMenu(QMenuBar* menu, const QStringList& alwaysVisible) {
     menu_ = menu;
     alwaysVisible_ = alwaysVisible;
@@ -111,21 +122,46 @@ void AccessControl::prepareDatabase() {
     }
     if (initialUser_.login.isEmpty()) return;
     int id = 0;
+    bool noPassword = false;
     {
         fbdb::ReadGuard look(transaction_);
         fbdb::Query q(transaction_);
-        q.setSql(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = ? AND TIPO = 'U'"));
+        q.setSql(QStringLiteral("SELECT IDUSER, SENHA FROM UCCADUSER WHERE LOGIN = ? AND TIPO = 'U'"));
         q.setParams({initialUser_.login});
         q.open();
         id = q.atEnd() ? 0 : q.value(0).toInt();
+        noPassword = id != 0 && q.value(1).toString().trimmed().isEmpty();
     }
-    if (id == 0) {
-        User u;
-        u.name = QStringLiteral("Administrador");
-        u.login = initialUser_.login;
-        u.email = initialUser_.email;
-        u.privileged = true;
-        id = saveUser(u, false, initialUser_.password);
+    if (id == 0 || noPassword) {
+        if (initialUser_.password.isEmpty()) {
+            // A user without a password could never log in, and nothing would replace it later.
+            if (trace_)
+                trace_(QStringLiteral("[CONTROLE_ACESSO] usuário inicial %1 %2: %3")
+                           .arg(initialUser_.login,
+                                id == 0 ? QStringLiteral("não criado") : QStringLiteral("continua sem senha"),
+                                initialUser_.passwordProblem.isEmpty() ? QStringLiteral("SENHA vazia")
+                                                                       : initialUser_.passwordProblem));
+            return;
+        }
+        if (id == 0) {
+            User u;
+            u.name = QStringLiteral("Administrador");
+            u.login = initialUser_.login;
+            u.email = initialUser_.email;
+            u.privileged = true;
+            id = saveUser(u, false, initialUser_.password);
+        } else {
+            const QString hash = newPasswordHash(initialUser_.password);
+            fbdb::TransactionGuard tx(transaction_);
+            fbdb::Query q(transaction_);
+            q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
+            q.setParams({hash, id});
+            q.exec();
+            tx.commit();
+            if (trace_)
+                trace_(QStringLiteral("[CONTROLE_ACESSO] usuário inicial %1 recebeu a senha da instalação")
+                           .arg(initialUser_.login));
+        }
     }
     bool noRights = false;
     {
@@ -167,6 +203,7 @@ void AccessControl::start() {
 }
 
 bool AccessControl::checkLogin(const QString& login, const QString& password) {
+    if (!fits(login, kLoginLength)) return false;
     User u;
     bool found = false;
     bool legacy = false;
@@ -311,6 +348,7 @@ QList<User> AccessControl::users(bool profiles) const {
     q.setSql(profiles ? QStringLiteral("SELECT * FROM UCCADUSER WHERE TIPO = 'P' ORDER BY NOME")
                       : QStringLiteral(
                             "SELECT * FROM UCCADUSER WHERE TIPO IS NULL OR TIPO <> 'P' ORDER BY LOGIN"));
+    lastSql_ = q.sql();
     q.open();
     while (!q.atEnd()) {
         const User u = userFromRow(q);
@@ -326,34 +364,39 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
     {
         fbdb::TransactionGuard tx(transaction_);
         fbdb::Query q(transaction_);
-        if (id <= 0) {
-            q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDUSER), 0) + 1 FROM UCCADUSER"));
-            q.open();
-            id = q.value(0).toInt();
-            q.close();
-            q.setSql(
-                QStringLiteral("INSERT INTO UCCADUSER (IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, "
-                               "TIPO, PERFIL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-            q.setParams({id, u.name, profile ? QVariant() : QVariant(u.login),
-                         hash.isEmpty() ? QVariant() : QVariant(hash),
-                         u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0,
-                         profile ? QStringLiteral("P") : QStringLiteral("U"), u.profile});
-            q.exec();
-        } else {
-            q.setSql(
-                QStringLiteral("UPDATE UCCADUSER SET NOME = ?, LOGIN = ?, EMAIL = ?, PRIVILEGIADO = ?, "
-                               "PERFIL = ? WHERE IDUSER = ?"));
-            q.setParams({u.name, profile ? QVariant() : QVariant(u.login),
-                         u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0, u.profile,
-                         id});
-            q.exec();
-            if (!hash.isEmpty()) {
-                q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
-                q.setParams({hash, id});
+        try {
+            if (id <= 0) {
+                q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDUSER), 0) + 1 FROM UCCADUSER"));
+                q.open();
+                id = q.value(0).toInt();
+                q.close();
+                q.setSql(
+                    QStringLiteral("INSERT INTO UCCADUSER (IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, "
+                                   "TIPO, PERFIL) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                q.setParams({id, u.name, profile ? QVariant() : QVariant(u.login),
+                             hash.isEmpty() ? QVariant() : QVariant(hash),
+                             u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0,
+                             profile ? QStringLiteral("P") : QStringLiteral("U"), u.profile});
                 q.exec();
+            } else {
+                q.setSql(
+                    QStringLiteral("UPDATE UCCADUSER SET NOME = ?, LOGIN = ?, EMAIL = ?, PRIVILEGIADO = ?, "
+                                   "PERFIL = ? WHERE IDUSER = ?"));
+                q.setParams({u.name, profile ? QVariant() : QVariant(u.login),
+                             u.email.isEmpty() ? QVariant() : QVariant(u.email), u.privileged ? 1 : 0,
+                             u.profile, id});
+                q.exec();
+                if (!hash.isEmpty()) {
+                    q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
+                    q.setParams({hash, id});
+                    q.exec();
+                }
             }
+            tx.commit();
+        } catch (const fbdb::Error&) {
+            lastSql_ = q.sql();
+            throw;
         }
-        tx.commit();
     }
     if (id == current_.id) {
         current_.name = u.name;
@@ -369,7 +412,7 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
 void AccessControl::deleteUser(int id) {
     fbdb::TransactionGuard tx(transaction_);
     fbdb::Query q(transaction_);
-    {
+    try {
         for (const char* sql :
              {"DELETE FROM UCCADPERM WHERE IDUSER = ?", "DELETE FROM UCCADPERMEX WHERE IDUSER = ?",
               "UPDATE UCCADUSER SET PERFIL = 0 WHERE PERFIL = ?", "DELETE FROM UCCADUSER WHERE IDUSER = ?"}) {
@@ -378,6 +421,9 @@ void AccessControl::deleteUser(int id) {
             q.exec();
         }
         tx.commit();
+    } catch (const fbdb::Error&) {
+        lastSql_ = q.sql();
+        throw;
     }
 }
 
@@ -410,6 +456,7 @@ QSet<QString> AccessControl::rightsOf(const QString& sql, int id) const {
     fbdb::ReadGuard look(transaction_);
     fbdb::Query q(transaction_);
     q.setSql(sql);
+    lastSql_ = sql;
     q.setParams({id, applicationId()});
     q.open();
     for (; !q.atEnd(); q.next()) {
@@ -433,25 +480,30 @@ void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QSt
     {
         fbdb::TransactionGuard tx(transaction_);
         fbdb::Query q(transaction_);
-        for (const char* sql : {"DELETE FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?",
-                                "DELETE FROM UCCADPERMEX WHERE IDUSER = ? AND MODULO = ?"}) {
-            q.setSql(QLatin1String(sql));
-            q.setParams({id, applicationId()});
-            q.exec();
+        try {
+            for (const char* sql : {"DELETE FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?",
+                                    "DELETE FROM UCCADPERMEX WHERE IDUSER = ? AND MODULO = ?"}) {
+                q.setSql(QLatin1String(sql));
+                q.setParams({id, applicationId()});
+                q.exec();
+            }
+            q.setSql(QStringLiteral("INSERT INTO UCCADPERM (IDUSER, MODULO, OBJNAME) VALUES (?, ?, ?)"));
+            for (const QString& m : menu) {
+                q.setParams({id, applicationId(), m});
+                q.exec();
+            }
+            q.setSql(QStringLiteral(
+                "INSERT INTO UCCADPERMEX (IDUSER, MODULO, OBJNAME, FORMNAME) VALUES (?, ?, ?, ?)"));
+            for (const QString& f : forms) {
+                q.setParams(
+                    {id, applicationId(), f.section(QLatin1Char('|'), 1), f.section(QLatin1Char('|'), 0, 0)});
+                q.exec();
+            }
+            tx.commit();
+        } catch (const fbdb::Error&) {
+            lastSql_ = q.sql();
+            throw;
         }
-        q.setSql(QStringLiteral("INSERT INTO UCCADPERM (IDUSER, MODULO, OBJNAME) VALUES (?, ?, ?)"));
-        for (const QString& m : menu) {
-            q.setParams({id, applicationId(), m});
-            q.exec();
-        }
-        q.setSql(QStringLiteral(
-            "INSERT INTO UCCADPERMEX (IDUSER, MODULO, OBJNAME, FORMNAME) VALUES (?, ?, ?, ?)"));
-        for (const QString& f : forms) {
-            q.setParams(
-                {id, applicationId(), f.section(QLatin1Char('|'), 1), f.section(QLatin1Char('|'), 0, 0)});
-            q.exec();
-        }
-        tx.commit();
     }
     if (id == current_.id || id == current_.profile) loadRights();
 }

@@ -38,7 +38,8 @@ struct User {
 struct InitialUser {
     QString login;
     QString email;
-    QString password;
+    QString password;         // empty when the setting could not be opened
+    QString passwordProblem;  // why the password is missing, for the trace log
 };
 
 // A control of a screen placed under rights control.
@@ -56,6 +57,24 @@ public:
     ~AccessControl() override;
 
     static QString applicationId() { return QStringLiteral("PELDORANIXTE"); }
+    // Sizes of the user table's text columns, in characters.
+    static constexpr int kNameLength = 30;
+    static constexpr int kLoginLength = 15;
+    static constexpr int kEmailLength = 100;
+    // True when a text fits a column of that many characters.
+    static bool fits(const QString& text, int length);
+
+    // Where the component writes its notes for support (the trace log).
+    void setTraceWriter(std::function<void(const QString&)> writer) { trace_ = std::move(writer); }
+    // How the component's windows report a failed statement: the window, its
+    // name, the statement and the server's message. Without it a message box
+    // shows the server's message.
+    using ErrorReporter =
+        std::function<void(QWidget* owner, const QString& frame, const QString& sql, const QString& message)>;
+    void setErrorReporter(ErrorReporter reporter) { reportError_ = std::move(reporter); }
+    void reportError(QWidget* owner, const QString& message) const;
+    // The statement the component ran last (the one that failed, after a failure).
+    QString lastStatement() const { return lastSql_; }
 
     void setInitialUser(const InitialUser& u) { initialUser_ = u; }
     void setExtraRights(const QList<ExtraRight>& rights) { extraRights_ = rights; }
@@ -73,10 +92,13 @@ public:
     void start();
 
     // Creates the tables when missing, widens a password column too short for
-    // the hashes, and creates the initial user when missing.
+    // the hashes, and creates the initial user when missing (or gives it its
+    // password when it has none). Without the initial user's password nobody
+    // is created; a note goes to the trace log instead.
     void prepareDatabase();
 
     // True (and the user becomes current) when a user has exactly this login and password.
+    // A login longer than the column is nobody's.
     bool checkLogin(const QString& login, const QString& password);
     const User& currentUser() const { return current_; }
     bool loggedIn() const { return current_.id > 0; }
@@ -128,6 +150,9 @@ private:
     QPointer<QMenuBar> menu_;
     QStringList alwaysVisible_;
     std::function<QDialog*()> loginFactory_;
+    std::function<void(const QString&)> trace_;
+    ErrorReporter reportError_;
+    mutable QString lastSql_;
     bool autoStart_ = true;
     bool ending_ = false;
     QTimer* poll_ = nullptr;

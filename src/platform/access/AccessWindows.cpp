@@ -72,13 +72,15 @@ UsersWindow::UsersWindow(AccessControl& ac, bool profiles, QWidget* parent)
 }
 
 void UsersWindow::refresh() {
+    QList<User> profiles;
     try {
         rows_ = ac_.users(profiles_);
+        if (!profiles_) profiles = ac_.users(true);
     } catch (const fbdb::Error& e) {
-        dlg::error(e.message());
+        // The list stays empty; the window can still be closed or refreshed later.
         rows_.clear();
+        ac_.reportError(this, e.message());
     }
-    const QList<User> profiles = profiles_ ? QList<User>() : ac_.users(true);
     auto profileName = [&](int id) {
         for (const User& p : profiles)
             if (p.id == id) return p.name;
@@ -147,7 +149,7 @@ void UsersWindow::deleteClicked() {
     try {
         ac_.deleteUser(id);
     } catch (const fbdb::Error& e) {
-        dlg::error(e.message());
+        ac_.reportError(this, e.message());
     }
     refresh();
 }
@@ -172,21 +174,24 @@ UserEditDialog::UserEditDialog(AccessControl& ac, bool profile, const User& user
     auto* form = new QFormLayout;
     nameEdit = new QLineEdit(user.name, this);
     nameEdit->setObjectName(QStringLiteral("nome"));
-    nameEdit->setMaxLength(30);
     form->addRow(profile ? QStringLiteral("Perfil") : QStringLiteral("Nome"), nameEdit);
     if (!profile) {
         loginEdit = new QLineEdit(user.login, this);
         loginEdit->setObjectName(QStringLiteral("login"));
-        loginEdit->setMaxLength(15);
         emailEdit = new QLineEdit(user.email, this);
         emailEdit->setObjectName(QStringLiteral("email"));
-        emailEdit->setMaxLength(100);
         profileBox = new QComboBox(this);
         profileBox->setObjectName(QStringLiteral("perfil"));
         profileBox->addItem(QString(), 0);
-        for (const User& p : ac.users(true)) {
-            profileBox->addItem(p.name, p.id);
-            if (p.id == user.profile) profileBox->setCurrentIndex(profileBox->count() - 1);
+        try {
+            for (const User& p : ac.users(true)) {
+                profileBox->addItem(p.name, p.id);
+                if (p.id == user.profile) profileBox->setCurrentIndex(profileBox->count() - 1);
+            }
+        } catch (const fbdb::Error& e) {
+            // Without the profiles a save would take the user's profile away.
+            readFailed_ = true;
+            ac.reportError(this, e.message());
         }
         privilegedBox = new QCheckBox(QStringLiteral("Privilegiado (todos os direitos)"), this);
         privilegedBox->setObjectName(QStringLiteral("privilegiado"));
@@ -208,6 +213,7 @@ UserEditDialog::UserEditDialog(AccessControl& ac, bool profile, const User& user
     auto* ok = button(this, QStringLiteral("btConfirmar"), QStringLiteral("Confirmar"));
     auto* cancel = button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
     dlg::addButtonRow(lay, {ok, cancel});
+    ok->setEnabled(!readFailed_);
     connect(ok, &QPushButton::clicked, this, &UserEditDialog::confirmClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -221,6 +227,16 @@ void UserEditDialog::confirmClicked() {
         nameEdit->setFocus();
         return;
     }
+    // Texts longer than their columns are refused here, before any statement runs.
+    auto tooLong = [](QLineEdit* edit, const QString& text, int length, const QString& what) {
+        if (AccessControl::fits(text, length)) return false;
+        dlg::information(QStringLiteral("%1 pode ter no máximo %2 caracteres.").arg(what).arg(length));
+        edit->setFocus();
+        return true;
+    };
+    if (tooLong(nameEdit, u.name, AccessControl::kNameLength,
+                profile_ ? QStringLiteral("O nome do perfil") : QStringLiteral("O nome do usuário")))
+        return;
     QString password;
     if (!profile_) {
         u.login = loginEdit->text().trimmed();
@@ -232,8 +248,19 @@ void UserEditDialog::confirmClicked() {
             loginEdit->setFocus();
             return;
         }
-        for (const User& other : ac_.users(false)) {
-            if (other.login == u.login && other.id != u.id) {
+        if (tooLong(loginEdit, u.login, AccessControl::kLoginLength, QStringLiteral("O login")) ||
+            tooLong(emailEdit, u.email, AccessControl::kEmailLength, QStringLiteral("O e-mail")))
+            return;
+        // Logins differing only in letter case would be taken for one another.
+        QList<User> others;
+        try {
+            others = ac_.users(false);
+        } catch (const fbdb::Error& e) {
+            ac_.reportError(this, e.message());
+            return;
+        }
+        for (const User& other : others) {
+            if (other.login.compare(u.login, Qt::CaseInsensitive) == 0 && other.id != u.id) {
                 dlg::information(QStringLiteral("Já existe um usuário com este login."));
                 loginEdit->setFocus();
                 return;
@@ -254,7 +281,7 @@ void UserEditDialog::confirmClicked() {
     try {
         ac_.saveUser(u, profile_, password);
     } catch (const fbdb::Error& e) {
-        dlg::error(e.message());
+        ac_.reportError(this, e.message());
         return;
     }
     accept();
@@ -274,8 +301,16 @@ RightsWindow::RightsWindow(AccessControl& ac, const User& user, QWidget* parent)
     tree_->setObjectName(QStringLiteral("arvore"));
     tree_->setHeaderHidden(true);
     lay->addWidget(tree_, 1);
-    const QSet<QString> menu = ac.menuRightsOf(user.id);
-    const QSet<QString> forms = ac.formRightsOf(user.id);
+    QSet<QString> menu, forms;
+    bool readFailed = false;
+    try {
+        menu = ac.menuRightsOf(user.id);
+        forms = ac.formRightsOf(user.id);
+    } catch (const fbdb::Error& e) {
+        // Saving what could not be read would take the rights away: only "Cancelar" stays.
+        readFailed = true;
+        ac.reportError(this, e.message());
+    }
 
     auto* menuRoot = new QTreeWidgetItem(tree_, {QStringLiteral("Menu")});
     if (QMenuBar* bar = ac.mainMenu()) addMenu(menuRoot, bar->actions());
@@ -302,6 +337,7 @@ RightsWindow::RightsWindow(AccessControl& ac, const User& user, QWidget* parent)
     auto* save = button(this, QStringLiteral("btGravar"), QStringLiteral("Gravar"));
     auto* cancel = button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
     dlg::addButtonRow(lay, {save, cancel});
+    save->setEnabled(!readFailed);
     connect(save, &QPushButton::clicked, this, &RightsWindow::saveClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -343,7 +379,7 @@ void RightsWindow::saveClicked() {
     try {
         ac_.saveRights(user_.id, menu, forms);
     } catch (const fbdb::Error& e) {
-        dlg::error(e.message());
+        ac_.reportError(this, e.message());
         return;
     }
     accept();

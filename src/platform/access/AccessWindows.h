@@ -56,6 +56,7 @@ private:
     AccessControl& ac_;
     bool profile_;
     User user_;
+    bool readFailed_ = false;
 };
 
 // The rights of a user or profile over menu items and screen controls.

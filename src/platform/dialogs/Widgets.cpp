@@ -1,11 +1,14 @@
 #include "Widgets.h"
 
 #include <QBoxLayout>
+#include <QChildEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QToolButton>
 
 namespace dlg {
 
@@ -20,7 +23,63 @@ void moveCentreTo(QWidget* window, QPoint centre) {
     frame.moveCenter(centre);
     window->move(frame.topLeft());
 }
+
+// Sees the keys of a window and of every control inside it.
+class EnterFilter : public QObject {
+public:
+    explicit EnterFilter(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QStringLiteral("enterMovesFocus"));
+        watch(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::ChildAdded) {
+            if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child())) watch(w);
+            return false;
+        }
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        // Only the control that has the focus acts; the key then does not reach its parents.
+        if (!target || !target->hasFocus()) return false;
+        if (qobject_cast<QPushButton*>(target) || qobject_cast<QToolButton*>(target)) {
+            auto* b = static_cast<QAbstractButton*>(target);
+            if (b->isEnabled()) b->click();
+            return true;
+        }
+        focusNext(target);
+        return true;
+    }
+
+private:
+    void watch(QWidget* w) {
+        w->installEventFilter(this);
+        for (QWidget* child : w->findChildren<QWidget*>()) child->installEventFilter(this);
+    }
+
+    // The next control of the window in the tab order that takes the focus.
+    void focusNext(QWidget* from) {
+        QWidget* top = window_ ? window_.data() : from->window();
+        for (QWidget* n = from->nextInFocusChain(); n && n != from; n = n->nextInFocusChain()) {
+            if (n == top || !top->isAncestorOf(n) || n->isWindow() || n->focusProxy()) continue;
+            if (!n->isVisible() || !n->isEnabled() || !(n->focusPolicy() & Qt::TabFocus)) continue;
+            n->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+
+    QPointer<QWidget> window_;
+};
 }  // namespace
+
+void enterMovesFocus(QWidget* window) {
+    if (!window || window->findChild<QObject*>(QStringLiteral("enterMovesFocus"), Qt::FindDirectChildrenOnly))
+        return;
+    new EnterFilter(window);
+}
 
 QLabel* titleBand(QWidget* parent, const QString& text, const QColor& background, int pixelSize) {
     auto* l = new QLabel(text, parent);

@@ -48,4 +48,10 @@ void centreOver(QWidget* window, const QWidget* over);
 // Moves a window to the centre of the main window.
 void centreOnMainWindow(QWidget* window);
 
+// Keyboard preview of a window: the window sees every key before its
+// controls. Enter on a focused push or tool button presses the button; on
+// any other control Enter is swallowed and the focus moves to the next
+// control in the tab order. Controls added later are covered too.
+void enterMovesFocus(QWidget* window);
+
 }  // namespace dlg

@@ -1,0 +1,237 @@
+// The login window and the user-control windows when the database connection
+// has been lost: failures are reported through the error report and the
+// windows stay usable.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include "access/AccessControl.h"
+#include "access/AccessWindows.h"
+#include "core/DataAccess.h"
+#include "core/TLOG0001.h"
+#include "core/TfrmLogErro.h"
+#include "secrets/Secrets.h"
+#include "shell/TfrmPrincipal.h"
+#include "support/TestSupport.h"
+
+using namespace core;
+
+namespace {
+const QString kReportBox =
+    QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.\nContate com suporte.");
+}
+
+class TestLostConnection : public QObject {
+    Q_OBJECT
+
+    testing::Installation inst;
+    std::unique_ptr<shell::TfrmPrincipal> w;
+    QSize loginSize;
+
+    userctl::AccessControl& ac() { return *w->accessControl(); }
+
+    static void click(QWidget* window, const char* button) {
+        auto* b = window->findChild<QPushButton*>(QLatin1String(button));
+        QVERIFY2(b, button);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Ends the data module's attachment from a second one, as a server
+    // administrator or a network failure would.
+    void dropConnection() {
+        OpenQuery(Query3, QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE"));
+        const QString id = FieldText(Query3, QStringLiteral("ID"));
+        CommitWork();
+        fbdb::Connection other;
+        other.setDatabaseName(inst.db().name());
+        other.setUser(inst.db().user());
+        other.setPassword(inst.db().password());
+        other.open();
+        fbdb::Transaction t(other, fbdb::Isolation::ReadCommitted, QStringLiteral("corte"));
+        fbdb::Query q(t);
+        q.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"));
+        q.setParams({id.toLongLong()});
+        QCOMPARE(q.exec(), 1L);
+        t.commit();
+        other.close();
+        // The data module's statements fail from now on.
+        bool failed = false;
+        try {
+            OpenQuery(Query3, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+        } catch (const fbdb::Error&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+    }
+
+    // The error report ran: its message box, and the error in the trace log.
+    void verifyReported(const dlg::Recorder& rec) {
+        QVERIFY2(rec.messageTexts().contains(kReportBox), qPrintable(rec.messageTexts().join(u'|')));
+        QVERIFY(rec.modals.contains(QStringLiteral("frmLogErro")));
+    }
+
+private slots:
+    void initTestCase() {
+        VELTRA_REQUIRE_SERVER_CONFIG();
+        inst.open(QStringLiteral("perdida"));
+        inst.folder().createKey();
+        const QByteArray key = *secrets::loadKey(inst.folder().keyPath());
+        inst.folder().writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
+                                   .arg(secrets::protect(QStringLiteral("inicial"), key)));
+        w = std::make_unique<shell::TfrmPrincipal>();
+        w->attachDataModule(inst.dm());
+        try {
+            ac().prepareDatabase();
+        } catch (const fbdb::Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        {
+            dlg::Recorder quiet;
+            w->show();
+        }
+        // The size of the login window as every start shows it.
+        {
+            dlg::Recorder rec;
+            TLOG0001 normal(ac(), w.get());
+            normal.show();
+            loginSize = normal.size();
+            QVERIFY(loginSize.width() > 200 && loginSize.height() > 100);
+            QCOMPARE(normal.empresa->count(), 1);
+        }
+        dlg::Recorder rec;
+        rec.onModal = [&](QDialog* d) {
+            if (auto* l = qobject_cast<TLOG0001*>(d)) {
+                l->EditLogin->setText(QStringLiteral("ADMIN"));
+                l->EditSenha->setText(QStringLiteral("inicial"));
+                QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
+            }
+        };
+        ac().showLogin();
+        QVERIFY(ac().loggedIn());
+        w->reminderTimer()->stop();
+        QCOMPARE(w->statusPanel(0)->text(), QStringLiteral("ADMIN"));
+    }
+    void cleanupTestCase() {
+        w.reset();
+        inst.close();
+    }
+
+    // The users window is open when the connection goes: reading the profiles for an edit,
+    // reading the rights, deleting and the refresh after the delete all fail; each failure is
+    // reported, nothing can be saved from what was not read, and the window closes normally.
+    void userWindowsAfterTheConnectionIsLost() {
+        userctl::User other;
+        other.name = QStringLiteral("Outro");
+        other.login = QStringLiteral("outro");
+        ac().saveUser(other, false, QStringLiteral("0utro"));
+        dlg::Recorder rec;
+        bool checked = false;
+        QStringList reportsFrom;  // the windows that reported
+        rec.onModal = [&](QDialog* d) {
+            if (d->objectName() == QLatin1String("frmUsuario")) {
+                // The edit window opens without its profiles and cannot save.
+                QVERIFY(!d->findChild<QPushButton*>(QStringLiteral("btConfirmar"))->isEnabled());
+                return;
+            }
+            if (d->objectName() == QLatin1String("frmPermissoes")) {
+                QVERIFY(!d->findChild<QPushButton*>(QStringLiteral("btGravar"))->isEnabled());
+                return;
+            }
+            if (d->objectName() == QLatin1String("frmLogErro")) {
+                auto* report = qobject_cast<TfrmLogErro*>(d);
+                QVERIFY(report);
+                reportsFrom << report->reportLines().value(3).section(QStringLiteral(": "), 1);
+                return;
+            }
+            auto* users = qobject_cast<userctl::UsersWindow*>(d);
+            if (!users) return;
+            checked = true;
+            QCOMPARE(users->table()->rowCount(), 2);
+            for (int r = 0; r < 2; ++r)
+                if (users->table()->item(r, 0)->text() == QLatin1String("outro"))
+                    users->table()->setCurrentCell(r, 0);
+            dropConnection();
+            click(users, "btAlterar");
+            click(users, "btPermissoes");
+            rec.answer(dlg::Yes);
+            click(users, "btExcluir");
+            QCOMPARE(users->table()->rowCount(), 0);
+            click(users, "btIncluir");
+            QVERIFY(users->isVisible());
+            click(users, "btFechar");
+            QVERIFY(!users->isVisible());
+        };
+        w->action(QStringLiteral("mnuUsuarios"))->trigger();
+        QVERIFY(checked);
+        // Profiles for the edit, rights, the delete, the refresh, profiles for the new user.
+        QCOMPARE(reportsFrom, (QStringList{QStringLiteral("frmUsuario"), QStringLiteral("frmPermissoes"),
+                                           QStringLiteral("frmUsuarios"), QStringLiteral("frmUsuarios"),
+                                           QStringLiteral("frmUsuario")}));
+        QCOMPARE(rec.messageTexts().count(kReportBox), 5);
+
+        // Opened again: the list cannot be read.
+        rec.clear();
+        reportsFrom.clear();
+        bool reopened = false;
+        rec.onModal = [&](QDialog* d) {
+            if (auto* report = qobject_cast<TfrmLogErro*>(d))
+                reportsFrom << report->reportLines().value(3).section(QStringLiteral(": "), 1);
+            auto* users = qobject_cast<userctl::UsersWindow*>(d);
+            if (!users) return;
+            reopened = true;
+            QCOMPARE(users->table()->rowCount(), 0);
+            click(users, "btFechar");
+            QVERIFY(!users->isVisible());
+        };
+        w->action(QStringLiteral("mnuUsuarios"))->trigger();
+        QVERIFY(reopened);
+        QCOMPARE(reportsFrom, QStringList{QStringLiteral("frmUsuarios")});
+
+        // The rights window: the read fails, "Gravar" stays off, "Cancelar" closes.
+        rec.clear();
+        userctl::RightsWindow rights(ac(), ac().currentUser(), w.get());
+        verifyReported(rec);
+        rights.show();
+        QVERIFY(!rights.findChild<QPushButton*>(QStringLiteral("btGravar"))->isEnabled());
+        click(&rights, "btCancelar");
+        QVERIFY(!rights.isVisible());
+    }
+
+    // A logoff on a lost connection shows the login window as at start, with an empty
+    // company list and the failure reported; the status bar no longer names login or company.
+    void logoffAfterTheConnectionIsLost() {
+        dlg::Recorder rec;
+        bool shown = false;
+        rec.onModal = [&](QDialog* d) {
+            auto* l = qobject_cast<TLOG0001*>(d);
+            if (!l) return;
+            shown = true;
+            QCOMPARE(l->size(), loginSize);
+            for (QWidget* c : {static_cast<QWidget*>(l->EditLogin), static_cast<QWidget*>(l->EditSenha),
+                               static_cast<QWidget*>(l->empresa), static_cast<QWidget*>(l->btConfirmar),
+                               static_cast<QWidget*>(l->btCancelar)})
+                QVERIFY2(c->isVisible() && c->width() > 20 && c->height() > 10, qPrintable(c->objectName()));
+            QCOMPARE(l->empresa->count(), 0);
+            QCOMPARE(w->statusPanel(0)->text(), QString());
+            QCOMPARE(w->statusPanel(2)->text(), QString());
+            // Confirmar without a company: the usual refusal.
+            QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
+            QCOMPARE(rec.messageTexts().last(), QStringLiteral("Você deve informar uma empresa valida!!!!"));
+        };
+        QTest::mouseClick(w->toolButton(QStringLiteral("botao_logof")), Qt::LeftButton);
+        QVERIFY(shown);
+        QVERIFY(!ac().loggedIn());
+        verifyReported(rec);
+        QCOMPARE(w->statusPanel(0)->text(), QString());
+        QCOMPARE(w->statusPanel(2)->text(), QString());
+    }
+};
+
+VELTRA_TEST_MAIN(TestLostConnection)
+#include "tst_lostconnection.moc"
