@@ -149,14 +149,14 @@ void UpdaterWindow::runOnce() {
     timer_.stop();
     cleanUp();
     showStatus(QStringLiteral("Conectando ao servidor..."));
-    update();
+    runSteps();
     cleanUp();
     startMainProgram();
     close();
     emit finished();
 }
 
-bool UpdaterWindow::update() {
+bool UpdaterWindow::runSteps() {
     closeProcesses(options_.mainProgram, options_.closeGraceMs);
 
     const qint64 local = versionNumber(localVersion(programFile(options_.mainProgram)));

@@ -40,7 +40,7 @@ protected:
 
 private:
     void runOnce();
-    bool update();  // the steps that may fail; false ends them at once
+    bool runSteps();  // the steps that may fail; false ends them at once
     void showStatus(const QString& text);
     void showProgress(qint64 received, qint64 total);
     void cleanUp();
