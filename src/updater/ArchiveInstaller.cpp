@@ -229,11 +229,12 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
             mode = ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
                        ? (old.st_mode & 0777)
                        : 0644;
-        if (::fchmod(out.handle(), mode) != 0 || ::fsync(out.handle()) != 0)
+        if (::fchmod(out.handle(), mode) != 0)
             return fail(QStringLiteral("%1: não foi possível gravar").arg(e.relative));
         out.close();
+        if (out.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("%1: %2").arg(e.relative, out.errorString()));
     }
-
     // Last, each one replaces its old file in one step.
     for (qsizetype i = 0; i < staged.size(); ++i) {
         const Staged& s = staged[i];
