@@ -554,6 +554,8 @@ private slots:
                                                << "link recusado: saida";
         QTest::newRow("truncated archive") << "truncated"
                                            << "";
+        QTest::newRow("damaged entry, signed as it is") << "damaged"
+                                                        << "dados.bin";
         QTest::newRow("no archive on the server") << "absent"
                                                   << "";
         QTest::newRow("server unreachable") << "no-server"
@@ -583,10 +585,22 @@ private slots:
             entries.append({QStringLiteral("../fora-%1.txt").arg(caseNo_).toUtf8(), "x", 0644});
         if (kind == QLatin1String("absolute")) entries.append({outside.toUtf8(), "x", 0644});
         if (kind == QLatin1String("link-out")) entries.append({"saida", "../../..", 0777, true});
+        QByteArray noise(256 * 1024, '\0');
+        for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+        if (kind == QLatin1String("damaged")) entries.append({"dados.bin", noise, 0644});
         if (kind != QLatin1String("absent")) QVERIFY(makeZip(archivePath(in), entries));
         if (kind == QLatin1String("truncated")) {
             QByteArray data = readFile(archivePath(in));
             data.chop(data.size() / 3);
+            QVERIFY(writeFile(archivePath(in), data));
+        }
+        if (kind == QLatin1String("damaged")) {
+            // The last entry's data damaged: its check sum fails after the others were read.
+            QByteArray data = readFile(archivePath(in));
+            const qsizetype central =
+                data.lastIndexOf(QByteArray("PK\x01\x02", 4), data.lastIndexOf("dados.bin"));
+            QVERIFY(central > 0);
+            for (qsizetype i = central - 2000; i < central - 1000; ++i) data[i] = char(data[i] ^ 0x5A);
             QVERIFY(writeFile(archivePath(in), data));
         }
         if (kind == QLatin1String("wrong-key"))
@@ -722,6 +736,23 @@ private slots:
             const QByteArray bytes = readFile(QDir(logs).filePath(f));
             QVERIFY(!bytes.contains(kPassword.toUtf8()));
         }
+        verifyRestarted(in);
+    }
+
+    // A trace folder that cannot be made is reported once; the run goes on.
+    void logFolderCannotBeMade() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(probe.serverPort());
+        probe.close();
+        const Install in = newInstall(QStringLiteral("1.0.0"), {{QStringLiteral("PORTA"), port}});
+        QVERIFY(writeFile(QDir(in.folder).filePath(QStringLiteral("LOGS")), "um arquivo no lugar da pasta"));
+        const Run r = runUpdater(in, {});
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages[0].icon, dlg::Icon::Error);
+        QVERIFY2(
+            r.messages[0].text.startsWith(QStringLiteral("Não foi possível criar o sub-diretório de log")),
+            qPrintable(r.messages[0].text));
         verifyRestarted(in);
     }
 
