@@ -9,6 +9,7 @@ PACKAGES=(
     firebird3.0-server firebird-dev
     libcurl4-openssl-dev libsodium-dev libzip-dev libmariadb-dev zlib1g-dev
     python3-aiosmtpd unrtf libreoffice-writer-nogui
+    mariadb-server mariadb-client
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the plain and the sanitizer
 # configurations, starts the Firebird server on loopback for the tests that
-# meet there, runs every test of both builds, and stops what it started.
+# meet there and a private MariaDB instance for the updater's version
+# database, runs every test of both builds, and stops what it started.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/install-deps.sh"
@@ -11,9 +12,18 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 started_fb=0
 fbdir=""
+mdbdir=""
 cleanup() {
     if [ "$started_fb" = 1 ]; then $SUDO /etc/init.d/firebird3.0 stop >/dev/null 2>&1 || true; fi
     if [ -n "$fbdir" ]; then $SUDO rm -rf "$fbdir"; fi
+    if [ -n "$mdbdir" ]; then
+        if [ -f "$mdbdir/mysqld.pid" ]; then
+            mdbpid="$($SUDO cat "$mdbdir/mysqld.pid")"
+            $SUDO kill "$mdbpid" 2>/dev/null || true
+            for _ in $(seq 1 100); do $SUDO kill -0 "$mdbpid" 2>/dev/null || break; sleep 0.2; done
+        fi
+        $SUDO rm -rf "$mdbdir"
+    fi
 }
 trap cleanup EXIT
 
@@ -35,6 +45,29 @@ export VELTRA_TEST_FB_USER=SYSDBA
 VELTRA_TEST_FB_PASSWORD="$($SUDO sed -n 's/^ISC_PASSWORD="\(.*\)"$/\1/p' /etc/firebird/3.0/SYSDBA.password)"
 export VELTRA_TEST_FB_PASSWORD
 export VELTRA_TEST_FB_REQUIRED=1
+# Private MariaDB instance on 127.0.0.1 (first free port from 3307): the
+# updater's tests keep their version table there. The tests administer it
+# through its socket with an account made here, with a password of this run.
+mdbdir="$(mktemp -d /tmp/veltra-mariadb.XXXXXX)"
+chmod 0755 "$mdbdir"
+$SUDO chown mysql:mysql "$mdbdir"
+$SUDO mariadb-install-db --user=mysql --datadir="$mdbdir/data" --auth-root-authentication-method=socket \
+    --skip-test-db >/dev/null
+mdbport=3307
+while (exec 3<>"/dev/tcp/127.0.0.1/$mdbport") 2>/dev/null; do mdbport=$((mdbport + 1)); done
+$SUDO runuser -u mysql -- /usr/sbin/mariadbd --no-defaults --datadir="$mdbdir/data" \
+    --socket="$mdbdir/mysqld.sock" --port="$mdbport" --bind-address=127.0.0.1 \
+    --pid-file="$mdbdir/mysqld.pid" --log-error="$mdbdir/mysqld.err" >/dev/null 2>&1 &
+for _ in $(seq 1 150); do
+    $SUDO mariadb-admin --socket="$mdbdir/mysqld.sock" ping >/dev/null 2>&1 && break
+    sleep 0.2
+done
+mdbpassword="$(head -c 24 /dev/urandom | base64 | tr -dc 'A-Za-z0-9')"
+$SUDO mariadb --socket="$mdbdir/mysqld.sock" -e "CREATE USER 'veltra_test'@'localhost' IDENTIFIED BY '$mdbpassword'; GRANT ALL ON *.* TO 'veltra_test'@'localhost' WITH GRANT OPTION;"
+export VELTRA_TEST_MARIADB_SOCKET="$mdbdir/mysqld.sock"
+export VELTRA_TEST_MARIADB_PORT="$mdbport"
+export VELTRA_TEST_MARIADB_USER=veltra_test
+export VELTRA_TEST_MARIADB_PASSWORD="$mdbpassword"
 # The independent readers (LibreOffice, unrtf) are installed: their tests must run.
 export VELTRA_TEST_REQUIRE_TOOLS=1
 

@@ -1,5 +1,9 @@
 #include "AdminCommands.h"
 
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -192,6 +196,90 @@ int rtfCommand(const QString& cmd, QStringList args, QTextStream& out, QTextStre
     return 0;
 }
 
+// The maker's signing key of the update archives: the secret key (base64) in
+// a file only its owner reads; the public key goes into the updater's
+// settings (CHAVE_PUBLICA).
+int createSigningKey(QStringList args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 1) {
+        err << "uso: veltra-admin create-signing-key ARQUIVO_DA_CHAVE\n";
+        return 2;
+    }
+    if (sodium_init() < 0) {
+        err << "libsodium indisponível\n";
+        return 1;
+    }
+    unsigned char pk[crypto_sign_PUBLICKEYBYTES];
+    unsigned char sk[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(pk, sk);
+    const QByteArray text =
+        QByteArray(reinterpret_cast<const char*>(sk), sizeof sk).toBase64() + QByteArrayLiteral("\n");
+    sodium_memzero(sk, sizeof sk);
+    const QByteArray path = QFile::encodeName(args.first());
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err << "Não foi possível criar o arquivo da chave (já existe?): " << args.first() << "\n";
+        return 1;
+    }
+    const bool written = ::write(fd, text.constData(), size_t(text.size())) == ssize_t(text.size());
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.constData());
+        err << "Erro ao gravar o arquivo da chave: " << args.first() << "\n";
+        return 1;
+    }
+    out << "Chave de assinatura criada: " << args.first() << "\n";
+    out << "Chave pública (CHAVE_PUBLICA do VeltraRenovax.ini):\n";
+    out << QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(pk), sizeof pk).toBase64()) << "\n";
+    return 0;
+}
+
+// Signs an update archive: the detached Ed25519 signature of the whole file
+// goes to ARCHIVE.sig, to be published beside the archive.
+int signUpdate(QStringList args, QTextStream& out, QTextStream& err) {
+    const QString keyPath = takeOption(args, QStringLiteral("--key"));
+    if (args.size() != 1 || keyPath.isEmpty()) {
+        err << "uso: veltra-admin sign-update ARQUIVO.zip --key ARQUIVO_DA_CHAVE\n";
+        return 2;
+    }
+    if (sodium_init() < 0) {
+        err << "libsodium indisponível\n";
+        return 1;
+    }
+    QFile keyFile(keyPath);
+    if (!keyFile.open(QIODevice::ReadOnly)) {
+        err << "Não foi possível ler o arquivo da chave: " << keyPath << "\n";
+        return 1;
+    }
+    QByteArray sk =
+        QByteArray::fromBase64(keyFile.readAll().trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    if (sk.size() != crypto_sign_SECRETKEYBYTES) {
+        sodium_memzero(sk.data(), size_t(sk.size()));
+        err << "Arquivo da chave inválido: " << keyPath << "\n";
+        return 1;
+    }
+    QFile archive(args.first());
+    if (!archive.open(QIODevice::ReadOnly)) {
+        sodium_memzero(sk.data(), size_t(sk.size()));
+        err << "Não foi possível ler " << args.first() << ": " << archive.errorString() << "\n";
+        return 1;
+    }
+    const QByteArray data = archive.readAll();
+    unsigned char sig[crypto_sign_BYTES];
+    crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(data.constData()),
+                         static_cast<unsigned long long>(data.size()),
+                         reinterpret_cast<const unsigned char*>(sk.constData()));
+    sodium_memzero(sk.data(), size_t(sk.size()));
+    const QString sigPath = args.first() + QStringLiteral(".sig");
+    QFile sigFile(sigPath);
+    if (!sigFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        sigFile.write(reinterpret_cast<const char*>(sig), sizeof sig) != qint64(sizeof sig) ||
+        !sigFile.flush()) {
+        err << "Erro ao gravar " << sigPath << "\n";
+        return 1;
+    }
+    out << "Assinatura gravada: " << sigPath << "\n";
+    return 0;
+}
+
 }  // namespace
 
 QString usage() {
@@ -216,6 +304,12 @@ QString usage() {
         "      QUENTARO.INI e arquivo de chave. Recusa uma pasta que já tem banco de dados;\n"
         "      com --replace o banco existente é apagado e criado de novo, com novo\n"
         "      QUENTARO.INI e nova senha inicial.\n"
+        "  create-signing-key ARQUIVO_DA_CHAVE\n"
+        "      Cria a chave de assinatura das atualizações (do fabricante; guarde-a fora das\n"
+        "      instalações) e imprime a chave pública, valor CHAVE_PUBLICA do VeltraRenovax.ini.\n"
+        "  sign-update ARQUIVO.zip --key ARQUIVO_DA_CHAVE\n"
+        "      Assina um pacote de atualização: grava ARQUIVO.zip.sig, a publicar ao lado do\n"
+        "      pacote no servidor de atualização (/oplem/Veltrapak.zip.sig).\n"
         "  rtf-to-text ARQUIVO.rtf\n"
         "      Imprime o texto de um texto formatado (RTF), parágrafos em linhas.\n"
         "  rtf-to-html ARQUIVO.rtf\n"
@@ -236,6 +330,8 @@ int run(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStrea
     if (cmd == QLatin1String("create-key")) return createKey(args, out, err);
     if (cmd == QLatin1String("protect-password")) return protectPassword(args, in, out, err);
     if (cmd == QLatin1String("init-demo")) return initDemo(args, out, err);
+    if (cmd == QLatin1String("create-signing-key")) return createSigningKey(args, out, err);
+    if (cmd == QLatin1String("sign-update")) return signUpdate(args, out, err);
     if (cmd == QLatin1String("rtf-to-text") || cmd == QLatin1String("rtf-to-html"))
         return rtfCommand(cmd, args, out, err);
     err << "Comando desconhecido: " << cmd << "\n\n" << usage();

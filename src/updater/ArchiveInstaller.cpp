@@ -1,0 +1,250 @@
+#include "ArchiveInstaller.h"
+
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <memory>
+
+namespace updater {
+
+namespace {
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+enum class EntryKind { File, Directory, Link };
+
+struct Entry {
+    zip_uint64_t index = 0;
+    QString relative;  // cleaned relative path inside the folder
+    EntryKind kind = EntryKind::File;
+    mode_t mode = 0;  // permission bits from the archive, 0 when it carries none
+    QByteArray linkTarget;
+};
+
+// The entry's path inside the folder, cleaned of "." parts; false when the
+// name is absolute or climbs out with "..".
+bool cleanRelative(const QString& name, QString* relative) {
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.isEmpty() || n.startsWith(QLatin1Char('/')) || (n.size() >= 2 && n[1] == QLatin1Char(':')))
+        return false;
+    QStringList parts;
+    for (const QString& part : n.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String("..")) return false;
+        if (part == QLatin1String(".")) continue;
+        parts.append(part);
+    }
+    *relative = parts.join(QLatin1Char('/'));
+    return true;
+}
+
+// Whether a link at relative path `at` with target `target` stays inside.
+bool linkStaysInside(const QString& at, const QByteArray& target) {
+    const QString t = QString::fromUtf8(target);
+    if (t.isEmpty() || t.startsWith(QLatin1Char('/')) || t.contains(QLatin1Char('\\'))) return false;
+    QStringList parts = at.split(QLatin1Char('/'));
+    parts.removeLast();
+    for (const QString& part : t.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (parts.isEmpty()) return false;
+            parts.removeLast();
+        } else {
+            parts.append(part);
+        }
+    }
+    return true;
+}
+
+bool readAll(zip_t* zip, zip_uint64_t index, QByteArray* out, QString* error) {
+    std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip, index, 0));
+    if (!f) {
+        *error = QString::fromUtf8(zip_strerror(zip));
+        return false;
+    }
+    out->clear();
+    char buffer[65536];
+    for (;;) {
+        const zip_int64_t n = zip_fread(f.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            *error = QString::fromUtf8(zip_file_strerror(f.get()));
+            return false;
+        }
+        if (n == 0) break;
+        out->append(buffer, qsizetype(n));
+    }
+    return true;
+}
+
+// Whether a folder (made or existing) really lies inside root, links resolved.
+bool physicallyInside(const QString& dir, const QString& canonicalRoot) {
+    const QString c = QFileInfo(dir).canonicalFilePath();
+    return !c.isEmpty() && (c == canonicalRoot || c.startsWith(canonicalRoot + QLatin1Char('/')));
+}
+
+struct Staged {
+    QString temp, final;
+};
+
+void removeStaged(const QList<Staged>& staged) {
+    for (const Staged& s : staged) QFile::remove(s.temp);
+}
+
+}  // namespace
+
+bool verifySignature(const QString& archivePath, const QByteArray& signature, const QByteArray& publicKey,
+                     QString* error) {
+    if (publicKey.size() != crypto_sign_PUBLICKEYBYTES) {
+        *error = QStringLiteral("chave pública de atualização ausente");
+        return false;
+    }
+    if (signature.size() != crypto_sign_BYTES) {
+        *error = QStringLiteral("assinatura ausente ou malformada");
+        return false;
+    }
+    if (sodium_init() < 0) {
+        *error = QStringLiteral("libsodium indisponível");
+        return false;
+    }
+    QFile f(archivePath);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = f.errorString();
+        return false;
+    }
+    const qint64 size = f.size();
+    const uchar* data = size > 0 ? f.map(0, size) : nullptr;
+    QByteArray copy;
+    if (!data && size > 0) {
+        copy = f.readAll();
+        data = reinterpret_cast<const uchar*>(copy.constData());
+    }
+    const bool ok =
+        crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
+                                    data ? data : reinterpret_cast<const uchar*>(""),
+                                    static_cast<unsigned long long>(size),
+                                    reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+    if (!ok) *error = QStringLiteral("assinatura não confere");
+    return ok;
+}
+
+bool extractArchive(const QString& archivePath, const QString& folder, QString* error) {
+    int zerr = 0;
+    std::unique_ptr<zip_t, ZipCloser> zip(
+        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    if (!zip) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, zerr);
+        *error = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return false;
+    }
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty()) {
+        *error = QStringLiteral("pasta do programa inexistente");
+        return false;
+    }
+
+    // First every entry is checked; nothing is written before all pass.
+    QList<Entry> entries;
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        Entry e;
+        e.index = zip_uint64_t(i);
+        if (!cleanRelative(name, &e.relative)) {
+            *error = QStringLiteral("entrada recusada: %1").arg(name);
+            return false;
+        }
+        if (e.relative.isEmpty()) continue;  // "./" and the like: nothing to write
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip.get(), e.index, 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX) {
+            const mode_t m = mode_t(attributes >> 16);
+            if (S_ISLNK(m)) e.kind = EntryKind::Link;
+            if (S_ISDIR(m)) e.kind = EntryKind::Directory;
+            e.mode = m & 0777;
+        }
+        if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
+            e.kind = EntryKind::Directory;
+        if (e.kind == EntryKind::Link) {
+            if (!readAll(zip.get(), e.index, &e.linkTarget, error)) return false;
+            if (!linkStaysInside(e.relative, e.linkTarget)) {
+                *error = QStringLiteral("link recusado: %1").arg(name);
+                return false;
+            }
+        }
+        entries.append(e);
+    }
+
+    // Then the files are written under temporary names beside their places.
+    QList<Staged> staged;
+    QDir rootDir(root);
+    auto fail = [&](const QString& why) {
+        removeStaged(staged);
+        *error = why;
+        return false;
+    };
+    for (const Entry& e : entries) {
+        const QString target = rootDir.filePath(e.relative);
+        const QString dir = e.kind == EntryKind::Directory ? target : QFileInfo(target).path();
+        if (!rootDir.mkpath(dir == root ? QStringLiteral(".") : rootDir.relativeFilePath(dir)) ||
+            !physicallyInside(dir, root))
+            return fail(QStringLiteral("não foi possível criar a pasta %1").arg(e.relative));
+        if (e.kind == EntryKind::Directory) continue;
+        const QString temp = QFileInfo(target).path() + QStringLiteral("/.") + QFileInfo(target).fileName() +
+                             QStringLiteral(".veltra-tmp");
+        // A name met twice: the later entry wins.
+        staged.removeIf([&](const Staged& s) { return s.final == target; });
+        QFile::remove(temp);
+        staged.append({temp, target});
+        if (e.kind == EntryKind::Link) {
+            if (::symlink(e.linkTarget.constData(), QFile::encodeName(temp).constData()) != 0)
+                return fail(QStringLiteral("não foi possível criar o link %1").arg(e.relative));
+            continue;
+        }
+        QByteArray content;
+        QString why;
+        if (!readAll(zip.get(), e.index, &content, &why))
+            return fail(QStringLiteral("%1: %2").arg(e.relative, why));
+        QFile out(temp);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(content) != content.size() ||
+            !out.flush())
+            return fail(QStringLiteral("%1: %2").arg(e.relative, out.errorString()));
+        // Permissions from the archive; without them a replaced file keeps its own.
+        mode_t mode = e.mode;
+        struct stat old;
+        if (mode == 0)
+            mode = ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
+                       ? (old.st_mode & 0777)
+                       : 0644;
+        if (::fchmod(out.handle(), mode) != 0)
+            return fail(QStringLiteral("%1: não foi possível gravar").arg(e.relative));
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            return fail(QStringLiteral("%1: %2").arg(e.relative, out.errorString()));
+    }
+    // Last, each one replaces its old file in one step.
+    for (qsizetype i = 0; i < staged.size(); ++i) {
+        const Staged& s = staged[i];
+        if (::rename(QFile::encodeName(s.temp).constData(), QFile::encodeName(s.final).constData()) != 0) {
+            removeStaged(staged.mid(i));
+            *error = QStringLiteral("não foi possível substituir %1").arg(s.final);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace updater

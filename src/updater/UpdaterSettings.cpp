@@ -1,0 +1,45 @@
+#include "UpdaterSettings.h"
+
+#include <sodium.h>
+#include <QDir>
+
+#include "ini/IniFile.h"
+#include "secrets/Secrets.h"
+
+namespace updater {
+
+namespace {
+const QString kSection = QStringLiteral("VeltraRenovax");
+}
+
+QString settingsFileName() {
+    return QStringLiteral("VeltraRenovax.ini");
+}
+
+Settings loadSettings(const QString& programFolder) {
+    const QDir folder(programFolder);
+    const IniFile ini = IniFile::load(folder.filePath(settingsFileName()));
+    Settings s;
+    auto text = [&](const char* key, const QString& def) {
+        const QString k = QLatin1String(key);
+        return ini.contains(kSection, k) ? ini.value(kSection, k) : def;
+    };
+    s.host = text("HOST", s.host);
+    if (ini.contains(kSection, QStringLiteral("PORTA"))) {
+        bool ok = false;
+        const int port = ini.value(kSection, QStringLiteral("PORTA")).toInt(&ok);
+        s.port = ok && port >= 0 && port <= 65535 ? port : 0;
+    }
+    s.database = text("BANCO", s.database);
+    s.user = text("USUARIO", s.user);
+    s.protocol = text("PROTOCOLO", s.protocol);
+    s.updateServer = text("SERVIDOR_ATUALIZACAO", QString());
+    const QString stored = text("SENHA", QString());
+    if (auto plain = secrets::reveal(stored, folder.filePath(secrets::keyFileName()))) s.password = *plain;
+    const QByteArray key = QByteArray::fromBase64(text("CHAVE_PUBLICA", QString()).toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (key.size() == crypto_sign_PUBLICKEYBYTES) s.publicKey = key;
+    return s;
+}
+
+}  // namespace updater

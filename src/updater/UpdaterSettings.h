@@ -1,0 +1,38 @@
+#pragma once
+// Settings of the updater's installation, in "VeltraRenovax.ini" beside the
+// updater, section [VeltraRenovax]:
+//
+//   HOST                  version database server
+//   PORTA                 its port (3306 when the key is absent; empty means 0)
+//   BANCO, USUARIO        database and account (both "quentaro01" when absent)
+//   SENHA                 the account's password, protected with the
+//                         installation's key file (QUENTARO.KEY) like the
+//                         main program's SENHA; a plain value is read as it is
+//   PROTOCOLO             "mysql" (when absent), "MariaDB-10", "firebirdd-2.5"
+//                         or empty (the last two: a Firebird server)
+//   SERVIDOR_ATUALIZACAO  address of the update web server, e.g.
+//                         "http://atualiza.exemplo.com.br:8080"
+//   CHAVE_PUBLICA         the maker's public signing key (base64), printed by
+//                         "veltra-admin create-signing-key"
+
+#include <QByteArray>
+#include <QString>
+
+namespace updater {
+
+struct Settings {
+    QString host;
+    int port = 3306;
+    QString database = QStringLiteral("quentaro01");
+    QString user = QStringLiteral("quentaro01");
+    QString password;  // plain, in memory only
+    QString protocol = QStringLiteral("mysql");
+    QString updateServer;
+    QByteArray publicKey;  // raw key bytes; empty when absent or malformed
+};
+
+QString settingsFileName();
+// Reads the settings file of a program folder (absent keys keep the defaults).
+Settings loadSettings(const QString& programFolder);
+
+}  // namespace updater

@@ -1,0 +1,22 @@
+// VeltraRenovax: keeps an installation current and starts the main program.
+#include <curl/curl.h>
+#include <QApplication>
+
+#include "UpdaterWindow.h"
+#include "dialogs/Dialogs.h"
+
+int main(int argc, char** argv) {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QApplication app(argc, argv);
+    dlg::installPortugueseTranslations();
+    dlg::setApplicationTitle(QStringLiteral("VeltraRenovax"));
+    updater::UpdaterOptions options;
+    options.programFolder = QCoreApplication::applicationDirPath();
+    updater::UpdaterWindow window(options);
+    QObject::connect(&window, &updater::UpdaterWindow::finished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.show();
+    const int rc = app.exec();
+    curl_global_cleanup();
+    return rc;
+}

@@ -1,0 +1,854 @@
+// The updater program, driven through its real window: versions from a real
+// MariaDB instance (and from a Firebird database), downloads from a real HTTP
+// server on loopback, archives made and signed here, stand-ins of the main
+// program as real processes.
+
+#include <mysql.h>
+#include <sys/stat.h>
+#include <zip.h>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "UpdaterSettings.h"
+#include "UpdaterWindow.h"
+#include "VersionCheck.h"
+#include "admin/AdminCommands.h"
+#include "db/FbDatabase.h"
+#include "dialogs/Dialogs.h"
+#include "secrets/Secrets.h"
+#include "version/VersionRecord.h"
+
+namespace {
+
+// The tests' main program name: only the stand-ins of this suite carry it,
+// so the suite never touches a real copy of the program.
+const QString kMain = QStringLiteral("VELTRANOSIUMTST");
+const QString kPassword = QStringLiteral("S3nh@-Vers0es!");
+const QString kUserAgent =
+    QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0");
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& data) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+// The stand-in's bytes with its version record set to a.b.c.0.
+QByteArray standinWithVersion(const QString& version) {
+    QByteArray data = readFile(QStringLiteral(STANDIN_PATH));
+    const QStringList p = version.split(QLatin1Char('.'));
+    const QByteArray magic("VELTRA-VERSION\x01\x00", 16);
+    const qsizetype at = data.indexOf(magic);
+    if (at < 0 || p.size() != 3) return {};
+    const quint32 ms = verrec::packHigh(quint16(p[0].toUInt()), quint16(p[1].toUInt()));
+    const quint32 ls = verrec::packHigh(quint16(p[2].toUInt()), 0);
+    std::memcpy(data.data() + at + 20, &ms, 4);
+    std::memcpy(data.data() + at + 24, &ls, 4);
+    return data;
+}
+
+struct ZipEntry {
+    QByteArray name;
+    QByteArray data;
+    quint32 mode = 0644;
+    bool link = false;  // data is the link's target
+};
+
+bool makeZip(const QString& path, const QList<ZipEntry>& entries) {
+    QFile::remove(path);
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!z) return false;
+    for (const ZipEntry& e : entries) {
+        zip_source_t* src = zip_source_buffer(z, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        const zip_int64_t i = zip_file_add(z, e.name.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        if (i < 0) {
+            zip_source_free(src);
+            zip_discard(z);
+            return false;
+        }
+        const quint32 type = e.link ? S_IFLNK : S_IFREG;
+        zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (type | e.mode) << 16);
+    }
+    return zip_close(z) == 0;
+}
+
+struct AdminRun {
+    int rc;
+    QString out, err;
+};
+AdminRun runAdmin(const QStringList& args) {
+    QString in, out, err;
+    QTextStream sin(&in), sout(&out), serr(&err);
+    const int rc = admin::run(args, sin, sout, serr);
+    sout.flush();
+    serr.flush();
+    return {rc, out, err};
+}
+
+// The maker's side: a signing key made with veltra-admin; its public key.
+struct SigningKey {
+    QString path;
+    QString publicKey;
+};
+
+// Files of a folder (relative paths), links included.
+QStringList filesUnder(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) out.append(QDir(folder).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+}  // namespace
+
+class TestUpdater : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir work_;
+    QProcess http_;
+    int httpPort_ = 0;
+    QString webRoot_, webLog_;
+    SigningKey key_, otherKey_;
+    int caseNo_ = 0;
+
+    // MariaDB private instance of the test run.
+    bool haveMaria_ = false;
+    MYSQL* maria_ = nullptr;
+    QString mariaDb_, mariaUser_;
+    int mariaPort_ = 0;
+
+    bool requireMaria() {
+        if (haveMaria_) return true;
+        if (qEnvironmentVariable("VELTRA_TEST_FB_REQUIRED") == QLatin1String("1")) {
+            QTest::qFail("MariaDB test instance not configured (VELTRA_TEST_MARIADB_*)", __FILE__, __LINE__);
+            return false;
+        }
+        QTest::qSkip("MariaDB test instance not configured", __FILE__, __LINE__);
+        return false;
+    }
+
+    bool sql(const QString& statement) {
+        const QByteArray s = statement.toUtf8();
+        if (mysql_real_query(maria_, s.constData(), s.size()) != 0) {
+            qWarning() << "MariaDB:" << mysql_error(maria_) << statement;
+            return false;
+        }
+        return true;
+    }
+
+    void setPublished(const QString& version) {
+        QVERIFY(
+            sql(QStringLiteral("DELETE FROM %1.versoes WHERE executavel = 'VELTRANOSIUM'").arg(mariaDb_)));
+        QVERIFY(
+            sql(QStringLiteral("INSERT INTO %1.versoes (executavel, versao) VALUES ('VELTRANOSIUM', '%2')")
+                    .arg(mariaDb_, version)));
+    }
+
+    SigningKey makeKey(const QString& name) {
+        SigningKey k;
+        k.path = work_.filePath(name);
+        const AdminRun r = runAdmin({QStringLiteral("create-signing-key"), k.path});
+        if (r.rc != 0) return k;
+        k.publicKey = r.out.trimmed().split(QLatin1Char('\n')).last().trimmed();
+        return k;
+    }
+
+    // One case's installation: a program folder with the settings, the key
+    // file and (optionally) the main program; a place on the web server.
+    struct Install {
+        QString folder;
+        QString webPrefix;  // path prefix of the case on the web server
+    };
+
+    Install newInstall(const QString& mainVersion, const QMap<QString, QString>& overrides = {}) {
+        ++caseNo_;
+        Install in;
+        in.folder = work_.filePath(QStringLiteral("inst%1").arg(caseNo_));
+        in.webPrefix = QStringLiteral("/caso%1").arg(caseNo_);
+        QDir().mkpath(in.folder);
+        QDir().mkpath(webRoot_ + in.webPrefix + QStringLiteral("/oplem"));
+        const QString keyFile = QDir(in.folder).filePath(secrets::keyFileName());
+        secrets::createKeyFile(keyFile);
+        QMap<QString, QString> v{
+            {QStringLiteral("HOST"), QStringLiteral("127.0.0.1")},
+            {QStringLiteral("PORTA"), QString::number(mariaPort_)},
+            {QStringLiteral("BANCO"), mariaDb_},
+            {QStringLiteral("USUARIO"), mariaUser_},
+            {QStringLiteral("SENHA"), secrets::protect(kPassword, *secrets::loadKey(keyFile))},
+            {QStringLiteral("PROTOCOLO"), QStringLiteral("mysql")},
+            {QStringLiteral("SERVIDOR_ATUALIZACAO"),
+             QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort_).arg(in.webPrefix)},
+            {QStringLiteral("CHAVE_PUBLICA"), key_.publicKey},
+        };
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) v[it.key()] = it.value();
+        QString ini = QStringLiteral("[VeltraRenovax]\r\n");
+        for (auto it = v.begin(); it != v.end(); ++it)
+            ini += it.key() + '=' + it.value() + QStringLiteral("\r\n");
+        writeFile(QDir(in.folder).filePath(updater::settingsFileName()), ini.toUtf8());
+        if (!mainVersion.isEmpty()) installMain(in, mainVersion);
+        return in;
+    }
+
+    void installMain(const Install& in, const QString& version) {
+        const QString path = QDir(in.folder).filePath(kMain);
+        QVERIFY(writeFile(path, standinWithVersion(version)));
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup);
+    }
+
+    QString archivePath(const Install& in) const {
+        return webRoot_ + in.webPrefix + QStringLiteral("/oplem/Veltrapak.zip");
+    }
+
+    void sign(const Install& in, const SigningKey& k) {
+        QCOMPARE(
+            runAdmin({QStringLiteral("sign-update"), archivePath(in), QStringLiteral("--key"), k.path}).rc,
+            0);
+    }
+
+    QStringList requestsOf(const Install& in) const {
+        QStringList out;
+        for (const QString& line : QString::fromUtf8(readFile(webLog_)).split(QLatin1Char('\n')))
+            if (line.startsWith(in.webPrefix + QLatin1Char('/'))) out.append(line);
+        return out;
+    }
+
+    struct Run {
+        QStringList statuses;
+        QList<dlg::Request> messages;
+        int progressAtEnd = -1;
+    };
+
+    // Shows the updater's window and waits until its one run is over.
+    Run runUpdater(const Install& in, QList<int> answers = {}, int graceMs = 1500) {
+        Run r;
+        dlg::Recorder recorder;
+        for (int a : answers) recorder.answer(a);
+        updater::UpdaterOptions options;
+        options.programFolder = in.folder;
+        options.mainProgram = kMain;
+        options.closeGraceMs = graceMs;
+        updater::UpdaterWindow window(options);
+        connect(&window, &updater::UpdaterWindow::statusShown, this,
+                [&r](const QString& s) { r.statuses.append(s); });
+        QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
+        window.show();
+        if (!finished.wait(180000)) QTest::qFail("the updater's run did not end", __FILE__, __LINE__);
+        r.messages = recorder.messages();
+        r.progressAtEnd = window.progressBar()->value();
+        return r;
+    }
+
+    static QStringList questions(const Run& r) {
+        QStringList out;
+        for (const dlg::Request& m : r.messages)
+            if (m.icon == dlg::Icon::Question) out.append(m.text);
+        return out;
+    }
+
+    // The main program started again: its argument and working folder.
+    void verifyRestarted(const Install& in) {
+        const QString record = QDir(in.folder).filePath(QStringLiteral("restarted.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(record)),
+                                  QStringLiteral("1\n%1\n%1\n").arg(in.folder), 5000);
+    }
+
+    QStringList traceLines(const Install& in) const {
+        const QString path =
+            QDir(in.folder).filePath(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
+                                         .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        QStringList lines = QString::fromLocal8Bit(readFile(path)).split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+
+    static QString traceText(const QString& line) { return line.section(QLatin1Char('|'), 4); }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(work_.isValid());
+        webRoot_ = work_.filePath(QStringLiteral("web"));
+        webLog_ = work_.filePath(QStringLiteral("web.log"));
+        QDir().mkpath(webRoot_);
+        http_.setProgram(QStringLiteral("/usr/bin/python3"));
+        http_.setArguments({QStringLiteral(HTTP_SERVER_SCRIPT), QStringLiteral("--dir"), webRoot_,
+                            QStringLiteral("--log"), webLog_});
+        http_.start();
+        QVERIFY(http_.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(http_.canReadLine(), 20000);
+        const QString line = QString::fromUtf8(http_.readLine()).trimmed();
+        QVERIFY2(line.startsWith(QLatin1String("port ")), qPrintable(line));
+        httpPort_ = line.mid(5).toInt();
+
+        key_ = makeKey(QStringLiteral("fabricante.key"));
+        otherKey_ = makeKey(QStringLiteral("outra.key"));
+        QCOMPARE(QByteArray::fromBase64(key_.publicKey.toLatin1()).size(), 32);
+        QVERIFY(QFileInfo(key_.path).permissions() ==
+                (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
+
+        const QString socket = qEnvironmentVariable("VELTRA_TEST_MARIADB_SOCKET");
+        mariaPort_ = qEnvironmentVariableIntValue("VELTRA_TEST_MARIADB_PORT");
+        if (socket.isEmpty() || mariaPort_ == 0) return;
+        maria_ = mysql_init(nullptr);
+        const QByteArray user =
+            qEnvironmentVariable("VELTRA_TEST_MARIADB_USER", QStringLiteral("root")).toUtf8();
+        const QByteArray password = qEnvironmentVariable("VELTRA_TEST_MARIADB_PASSWORD").toUtf8();
+        const QByteArray sock = socket.toUtf8();
+        QVERIFY2(mysql_real_connect(maria_, "localhost", user.constData(),
+                                    password.isEmpty() ? nullptr : password.constData(), nullptr, 0,
+                                    sock.constData(), 0),
+                 mysql_error(maria_));
+        const QString tag = QString::number(QCoreApplication::applicationPid());
+        mariaDb_ = QStringLiteral("veltra_upd_") + tag;
+        mariaUser_ = QStringLiteral("quentaro_t") + tag;
+        QVERIFY(sql(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(mariaDb_)));
+        QVERIFY(sql(QStringLiteral("CREATE DATABASE %1").arg(mariaDb_)));
+        QVERIFY(sql(QStringLiteral("CREATE TABLE %1.versoes (executavel VARCHAR(60), versao VARCHAR(60))")
+                        .arg(mariaDb_)));
+        // A row of another program comes first: only the main program's counts.
+        QVERIFY(sql(QStringLiteral("INSERT INTO %1.versoes VALUES ('OUTRO', '9999.9.9')").arg(mariaDb_)));
+        QVERIFY(sql(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(mariaUser_)));
+        QVERIFY(sql(
+            QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(mariaUser_, kPassword)));
+        QVERIFY(sql(QStringLiteral("GRANT SELECT ON %1.* TO '%2'@'127.0.0.1'").arg(mariaDb_, mariaUser_)));
+        haveMaria_ = true;
+    }
+
+    void cleanupTestCase() {
+        if (maria_) {
+            if (haveMaria_) {
+                sql(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(mariaDb_));
+                sql(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(mariaUser_));
+            }
+            mysql_close(maria_);
+        }
+        http_.kill();
+        http_.waitForFinished();
+    }
+
+    // The window as designed, and nothing runs before the timer.
+    void windowLayout() {
+        const Install in = newInstall(QString(), {{QStringLiteral("PORTA"), QStringLiteral("1")}});
+        updater::UpdaterOptions options;
+        options.programFolder = in.folder;
+        options.mainProgram = kMain;
+        options.startDelayMs = 60000;
+        updater::UpdaterWindow w(options);
+        QSignalSpy shown(&w, &updater::UpdaterWindow::statusShown);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(501, 319));
+        QVERIFY(w.windowFlags() & Qt::FramelessWindowHint);
+        struct Expect {
+            const char* name;
+            const char* text;
+            int pixels;
+            Qt::Alignment align;
+        };
+        for (const Expect& e : {Expect{"sistema", "VELTRANOSIUM", 27, Qt::AlignRight},
+                                Expect{"descr_sistema", "Mardevolo", 13, Qt::AlignRight},
+                                Expect{"Label1", "QUENTARO", 27, Qt::AlignLeft},
+                                Expect{"LBLStatus", "", 13, Qt::AlignHCenter}}) {
+            auto* l = w.findChild<QLabel*>(QLatin1String(e.name));
+            QVERIFY2(l, e.name);
+            QCOMPARE(l->text(), QString::fromUtf8(e.text));
+            QCOMPARE(l->font().pixelSize(), e.pixels);
+            QVERIFY(l->font().bold());
+            QVERIFY(l->alignment() & e.align);
+        }
+        QProgressBar* bar = w.progressBar();
+        QCOMPARE(bar->size(), QSize(501, 17));
+        QCOMPARE(bar->geometry().bottom(), w.height() - 1);
+        QVERIFY(bar->styleSheet().contains(QLatin1String("#FFA766")));  // $66A7FF
+        QVERIFY(bar->styleSheet().contains(QLatin1String("#1F1225")));  // $25121F
+        const QRect screen = w.screen()->availableGeometry();
+        QVERIFY(qAbs(w.frameGeometry().center().x() - screen.center().x()) <= 1);
+        QVERIFY(qAbs(w.frameGeometry().center().y() - screen.center().y()) <= 1);
+        QTest::qWait(200);
+        QCOMPARE(shown.count(), 0);
+        // The picture is drawn: the background is not a single flat colour.
+        const QImage img = w.grab().toImage();
+        QVERIFY(img.pixelColor(5, 5) != img.pixelColor(img.width() - 5, 250));
+    }
+
+    void versions_data() {
+        QTest::addColumn<QString>("local");  // empty: no main program file
+        QTest::addColumn<QString>("published");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("newer release") << "2023.101.102"
+                                       << "2023.101.103" << true;
+        QTest::newRow("same release") << "2023.101.102"
+                                      << "2023.101.102" << false;
+        QTest::newRow("older release") << "2023.101.102"
+                                       << "2023.101.101" << false;
+        QTest::newRow("1.10.0 against 1.9.9 (1100 > 199)") << "1.10.0"
+                                                           << "1.9.9" << false;
+        QTest::newRow("1.2.3 against 1.10.0 (123 < 1100)") << "1.2.3"
+                                                           << "1.10.0" << true;
+        QTest::newRow("2150.1.1 read as 215011 (above 215010)") << "2150.1.0"
+                                                                << "2150.1.1" << true;
+        QTest::newRow("2150.1.1 read as 215011 (below 2023101102)") << "2023.101.102"
+                                                                    << "2150.1.1" << false;
+        QTest::newRow("21501.100.100 beyond 32 bits reads 0") << "0.0.1"
+                                                              << "21501.100.100" << false;
+        QTest::newRow("empty published version reads 0") << "0.0.1"
+                                                         << "" << false;
+        QTest::newRow("no main program file reads 0") << ""
+                                                      << "0.0.1" << true;
+    }
+
+    // Answering No downloads nothing; the main program starts all the same.
+    void versions() {
+        QFETCH(QString, local);
+        QFETCH(QString, published);
+        QFETCH(bool, offered);
+        if (!requireMaria()) return;
+        setPublished(published);
+        const Install in = newInstall(local);
+        const Run r = runUpdater(in, {dlg::No});
+        QCOMPARE(questions(r), offered
+                                   ? QStringList{QStringLiteral("Existe uma nova versão. Deseja atualizar ?")}
+                                   : QStringList{});
+        QCOMPARE(r.messages.size(), offered ? 1 : 0);
+        QCOMPARE(r.statuses.value(0), QStringLiteral("Conectando ao servidor..."));
+        QCOMPARE(requestsOf(in), QStringList{});
+        QVERIFY(!QFile::exists(QDir(in.folder).filePath(QStringLiteral("Veltrapak.zip"))));
+        if (!local.isEmpty()) verifyRestarted(in);
+        QCOMPARE(traceLines(in), QStringList{});  // nothing to report
+    }
+
+    void versionNumbers_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("number");
+        QTest::newRow("dotted") << "2023.101.102" << qint64(2023101102);
+        QTest::newRow("largest") << "2147.483.647" << qint64(2147483647);
+        QTest::newRow("one above") << "2147.483.648" << qint64(0);
+        QTest::newRow("letters") << "1.0a" << qint64(0);
+        QTest::newRow("blank inside") << "1. 0" << qint64(0);
+        QTest::newRow("empty") << "" << qint64(0);
+        QTest::newRow("only dots") << ".." << qint64(0);
+    }
+
+    // Texts that are not version numbers read as 0, on both sides.
+    void versionNumbers() {
+        QFETCH(QString, text);
+        QFETCH(qint64, number);
+        QCOMPARE(updater::versionNumber(text), number);
+    }
+
+    void goodArchive_data() {
+        QTest::addColumn<bool>("announcesSize");
+        QTest::newRow("server announces the size") << true;
+        QTest::newRow("server announces no size") << false;
+    }
+
+    // A signed archive is unpacked over the program folder and the new
+    // program started.
+    void goodArchive() {
+        QFETCH(bool, announcesSize);
+        if (!requireMaria()) return;
+        setPublished(QStringLiteral("2023.101.103"));
+        const Install in = newInstall(QStringLiteral("2023.101.102"));
+        writeFile(QDir(in.folder).filePath(QStringLiteral("VeltraverFTP.ini")), "[x]\r\n");
+        QVERIFY(QDir(in.folder).mkpath(QStringLiteral("docs")));
+        QVERIFY(writeFile(QDir(in.folder).filePath(QStringLiteral("docs/antigo.txt")), "fica"));
+        QByteArray big(3 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < big.size(); ++i) big[i] = char((i * 7919) >> 3);
+        QVERIFY(makeZip(archivePath(in),
+                        {{kMain.toUtf8(), standinWithVersion(QStringLiteral("2023.101.103")), 0755},
+                         {"docs/leia-me.txt", "Nova versão\n", 0644},
+                         {"bin/ferramenta.sh", "#!/bin/sh\necho ok\n", 0750},
+                         {"dados/grande.bin", big, 0640},
+                         {"atalho", "docs/leia-me.txt", 0777, true}}));
+        sign(in, key_);
+        // While the web root holds this flag the server sends no Content-Length.
+        const QString noLength = webRoot_ + QStringLiteral("/.no-length");
+        if (!announcesSize) QVERIFY(writeFile(noLength, ""));
+
+        const qint64 archiveSize = QFileInfo(archivePath(in)).size();
+        const Run r = runUpdater(in, {dlg::Yes});
+        QFile::remove(noLength);
+        QCOMPARE(questions(r), QStringList{QStringLiteral("Existe uma nova versão. Deseja atualizar ?")});
+        QCOMPARE(r.messages.last().text, QStringLiteral("Sistema Atualizado! !"));
+        QCOMPARE(r.messages.last().icon, dlg::Icon::Information);
+
+        const QDir d(in.folder);
+        QCOMPARE(updater::localVersion(d.filePath(kMain)), QStringLiteral("2023.101.103"));
+        QCOMPARE(readFile(d.filePath(QStringLiteral("docs/leia-me.txt"))), QByteArray("Nova versão\n"));
+        QCOMPARE(readFile(d.filePath(QStringLiteral("docs/antigo.txt"))), QByteArray("fica"));
+        QCOMPARE(readFile(d.filePath(QStringLiteral("dados/grande.bin"))), big);
+        QCOMPARE(QFile::symLinkTarget(d.filePath(QStringLiteral("atalho"))),
+                 d.filePath(QStringLiteral("docs/leia-me.txt")));
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(d.filePath(kMain)).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0755u);
+        QCOMPARE(::stat(QFile::encodeName(d.filePath(QStringLiteral("bin/ferramenta.sh"))).constData(), &st),
+                 0);
+        QCOMPARE(st.st_mode & 0777, 0750u);
+        QCOMPARE(::stat(QFile::encodeName(d.filePath(QStringLiteral("dados/grande.bin"))).constData(), &st),
+                 0);
+        QCOMPARE(st.st_mode & 0777, 0640u);
+        QVERIFY(!d.exists(QStringLiteral("Veltrapak.zip")));
+        QVERIFY(!d.exists(QStringLiteral("VeltraverFTP.ini")));
+        for (const QString& f : filesUnder(in.folder))
+            QVERIFY2(!f.contains(QLatin1String("tmp")), qPrintable(f));
+
+        // Archive and signature fetched with the designed User-Agent.
+        const QString prefix = in.webPrefix + QStringLiteral("/oplem/Veltrapak.zip");
+        QCOMPARE(requestsOf(in),
+                 (QStringList{prefix + '\t' + kUserAgent, prefix + QStringLiteral(".sig\t") + kUserAgent}));
+
+        // Progress in the status line: megabytes, with a percentage only when the size is known.
+        static const QRegularExpression withPct(
+            QStringLiteral("^Baixando \\.\\.\\. \\d+[.,]\\d{3} MBs Download em \\.\\.\\. (\\d+)%$"));
+        static const QRegularExpression noPct(QStringLiteral("^Baixando \\.\\.\\. \\d+[.,]\\d{3} MBs$"));
+        QStringList downloading;
+        for (const QString& s : r.statuses)
+            if (s.startsWith(QLatin1String("Baixando"))) downloading.append(s);
+        QVERIFY(!downloading.isEmpty());
+        // Before the answer's headers arrive the size is not known yet.
+        static const QRegularExpression nothingYet(QStringLiteral("^Baixando \\.\\.\\. 0[.,]000 MBs$"));
+        for (const QString& s : downloading) {
+            if (announcesSize)
+                QVERIFY2(withPct.match(s).hasMatch() || nothingYet.match(s).hasMatch(), qPrintable(s));
+            else
+                QVERIFY2(noPct.match(s).hasMatch(), qPrintable(s));
+        }
+        // The last figure is the whole archive in megabytes (bytes divided by 1024 twice).
+        const QString amount = QLocale::system().toString(double(archiveSize) / 1048576.0, 'f', 3);
+        QVERIFY2(
+            downloading.last().startsWith(QStringLiteral("Baixando ... ") + amount + QStringLiteral(" MBs")),
+            qPrintable(downloading.last()));
+        if (announcesSize) QCOMPARE(withPct.match(downloading.last()).captured(1), QStringLiteral("100"));
+        QVERIFY(r.statuses.contains(QStringLiteral("Download Finalizado ...")));
+        QCOMPARE(r.progressAtEnd, 0);
+        verifyRestarted(in);
+    }
+
+    void refusedArchives_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");  // part of the trace line
+        QTest::newRow("tampered archive") << "tampered"
+                                          << "assinatura não confere";
+        QTest::newRow("signature of another key") << "wrong-key"
+                                                  << "assinatura não confere";
+        QTest::newRow("missing signature") << "no-signature"
+                                           << "assinatura:";
+        QTest::newRow("entry climbing out (../x)") << "dotdot"
+                                                   << "entrada recusada: ../";
+        QTest::newRow("absolute entry") << "absolute"
+                                        << "entrada recusada: /";
+        QTest::newRow("link pointing outside") << "link-out"
+                                               << "link recusado: saida";
+        QTest::newRow("truncated archive") << "truncated"
+                                           << "";
+        QTest::newRow("damaged entry, signed as it is") << "damaged"
+                                                        << "dados.bin";
+        QTest::newRow("no archive on the server") << "absent"
+                                                  << "";
+        QTest::newRow("server unreachable") << "no-server"
+                                            << "";
+    }
+
+    // A refused or failed archive changes nothing, leaves no archive behind
+    // and the main program starts all the same, without a message.
+    void refusedArchives() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (!requireMaria()) return;
+        setPublished(QStringLiteral("2.0.0"));
+        QMap<QString, QString> overrides;
+        if (kind == QLatin1String("no-server")) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            const quint16 port = probe.serverPort();
+            probe.close();
+            overrides[QStringLiteral("SERVIDOR_ATUALIZACAO")] =
+                QStringLiteral("http://127.0.0.1:%1").arg(port);
+        }
+        const Install in = newInstall(QStringLiteral("1.0.0"), overrides);
+        const QString outside = work_.filePath(QStringLiteral("fora-%1.txt").arg(caseNo_));
+        QList<ZipEntry> entries{{"novo.txt", "novo", 0644}, {kMain.toUtf8(), "#!/bin/sh\nexit 0\n", 0755}};
+        if (kind == QLatin1String("dotdot"))
+            entries.append({QStringLiteral("../fora-%1.txt").arg(caseNo_).toUtf8(), "x", 0644});
+        if (kind == QLatin1String("absolute")) entries.append({outside.toUtf8(), "x", 0644});
+        if (kind == QLatin1String("link-out")) entries.append({"saida", "../../..", 0777, true});
+        QByteArray noise(256 * 1024, '\0');
+        for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+        if (kind == QLatin1String("damaged")) entries.append({"dados.bin", noise, 0644});
+        if (kind != QLatin1String("absent")) QVERIFY(makeZip(archivePath(in), entries));
+        if (kind == QLatin1String("truncated")) {
+            QByteArray data = readFile(archivePath(in));
+            data.chop(data.size() / 3);
+            QVERIFY(writeFile(archivePath(in), data));
+        }
+        if (kind == QLatin1String("damaged")) {
+            // The last entry's data damaged: its check sum fails after the others were read.
+            QByteArray data = readFile(archivePath(in));
+            const qsizetype central =
+                data.lastIndexOf(QByteArray("PK\x01\x02", 4), data.lastIndexOf("dados.bin"));
+            QVERIFY(central > 0);
+            for (qsizetype i = central - 2000; i < central - 1000; ++i) data[i] = char(data[i] ^ 0x5A);
+            QVERIFY(writeFile(archivePath(in), data));
+        }
+        if (kind == QLatin1String("wrong-key"))
+            sign(in, otherKey_);
+        else if (kind != QLatin1String("no-signature") && kind != QLatin1String("absent"))
+            sign(in, key_);
+        if (kind == QLatin1String("tampered")) {
+            QByteArray data = readFile(archivePath(in));
+            const qsizetype at = data.indexOf("novo");
+            QVERIFY(at > 0);
+            data[at] = 'N';
+            QVERIFY(writeFile(archivePath(in), data));
+        }
+        const QByteArray oldMain = readFile(QDir(in.folder).filePath(kMain));
+        const QStringList before = filesUnder(in.folder);
+
+        const Run r = runUpdater(in, {dlg::Yes});
+        QCOMPARE(questions(r).size(), 1);
+        QCOMPARE(r.messages.size(), 1);  // the question only
+        QCOMPARE(readFile(QDir(in.folder).filePath(kMain)), oldMain);
+        QVERIFY(!QFile::exists(QDir(in.folder).filePath(QStringLiteral("novo.txt"))));
+        QVERIFY(!QFile::exists(outside));
+        QVERIFY(!QFile::exists(QDir(in.folder).filePath(QStringLiteral("Veltrapak.zip"))));
+        verifyRestarted(in);
+        QStringList after = filesUnder(in.folder);
+        after.removeAll(QStringLiteral("restarted.txt"));
+        after.removeAll(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
+                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        QCOMPARE(after, before);
+        const QStringList trace = traceLines(in);
+        QCOMPARE(trace.size(), 1);
+        QVERIFY2(traceText(trace[0]).startsWith(QStringLiteral("Atualização não aplicada: ") + reason),
+                 qPrintable(trace[0]));
+        QCOMPARE(r.progressAtEnd, 0);
+    }
+
+    void protocols_data() {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<bool>("firebird");
+        QTest::newRow("mysql") << "mysql" << false;
+        QTest::newRow("MariaDB-10") << "MariaDB-10" << false;
+        QTest::newRow("firebirdd-2.5") << "firebirdd-2.5" << true;
+        QTest::newRow("empty protocol") << "" << true;
+    }
+
+    // Each protocol of the table reaches its database and reads the version.
+    void protocols() {
+        QFETCH(QString, protocol);
+        QFETCH(bool, firebird);
+        QMap<QString, QString> overrides{{QStringLiteral("PROTOCOLO"), protocol}};
+        if (firebird) {
+            const QString db = work_.filePath(QStringLiteral("versoes%1.fdb").arg(caseNo_));
+            fbdb::Connection::createDatabase(db, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+            fbdb::Connection c;
+            c.setDatabaseName(db);
+            c.setUser(QStringLiteral("SYSDBA"));
+            c.setPassword(QStringLiteral("masterkey"));
+            c.open();
+            {
+                fbdb::Transaction t(c, fbdb::Isolation::ReadCommitted, QStringLiteral("t"));
+                fbdb::TransactionGuard g(t);
+                fbdb::Query q(t);
+                q.setSql(QStringLiteral("CREATE TABLE versoes (executavel VARCHAR(60), versao VARCHAR(60))"));
+                q.exec();
+                g.commit();
+            }
+            {
+                fbdb::Transaction t(c, fbdb::Isolation::ReadCommitted, QStringLiteral("t"));
+                fbdb::TransactionGuard g(t);
+                fbdb::Query q(t);
+                q.setSql(QStringLiteral("INSERT INTO versoes VALUES (?, ?)"));
+                q.setParams({QStringLiteral("OUTRO"), QStringLiteral("0.0.1")});
+                q.exec();
+                q.setParams({QStringLiteral("VELTRANOSIUM"), QStringLiteral("3.0.0")});
+                q.exec();
+                g.commit();
+            }
+            c.close();
+            overrides[QStringLiteral("HOST")] = QString();
+            overrides[QStringLiteral("BANCO")] = db;
+            overrides[QStringLiteral("USUARIO")] = QStringLiteral("SYSDBA");
+        } else {
+            if (!requireMaria()) return;
+            setPublished(QStringLiteral("3.0.0"));
+        }
+        const Install in = newInstall(QStringLiteral("2.9.9"), overrides);
+        const Run r = runUpdater(in, {dlg::No});
+        QCOMPARE(questions(r).size(), 1);
+        QCOMPARE(traceLines(in), QStringList{});
+        verifyRestarted(in);
+    }
+
+    void unreachableDatabase_data() {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("library");
+        QTest::newRow("mysql") << "mysql"
+                               << "libmariadb.so.3";
+        QTest::newRow("firebirdd-2.5") << "firebirdd-2.5"
+                                       << "libfbclient.so.2";
+        QTest::newRow("unknown protocol") << "outro"
+                                          << "";
+    }
+
+    // No connection: two trace lines, never the password, the program restarted.
+    void unreachableDatabase() {
+        QFETCH(QString, protocol);
+        QFETCH(QString, library);
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(probe.serverPort());
+        probe.close();
+        const Install in =
+            newInstall(QStringLiteral("1.0.0"), {{QStringLiteral("PORTA"), port},
+                                                 {QStringLiteral("PROTOCOLO"), protocol},
+                                                 {QStringLiteral("BANCO"), QStringLiteral("quentaro01")},
+                                                 {QStringLiteral("USUARIO"), QStringLiteral("quentaro01")}});
+        QVERIFY(!QFileInfo::exists(QDir(in.folder).filePath(QStringLiteral("LOGS"))));
+        const Run r = runUpdater(in, {});
+        QCOMPARE(r.messages.size(), 0);
+        QCOMPARE(r.statuses, QStringList{QStringLiteral("Conectando ao servidor...")});
+        const QStringList trace = traceLines(in);
+        QCOMPARE(trace.size(), 2);
+        static const QRegularExpression form(QStringLiteral("^\\|[^|]+\\|[^|]+\\|VeltraRenovax\\|"));
+        for (const QString& line : trace) QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
+        QVERIFY(
+            traceText(trace[0]).startsWith(QStringLiteral("Erro ao tentar conectar no banco de dados! ")));
+        QVERIFY(traceText(trace[0]).size() >
+                QStringLiteral("Erro ao tentar conectar no banco de dados! ").size());
+        QCOMPARE(traceText(trace[1]),
+                 QStringLiteral("127.0.0.1 quentaro01 %1 %2 quentaro01 %3").arg(library, protocol, port));
+        const QString logs = QDir(in.folder).filePath(QStringLiteral("LOGS"));
+        for (const QString& f : QDir(logs).entryList(QDir::Files)) {
+            const QByteArray bytes = readFile(QDir(logs).filePath(f));
+            QVERIFY(!bytes.contains(kPassword.toUtf8()));
+        }
+        verifyRestarted(in);
+    }
+
+    // A trace folder that cannot be made is reported once; the run goes on.
+    void logFolderCannotBeMade() {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const QString port = QString::number(probe.serverPort());
+        probe.close();
+        const Install in = newInstall(QStringLiteral("1.0.0"), {{QStringLiteral("PORTA"), port}});
+        QVERIFY(writeFile(QDir(in.folder).filePath(QStringLiteral("LOGS")), "um arquivo no lugar da pasta"));
+        const Run r = runUpdater(in, {});
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.messages[0].icon, dlg::Icon::Error);
+        QVERIFY2(
+            r.messages[0].text.startsWith(QStringLiteral("Não foi possível criar o sub-diretório de log")),
+            qPrintable(r.messages[0].text));
+        verifyRestarted(in);
+    }
+
+    // Empty port means 0; absent keys keep the defaults.
+    void settingsDefaults() {
+        QTemporaryDir dir;
+        writeFile(QDir(dir.path()).filePath(updater::settingsFileName()), "[VeltraRenovax]\r\nHOST=h\r\n");
+        updater::Settings s = updater::loadSettings(dir.path());
+        QCOMPARE(s.port, 3306);
+        QCOMPARE(s.database, QStringLiteral("quentaro01"));
+        QCOMPARE(s.user, QStringLiteral("quentaro01"));
+        QCOMPARE(s.protocol, QStringLiteral("mysql"));
+        writeFile(QDir(dir.path()).filePath(updater::settingsFileName()),
+                  "[VeltraRenovax]\r\nPORTA=\r\nPROTOCOLO=\r\nSENHA=simples\r\n");
+        s = updater::loadSettings(dir.path());
+        QCOMPARE(s.port, 0);
+        QCOMPARE(s.protocol, QString());
+        QCOMPARE(s.password, QStringLiteral("simples"));
+    }
+
+    // Running copies of the main program, in any folder and letter case, are
+    // closed even without an update; one that ignores the request is killed.
+    void closesRunningMainProgram() {
+        if (!requireMaria()) return;
+        setPublished(QStringLiteral("1.0.0"));
+        const Install in = newInstall(QStringLiteral("1.0.0"));
+        struct Copy {
+            QString name, mode;
+            std::unique_ptr<QProcess> process;
+            QString file;
+        };
+        std::vector<Copy> copies;
+        copies.push_back({kMain.toLower(), QStringLiteral("--wait"), nullptr, {}});
+        copies.push_back({QStringLiteral("VeltranosiumTST"), QStringLiteral("--ignore"), nullptr, {}});
+        copies.push_back({QStringLiteral("outro_programa"), QStringLiteral("--wait"), nullptr, {}});
+        int n = 0;
+        for (Copy& c : copies) {
+            const QString dir = work_.filePath(QStringLiteral("copia%1_%2").arg(caseNo_).arg(++n));
+            QDir().mkpath(dir);
+            const QString exe = QDir(dir).filePath(c.name);
+            QVERIFY(QFile::copy(QStringLiteral(STANDIN_PATH), exe));
+            c.file = QDir(dir).filePath(QStringLiteral("estado.txt"));
+            QVERIFY(writeFile(c.file, ""));
+            c.process = std::make_unique<QProcess>();
+            c.process->start(exe, {c.mode, c.file});
+            QVERIFY(c.process->waitForStarted());
+            QTRY_COMPARE_WITH_TIMEOUT(readFile(c.file), QByteArray("started"), 10000);
+        }
+        const Run r = runUpdater(in, {}, 1000);
+        QCOMPARE(r.messages.size(), 0);
+
+        QVERIFY(copies[0].process->waitForFinished(10000));
+        QCOMPARE(copies[0].process->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(readFile(copies[0].file), QByteArray("term"));
+
+        QVERIFY(copies[1].process->waitForFinished(10000));
+        QCOMPARE(copies[1].process->exitStatus(), QProcess::CrashExit);
+        QCOMPARE(readFile(copies[1].file), QByteArray("started"));
+
+        QCOMPARE(copies[2].process->state(), QProcess::Running);
+        copies[2].process->kill();
+        copies[2].process->waitForFinished();
+        verifyRestarted(in);
+    }
+
+    // The maker's commands refuse what they cannot do.
+    void signingCommands() {
+        const AdminRun help = runAdmin({QStringLiteral("--help")});
+        QVERIFY(help.out.contains(QLatin1String("create-signing-key")));
+        QVERIFY(help.out.contains(QLatin1String("sign-update")));
+        QCOMPARE(runAdmin({QStringLiteral("create-signing-key"), key_.path}).rc, 1);  // never overwritten
+        QCOMPARE(runAdmin({QStringLiteral("sign-update"), work_.filePath(QStringLiteral("nada.zip")),
+                           QStringLiteral("--key"), key_.path})
+                     .rc,
+                 1);
+        QCOMPARE(runAdmin({QStringLiteral("sign-update"), key_.path}).rc, 2);
+        const QString bad = work_.filePath(QStringLiteral("ruim.key"));
+        writeFile(bad, "nao e chave");
+        writeFile(work_.filePath(QStringLiteral("a.zip")), "x");
+        QCOMPARE(runAdmin({QStringLiteral("sign-update"), work_.filePath(QStringLiteral("a.zip")),
+                           QStringLiteral("--key"), bad})
+                     .rc,
+                 1);
+        QVERIFY(!QFile::exists(work_.filePath(QStringLiteral("a.zip.sig"))));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int rc = 0;
+    {
+        TestUpdater t;
+        rc = QTest::qExec(&t, argc, argv);
+    }
+    fbdb::shutdown();
+    return rc;
+}
+
+#include "tst_updater.moc"
