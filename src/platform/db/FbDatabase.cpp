@@ -1,4 +1,4 @@
-#include "FbDatabase.h"
+#include "platform/db/FbDatabase.h"
 
 #include <firebird/Interface.h>
 
@@ -12,11 +12,11 @@
 #include <mutex>
 #include <optional>
 
-#include "../text/Codepage.h"
+#include "platform/text/Codepage.h"
 
 using namespace Firebird;
 
-namespace fbdb {
+namespace platform::db {
 
 namespace {
 
@@ -44,7 +44,7 @@ QString decodeServerText(const char* data, size_t len) {
     QByteArray bytes(data, qsizetype(len));
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString s = utf8.decode(bytes);
-    if (utf8.hasError()) return textcp::decode(bytes, 1252);
+    if (utf8.hasError()) return platform::text::decode(bytes, 1252);
     return s;
 }
 
@@ -995,4 +995,4 @@ void shutdown() {
     dispatcher()->shutdown(st(), 0, fb_shutrsn_app_stopped);
 }
 
-}  // namespace fbdb
+}  // namespace platform::db
