@@ -42,17 +42,6 @@ class TestDbUpdate : public QObject {
                   QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {t});
         return FieldText(Query1, QStringLiteral("N")) == QLatin1String("1");
     }
-    static bool waitForOutput(QProcess& p, const QByteArray& what, int ms = 60000) {
-        QElapsedTimer t;
-        t.start();
-        QByteArray seen;
-        while (t.elapsed() < ms) {
-            p.waitForReadyRead(100);
-            seen += p.readAllStandardOutput();
-            if (seen.contains(what)) return true;
-        }
-        return false;
-    }
     QStringList helperArgs(const QString& mode = QString()) {
         QStringList a{db->name(), db->user(), db->password(), folder->path()};
         if (!mode.isEmpty()) a << mode;
@@ -300,7 +289,7 @@ private slots:
         dm->close();
         QProcess first;
         first.start(QStringLiteral(UPDATE_HELPER), helperArgs(QStringLiteral("hold-report")));
-        QVERIFY(waitForOutput(first, "REPORT"));
+        QVERIFY(testing::waitForOutput(first, "REPORT", 60000));
         // Started while the first one's report is open, the second finds the work done.
         QProcess second;
         second.start(QStringLiteral(UPDATE_HELPER), helperArgs());
@@ -324,7 +313,7 @@ private slots:
         script(80, "CREATE TABLE T80 (X INTEGER)\n");
         QProcess holder;
         holder.start(QStringLiteral(UPDATE_HELPER), helperArgs(QStringLiteral("lock")));
-        QVERIFY(waitForOutput(holder, "LOCKED"));
+        QVERIFY(testing::waitForOutput(holder, "LOCKED", 60000));
         folder->clearTrace();
         platform::dialogs::Recorder rec;
         SplashScreen splash;

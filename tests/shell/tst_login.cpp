@@ -39,12 +39,6 @@ class TestLogin : public QObject {
     platform::access::AccessControl& ac() { return *w->accessControl(); }
     int userRows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADUSER")).toInt(); }
 
-    // Clicks a window's button by its name.
-    static void click(QWidget* window, const char* button) {
-        auto* b = window->findChild<QPushButton*>(QLatin1String(button));
-        QVERIFY2(b, button);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     // A user of the test's own (created when missing), with a known password;
     // logged in when asked. 0 when that fails.
     int ownUser(const QString& login, const QString& password, bool privileged, bool logIn) {
@@ -257,7 +251,7 @@ private slots:
             QVERIFY(rights.setChecked(QStringLiteral("frmCadStatus|Salvar"), true));
             QVERIFY(rights.setChecked(QStringLiteral("mnuPlanoTrabalho"), true));
             rights.show();
-            click(&rights, "btGravar");
+            testing::clickButton(&rights, "btGravar");
             QVERIFY(!rights.isVisible());
         }
         QCOMPARE(ac().formRightsOf(profileId), QSet<QString>{QStringLiteral("frmCadStatus|Salvar")});
@@ -395,21 +389,21 @@ private slots:
         rec.onModal = [&](QDialog* d) {
             auto* e = qobject_cast<platform::access::UserEditDialog*>(d);
             QVERIFY(e);
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             e->nameEdit->setText(QStringLiteral("José"));
             e->loginEdit->setText(QStringLiteral("gestor"));
             e->passwordEdit->setText(QStringLiteral("a"));
             e->confirmEdit->setText(QStringLiteral("a"));
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             e->loginEdit->setText(QStringLiteral("jose"));
             e->confirmEdit->setText(QStringLiteral("b"));
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             QVERIFY(e->isVisible());
             e->confirmEdit->setText(QStringLiteral("a"));
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             QVERIFY(!e->isVisible());
         };
-        click(&users, "btIncluir");
+        testing::clickButton(&users, "btIncluir");
         QCOMPARE(rec.messageTexts(), (QStringList{QStringLiteral("Informe o nome do usuário."),
                                                   QStringLiteral("Já existe um usuário com este login."),
                                                   QStringLiteral("A confirmação não confere com a senha.")}));
@@ -426,17 +420,17 @@ private slots:
         select(QStringLiteral("jose"));
         rec.clear();
         rec.answer(platform::dialogs::No);
-        click(&users, "btExcluir");
+        testing::clickButton(&users, "btExcluir");
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Deseja excluir este usuário ?")});
         QCOMPARE(users.table()->rowCount(), before + 1);
         rec.answer(platform::dialogs::Yes);
-        click(&users, "btExcluir");
+        testing::clickButton(&users, "btExcluir");
         QCOMPARE(users.table()->rowCount(), before);
         QCOMPARE(userRows(), before);
         QVERIFY(!ac().checkLogin(QStringLiteral("jose"), QStringLiteral("a")));
         QVERIFY(ac().checkLogin(QStringLiteral("gestor"), QStringLiteral("g3stor")));
         select(QStringLiteral("gestor"));
-        click(&users, "btExcluir");
+        testing::clickButton(&users, "btExcluir");
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("O usuário em uso não pode ser excluído."));
         QCOMPARE(users.table()->rowCount(), before);
         QCOMPARE(userRows(), before);
@@ -496,10 +490,10 @@ private slots:
                 e->passwordEdit->setText(QStringLiteral("s"));
                 e->confirmEdit->setText(QStringLiteral("s"));
             }
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             stillOpen = e->isVisible();
         };
-        click(&users, "btIncluir");
+        testing::clickButton(&users, "btIncluir");
         QCOMPARE(rec.messageTexts(), QStringList{message});
         QVERIFY(stillOpen);
         QCOMPARE(userRows(), before);
@@ -513,11 +507,11 @@ private slots:
         cp.currentEdit->setText(QStringLiteral("errada"));
         cp.newEdit->setText(QStringLiteral("nova"));
         cp.confirmEdit->setText(QStringLiteral("nova"));
-        click(&cp, "btConfirmar");
+        testing::clickButton(&cp, "btConfirmar");
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("Senha atual incorreta."));
         QVERIFY(cp.isVisible());
         cp.currentEdit->setText(QStringLiteral("antiga"));
-        click(&cp, "btConfirmar");
+        testing::clickButton(&cp, "btConfirmar");
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("Senha alterada com sucesso."));
         QVERIFY(!cp.isVisible());
         QVERIFY(ac().checkLogin(QStringLiteral("trocador"), QStringLiteral("nova")));

@@ -38,12 +38,6 @@ class TestLostConnection : public QObject {
 
     platform::access::AccessControl& ac() { return *w->accessControl(); }
 
-    static void click(QWidget* window, const char* button) {
-        auto* b = window->findChild<QPushButton*>(QLatin1String(button));
-        QVERIFY2(b, button);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
     // Ends the data module's attachment from a second one, as a server
     // administrator or a network failure would.
     void dropConnection() {
@@ -160,14 +154,14 @@ private slots:
                 if (users->table()->item(r, 0)->text() == QLatin1String("outro"))
                     users->table()->setCurrentCell(r, 0);
             dropConnection();
-            click(users, "btAlterar");
-            click(users, "btPermissoes");
+            testing::clickButton(users, "btAlterar");
+            testing::clickButton(users, "btPermissoes");
             rec.answer(platform::dialogs::Yes);
-            click(users, "btExcluir");
+            testing::clickButton(users, "btExcluir");
             QCOMPARE(users->table()->rowCount(), 0);
-            click(users, "btIncluir");
+            testing::clickButton(users, "btIncluir");
             QVERIFY(users->isVisible());
-            click(users, "btFechar");
+            testing::clickButton(users, "btFechar");
             QVERIFY(!users->isVisible());
         };
         w->action(QStringLiteral("mnuUsuarios"))->trigger();
@@ -189,7 +183,7 @@ private slots:
             if (!users) return;
             reopened = true;
             QCOMPARE(users->table()->rowCount(), 0);
-            click(users, "btFechar");
+            testing::clickButton(users, "btFechar");
             QVERIFY(!users->isVisible());
         };
         w->action(QStringLiteral("mnuUsuarios"))->trigger();
@@ -202,7 +196,7 @@ private slots:
         verifyReported(rec);
         rights.show();
         QVERIFY(!rights.findChild<QPushButton*>(QStringLiteral("btGravar"))->isEnabled());
-        click(&rights, "btCancelar");
+        testing::clickButton(&rights, "btCancelar");
         QVERIFY(!rights.isVisible());
     }
 

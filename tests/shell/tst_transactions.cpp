@@ -64,12 +64,6 @@ class TestTransactions : public QObject {
         };
     }
 
-    void clickButton(QWidget* window, const char* name) {
-        auto* b = window->findChild<QPushButton*>(QLatin1String(name));
-        QVERIFY2(b, name);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
 private slots:
     void initTestCase() {
         VELTRA_REQUIRE_SERVER_CONFIG();
@@ -115,8 +109,8 @@ private slots:
                      ++seen;
                      verifyNothingRuns(qPrintable(d->objectName()));
                      if (qobject_cast<shell::AboutDialog*>(d)) {
-                         clickButton(d, "btAtualizacoes");
-                         clickButton(d, "btFechar");
+                         testing::clickButton(d, "btAtualizacoes");
+                         testing::clickButton(d, "btFechar");
                      }
                  };
                  w->action(QStringLiteral("mnuSobre"))->trigger();
@@ -129,21 +123,21 @@ private slots:
                      opened << d->objectName();
                      verifyNothingRuns(qPrintable(d->objectName()));
                      if (auto* users = qobject_cast<platform::access::UsersWindow*>(d)) {
-                         clickButton(users, "btIncluir");
+                         testing::clickButton(users, "btIncluir");
                          for (int r = 0; r < users->table()->rowCount(); ++r)
                              if (users->table()->item(r, 0)->text() == QLatin1String("maria"))
                                  users->table()->setCurrentCell(r, 0);
-                         clickButton(users, "btPermissoes");
-                         clickButton(users, "btFechar");
+                         testing::clickButton(users, "btPermissoes");
+                         testing::clickButton(users, "btFechar");
                      } else if (auto* e = qobject_cast<platform::access::UserEditDialog*>(d)) {
                          e->nameEdit->setText(QStringLiteral("Maria"));
                          e->loginEdit->setText(QStringLiteral("maria"));
                          e->passwordEdit->setText(QStringLiteral("m1"));
                          e->confirmEdit->setText(QStringLiteral("m1"));
-                         clickButton(e, "btConfirmar");
+                         testing::clickButton(e, "btConfirmar");
                      } else if (auto* r = qobject_cast<platform::access::RightsWindow*>(d)) {
                          QVERIFY(r->setChecked(QStringLiteral("mnuSobre"), true));
-                         clickButton(r, "btGravar");
+                         testing::clickButton(r, "btGravar");
                      }
                  };
                  w->action(QStringLiteral("mnuUsuarios"))->trigger();
@@ -161,7 +155,7 @@ private slots:
                      cp->currentEdit->setText(QStringLiteral("inicial"));
                      cp->newEdit->setText(QStringLiteral("nova"));
                      cp->confirmEdit->setText(QStringLiteral("nova"));
-                     clickButton(cp, "btConfirmar");
+                     testing::clickButton(cp, "btConfirmar");
                  };
                  w->action(QStringLiteral("mnuTrocaSenha"))->trigger();
              }},

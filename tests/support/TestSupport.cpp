@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QUuid>
 #include <QtTest>
 
@@ -132,6 +134,24 @@ QString scalar(const QString& sql, const QVariantList& params) {
     core::OpenQuery(core::Query3, sql, params);
     if (core::AtEnd(core::Query3)) return QString();
     return core::FieldText(core::Query3, core::DataModule::instance()->Query3.columnName(0));
+}
+
+void clickButton(QWidget* window, const char* name) {
+    auto* b = window->findChild<QPushButton*>(QLatin1String(name));
+    QVERIFY2(b, name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+bool waitForOutput(QProcess& process, const QByteArray& what, int ms) {
+    QElapsedTimer t;
+    t.start();
+    QByteArray seen;
+    while (t.elapsed() < ms) {
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput();
+        if (seen.contains(what)) return true;
+    }
+    return false;
 }
 
 QString traceText(const QString& line) {

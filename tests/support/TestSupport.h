@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
@@ -102,6 +103,13 @@ private:
 void exec(const QString& sql, const QVariantList& params = {});
 // The first column of the first row as text (empty without a row), read in a look-up.
 QString scalar(const QString& sql, const QVariantList& params = {});
+
+// Clicks a window's push button found by its object name; the test fails
+// when the window has none.
+void clickButton(QWidget* window, const char* name);
+// Reads a process's output until it shows `what`; false when it has not
+// within `ms` milliseconds.
+bool waitForOutput(QProcess& process, const QByteArray& what, int ms);
 
 // Strips "|date|time|screen|" from a trace line.
 QString traceText(const QString& line);
