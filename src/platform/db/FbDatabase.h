@@ -249,6 +249,10 @@ private:
     void closeCursor();
     void beforeExecute();
     void buildInput(std::vector<std::uint64_t>& buffer, Firebird::IMessageMetadata*& meta);
+    // What open() and exec() do first: the statement prepared, its input
+    // built and the transaction started.
+    Firebird::ITransaction* startExecution(std::vector<std::uint64_t>& inBuffer,
+                                           Firebird::IMessageMetadata*& inMeta);
     void fetch();
 
     // Statements stay prepared while the query lives: a screen that
