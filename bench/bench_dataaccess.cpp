@@ -12,7 +12,7 @@
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/DbSetup.h"
-#include "db/FbDatabase.h"
+#include "platform/db/FbDatabase.h"
 
 using namespace core;
 
@@ -34,10 +34,10 @@ double viaHelpers(int n) {
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-double viaLayer(fbdb::Connection& c, int n) {
-    fbdb::Transaction tr(c, fbdb::Isolation::ReadCommitted, QStringLiteral("bench"));
+double viaLayer(platform::db::Connection& c, int n) {
+    platform::db::Transaction tr(c, platform::db::Isolation::ReadCommitted, QStringLiteral("bench"));
     // One query for both statements, as the helpers' Query1 does.
-    fbdb::Query q(tr);
+    platform::db::Query q(tr);
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < n; ++i) {
@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
     createDatabase(db, QStringLiteral("SYSDBA"), QStringLiteral("x"));
     double helpers = 0, layer = 0;
     {
-        TDM dm;
+        DataModule dm;
         dm.connect(db, QStringLiteral("SYSDBA"), QStringLiteral("x"));
-        layer = viaLayer(dm.CI_DADOS, n);
+        layer = viaLayer(dm.connection, n);
         helpers = viaHelpers(n);
         dm.close();
     }
@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
     std::printf("helpers with tracing : %9.1f ms (%.1f us per statement)\n", helpers,
                 helpers * 1000 / (2 * n));
     std::printf("ratio helpers/layer  : %9.2f\n", helpers / layer);
-    fbdb::shutdown();
+    platform::db::shutdown();
     return 0;
 }

@@ -16,7 +16,7 @@
 #include <functional>
 
 #include "core/TextUtils.h"
-#include "richtext/RichText.h"
+#include "platform/richtext/RichText.h"
 
 namespace {
 
@@ -106,12 +106,12 @@ int main(int argc, char** argv) {
     }
 
     QString text;
-    const double ourText = bestOf(runs, [&] { text = rtf::toPlainText(data); });
+    const double ourText = bestOf(runs, [&] { text = platform::richtext::toPlainText(data); });
     QString html;
     const double ourHtml = bestOf(runs, [&] {
         QTextDocument doc;
-        rtf::setEditorDefaults(&doc);
-        rtf::read(data, &doc);
+        platform::richtext::setEditorDefaults(&doc);
+        platform::richtext::read(data, &doc);
         html = core::RichTextToHtml(&doc);
     });
     std::printf("document: %lld bytes of RTF, %lld characters of text\n", qlonglong(data.size()),

@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
-#include "ArchiveInstaller.h"
-#include "Download.h"
+#include "updater/ArchiveInstaller.h"
+#include "updater/Download.h"
 
 namespace {
 

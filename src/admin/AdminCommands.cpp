@@ -1,4 +1,4 @@
-#include "AdminCommands.h"
+#include "admin/AdminCommands.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -11,11 +11,11 @@
 
 #include "core/DbSetup.h"
 #include "core/TextUtils.h"
-#include "db/FbDatabase.h"
-#include "ini/IniFile.h"
-#include "richtext/RichText.h"
-#include "secrets/Secrets.h"
-#include "text/Codepage.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/ini/IniFile.h"
+#include "platform/richtext/RichText.h"
+#include "platform/secrets/Secrets.h"
+#include "platform/text/Codepage.h"
 
 namespace admin {
 
@@ -49,7 +49,7 @@ int createDb(QStringList args, QTextStream& in, QTextStream& out, QTextStream& e
     QString password = fromStdin ? readSecretLine(in) : qEnvironmentVariable("ISC_PASSWORD");
     try {
         core::createDatabase(args.first(), user, password);
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         err << "Erro ao criar o banco de dados: " << e.message() << "\n";
         return 1;
     }
@@ -63,7 +63,7 @@ int createKey(QStringList args, QTextStream& out, QTextStream& err) {
         return 2;
     }
     QString why;
-    if (!secrets::createKeyFile(args.first(), &why)) {
+    if (!platform::secrets::createKeyFile(args.first(), &why)) {
         err << "Erro ao criar o arquivo de chave: " << why << "\n";
         return 1;
     }
@@ -72,18 +72,18 @@ int createKey(QStringList args, QTextStream& out, QTextStream& err) {
 }
 
 int protectPassword(QStringList args, QTextStream& in, QTextStream& out, QTextStream& err) {
-    QString keyPath = takeOption(args, QStringLiteral("--key"), secrets::keyFileName());
+    QString keyPath = takeOption(args, QStringLiteral("--key"), platform::secrets::keyFileName());
     if (!args.isEmpty()) {
         err << "uso: veltra-admin protect-password [--key ARQUIVO]  (a senha é lida da entrada padrão)\n";
         return 2;
     }
-    auto key = secrets::loadKey(keyPath);
+    auto key = platform::secrets::loadKey(keyPath);
     if (!key) {
         err << "Arquivo de chave ausente ou inválido: " << keyPath << "\n";
         return 1;
     }
     QString plain = readSecretLine(in);
-    out << secrets::protect(plain, *key) << "\n";
+    out << platform::secrets::protect(plain, *key) << "\n";
     return 0;
 }
 
@@ -116,13 +116,13 @@ int initDemo(QStringList args, QTextStream& out, QTextStream& err) {
             return 1;
         }
     }
-    const QString keyPath = folder.filePath(secrets::keyFileName());
+    const QString keyPath = folder.filePath(platform::secrets::keyFileName());
     QString why;
-    if (!QFileInfo::exists(keyPath) && !secrets::createKeyFile(keyPath, &why)) {
+    if (!QFileInfo::exists(keyPath) && !platform::secrets::createKeyFile(keyPath, &why)) {
         err << "Erro ao criar o arquivo de chave: " << why << "\n";
         return 1;
     }
-    auto key = secrets::loadKey(keyPath);
+    auto key = platform::secrets::loadKey(keyPath);
     if (!key) {
         err << "Arquivo de chave inválido: " << keyPath << "\n";
         return 1;
@@ -136,26 +136,27 @@ int initDemo(QStringList args, QTextStream& out, QTextStream& err) {
     if (!QFileInfo::exists(db)) {
         try {
             core::createDatabase(db, dbUser, dbPassword);
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             err << "Erro ao criar o banco de dados: " << e.message() << "\n";
             return 1;
         }
     }
-    IniFile ini;
+    platform::ini::IniFile ini;
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("NOME_SERVIDOR"), QString());
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR"), QString());
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("BANCO"), db);
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("USUARIO"), dbUser);
-    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA"), secrets::protect(dbPassword, *key));
+    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA"),
+                 platform::secrets::protect(dbPassword, *key));
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("REPOSITORIO"), QString());
     ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SERVIDOR_DOWNLOAD"), QString());
     // The first user of the installation: its password is generated here and kept protected.
-    const QString adminPassword = secrets::randomPassword(10);
+    const QString adminPassword = platform::secrets::randomPassword(10);
     ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("LOGIN"), QStringLiteral("ADMIN"));
     ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("EMAIL"),
                  QStringLiteral("admin@localhost"));
     ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("SENHA"),
-                 secrets::protect(adminPassword, *key));
+                 platform::secrets::protect(adminPassword, *key));
     // The support mailbox of the error report: to be filled by the installer.
     for (const char* k : {"SMTP_HOST", "SMTP_PORT", "EMAIL", "SENHA", "DESTINATARIO"})
         ini.setValue(QStringLiteral("SUPORTE"), QLatin1String(k), QString());
@@ -182,16 +183,16 @@ int rtfCommand(const QString& cmd, QStringList args, QTextStream& out, QTextStre
     }
     const QByteArray data = f.readAll();
     if (cmd == QLatin1String("rtf-to-text")) {
-        if (!rtf::isRtf(data)) {
+        if (!platform::richtext::isRtf(data)) {
             err << "O arquivo não é um texto formatado (RTF): " << args.first() << "\n";
             return 1;
         }
-        out << rtf::toPlainText(data) << "\n";
+        out << platform::richtext::toPlainText(data) << "\n";
         return 0;
     }
     QTextDocument doc;
-    rtf::setEditorDefaults(&doc);
-    if (!rtf::read(data, &doc)) doc.setPlainText(textcp::decodeUtf8OrAnsi(data));
+    platform::richtext::setEditorDefaults(&doc);
+    if (!platform::richtext::read(data, &doc)) doc.setPlainText(platform::text::decodeUtf8OrAnsi(data));
     out << core::RichTextToHtml(&doc) << "\n";
     return 0;
 }

@@ -4,8 +4,8 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "AdminCommands.h"
-#include "db/FbDatabase.h"
+#include "admin/AdminCommands.h"
+#include "platform/db/FbDatabase.h"
 
 int main(int argc, char** argv) {
     // No windows: formatted texts are laid out off screen.
@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
     int rc = admin::run(args, in, out, err);
     out.flush();
     err.flush();
-    fbdb::shutdown();
+    platform::db::shutdown();
     return rc;
 }

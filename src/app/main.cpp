@@ -7,25 +7,31 @@
 #include <QApplication>
 #include <QScreen>
 
-#include "access/AccessControl.h"
+#include "activities/ActivityScreens.h"
+#include "agenda/AgendaScreens.h"
 #include "core/AppInfo.h"
 #include "core/Application.h"
 #include "core/DataModule.h"
 #include "core/DbUpdate.h"
 #include "core/SingleInstance.h"
-#include "core/TOUT0001.h"
+#include "core/SplashScreen.h"
 #include "core/Termination.h"
 #include "core/TraceLog.h"
-#include "db/FbDatabase.h"
-#include "dialogs/Dialogs.h"
-#include "shell/TfrmPrincipal.h"
+#include "framework/FrameworkScreens.h"
+#include "framework/ScreenRegistry.h"
+#include "platform/access/AccessControl.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+#include "projects/ProjectScreens.h"
+#include "shell/MainWindow.h"
+#include "workplan/WorkPlanScreens.h"
 
 int main(int argc, char** argv) {
     core::Application app(argc, argv);
     app.setApplicationName(core::systemName());
     app.setQuitOnLastWindowClosed(false);
     // The program's message boxes carry its title, the single-instance refusal's too.
-    dlg::setApplicationTitle(core::applicationTitle());
+    platform::dialogs::setApplicationTitle(core::applicationTitle());
 
     // One copy per desktop log-on. Side-by-side installations of support (and
     // the tests) may name a distinct instance.
@@ -35,38 +41,46 @@ int main(int argc, char** argv) {
             return 0;
         case core::SingleInstance::Result::Failed:
             core::WriteTrace(guard.failureReason());
-            dlg::error(QStringLiteral("Erro criando memória compartilhada"));
+            platform::dialogs::error(QStringLiteral("Erro criando memória compartilhada"));
             return 1;
         case core::SingleInstance::Result::First:
             break;
     }
-    dlg::installPortugueseTranslations();
+    platform::dialogs::installPortugueseTranslations();
+
+    // Every subsystem describes its screens; the menu, the toolbar and the
+    // user control's rights follow the registry.
+    framework::ScreenRegistry screens;
+    framework::registerScreens(screens);
+    workplan::registerScreens(screens);
+    projects::registerScreens(screens);
+    agenda::registerScreens(screens);
+    activities::registerScreens(screens);
 
     int rc = 0;
     {
-        shell::TfrmPrincipal mainWindow;
+        shell::MainWindow mainWindow(screens);
         QObject::connect(&guard, &core::SingleInstance::activationRequested, &mainWindow,
-                         &shell::TfrmPrincipal::bringToFront);
+                         &shell::MainWindow::bringToFront);
         // Ending the program ends every event loop, a login window's too.
-        QObject::connect(&mainWindow, &shell::TfrmPrincipal::closing, &app,
-                         [] { QCoreApplication::exit(0); });
+        QObject::connect(&mainWindow, &shell::MainWindow::closing, &app, [] { QCoreApplication::exit(0); });
 
-        QObject::connect(&mainWindow, &shell::TfrmPrincipal::loginCancelled, &app, [&mainWindow] {
+        QObject::connect(&mainWindow, &shell::MainWindow::loginCancelled, &app, [&mainWindow] {
             mainWindow.accessControl()->setEnding(true);
             QCoreApplication::exit(0);
         });
-        QObject::connect(&mainWindow, &shell::TfrmPrincipal::closing, &mainWindow,
+        QObject::connect(&mainWindow, &shell::MainWindow::closing, &mainWindow,
                          [&mainWindow] { mainWindow.accessControl()->setEnding(true); });
 
-        core::TDM dataModule;
+        core::DataModule dataModule;
         mainWindow.attachDataModule(dataModule);
         if (!dataModule.DataModuleCreate()) {
-            fbdb::shutdown();
+            platform::db::shutdown();
             return 1;
         }
 
         // The splash brings the database up to date and shows the versions.
-        core::TOUT0001 splash;
+        core::SplashScreen splash;
         splash.show();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // A failed update (no version row, a version that is no number, an
@@ -78,18 +92,18 @@ int main(int argc, char** argv) {
         } catch (const core::UpdateError& e) {
             updateFailed = true;
             updateFailure = e.message();
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             updateFailed = true;
             updateFailure = e.message();
         }
         if (updateFailed) {
             core::WriteTrace(updateFailure.simplified());
-            dlg::error(updateFailure);
+            platform::dialogs::error(updateFailure);
             try {
                 dataModule.close();
-            } catch (const fbdb::Error&) {
+            } catch (const platform::db::Error&) {
             }
-            fbdb::shutdown();
+            platform::db::shutdown();
             return 1;
         }
         splash.FormClose();
@@ -109,9 +123,9 @@ int main(int argc, char** argv) {
         // Transactions still open end with their default action: commit.
         try {
             dataModule.close();
-        } catch (const fbdb::Error&) {
+        } catch (const platform::db::Error&) {
         }
     }
-    fbdb::shutdown();
+    platform::db::shutdown();
     return rc;
 }

@@ -1,4 +1,4 @@
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 
-#include "VersionInfo.h"
-#include "version/VersionRecord.h"
+#include "core/VersionInfo.h"
+#include "platform/version/VersionRecord.h"
 
 namespace core {
 
@@ -72,10 +72,10 @@ QString programPath(const QString& name) {
 QString VersionString() {
     static const QString version = [] {
         if (QCoreApplication::instance()) {
-            if (auto p = verrec::readFromFile(QCoreApplication::applicationFilePath()))
-                return verrec::toString(*p);
+            if (auto p = platform::version::readFromFile(QCoreApplication::applicationFilePath()))
+                return platform::version::toString(*p);
         }
-        return verrec::toString(verrec::partsOf(programVersionRecord()));
+        return platform::version::toString(platform::version::partsOf(programVersionRecord()));
     }();
     return version;
 }

@@ -1,11 +1,11 @@
-#include "Application.h"
+#include "core/Application.h"
 
 #include <exception>
 
-#include "DataModule.h"
-#include "TraceLog.h"
-#include "db/FbDatabase.h"
-#include "dialogs/Dialogs.h"
+#include "core/DataModule.h"
+#include "core/TraceLog.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace core {
 
@@ -14,13 +14,13 @@ namespace {
 // Work left running on the shared transaction by a handler that failed
 // without a guard; a guarded change has already been rolled back.
 void abandonOpenWork() {
-    TDM* dm = TDM::instance();
+    DataModule* dm = DataModule::instance();
     if (!dm) return;
-    fbdb::Transaction& t = dm->IBTransaction1;
+    platform::db::Transaction& t = dm->workTransaction;
     if (!t.active() || t.guarded()) return;
     try {
         t.rollback();
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
     }
 }
 
@@ -31,7 +31,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         ShowUncaughtError(e.message());
     } catch (const std::exception& e) {
         ShowUncaughtError(QString::fromLocal8Bit(e.what()));
@@ -42,7 +42,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 void ShowUncaughtError(const QString& message) {
     abandonOpenWork();
     WriteTrace(message);
-    dlg::showException(message);
+    platform::dialogs::showException(message);
 }
 
 }  // namespace core

@@ -1,21 +1,21 @@
-#include "DataAccess.h"
+#include "core/DataAccess.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
 
-#include "AppInfo.h"
-#include "InstallationKey.h"
-#include "TextUtils.h"
-#include "TraceLog.h"
-#include "secrets/Secrets.h"
+#include "core/AppInfo.h"
+#include "core/InstallationKey.h"
+#include "core/TextUtils.h"
+#include "core/TraceLog.h"
+#include "platform/secrets/Secrets.h"
 
 namespace core {
 
 namespace {
 
-TDM& dm() {
-    TDM* d = TDM::instance();
-    if (!d) throw fbdb::Error(QStringLiteral("Módulo de dados não criado"));
+DataModule& dm() {
+    DataModule* d = DataModule::instance();
+    if (!d) throw platform::db::Error(QStringLiteral("Módulo de dados não criado"));
     return *d;
 }
 
@@ -26,40 +26,40 @@ QString& lastStatement() {
 
 // Ends a look-up that OpenQuery started outside any scope, once nobody holds it.
 void endLooseLookup() {
-    TDM* d = TDM::instance();
+    DataModule* d = DataModule::instance();
     if (!d) return;
-    fbdb::Transaction& t = d->IBTransaction1;
+    platform::db::Transaction& t = d->workTransaction;
     if (!t.active() || !t.readOnly() || t.guarded()) return;
     try {
         t.commit();
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
         try {
             if (t.active()) t.rollback();
-        } catch (const fbdb::Error&) {
+        } catch (const platform::db::Error&) {
         }
     }
 }
 
 // A read outside any scope runs in a read-only look-up of its own that ends
 // when control returns to the event loop (or when a change starts).
-void startLooseLookup(fbdb::Transaction& t) {
+void startLooseLookup(platform::db::Transaction& t) {
     if (t.active()) return;
-    t.start(fbdb::Access::ReadOnly);
+    t.start(platform::db::Access::ReadOnly);
     if (QCoreApplication* app = QCoreApplication::instance())
         QMetaObject::invokeMethod(
             app, [] { endLooseLookup(); }, Qt::QueuedConnection);
 }
 
 // A change cannot run in a read-only look-up: one nobody holds is ended first.
-void leaveLooseLookup(fbdb::Transaction& t) {
+void leaveLooseLookup(platform::db::Transaction& t) {
     if (!t.active() || !t.readOnly()) return;
     if (t.guarded())
-        throw fbdb::Error(
+        throw platform::db::Error(
             QStringLiteral("Alteração iniciada dentro de uma consulta (transação %1)").arg(t.name()));
     t.commit();
 }
 
-void run(fbdb::Query& q, const QString& sql, const QVariantList& params, bool select) {
+void run(platform::db::Query& q, const QString& sql, const QVariantList& params, bool select) {
     q.close();
     q.setSql(sql);
     q.setParams(params);
@@ -73,7 +73,7 @@ void run(fbdb::Query& q, const QString& sql, const QVariantList& params, bool se
 
 }  // namespace
 
-WorkTransaction::WorkTransaction() : guard_(dm().IBTransaction1) {}
+WorkTransaction::WorkTransaction() : guard_(dm().workTransaction) {}
 
 WorkTransaction::~WorkTransaction() = default;
 
@@ -85,7 +85,7 @@ void WorkTransaction::rollback() {
     guard_.rollback();
 }
 
-Lookup::Lookup() : guard_(dm().IBTransaction1) {}
+Lookup::Lookup() : guard_(dm().workTransaction) {}
 
 QString LastStatement() {
     return lastStatement();
@@ -94,7 +94,7 @@ QString LastStatement() {
 void OpenQuery(SharedQuery q, const QString& sql, const QVariantList& params) {
     WriteTrace(sql);
     lastStatement() = sql;
-    fbdb::Query& query = dm().query(q);
+    platform::db::Query& query = dm().query(q);
     startLooseLookup(query.transaction());
     run(query, sql, params, true);
 }
@@ -102,13 +102,13 @@ void OpenQuery(SharedQuery q, const QString& sql, const QVariantList& params) {
 void ExecStatement(const QString& sql, const QVariantList& params) {
     WriteTrace(sql);
     lastStatement() = sql;
-    fbdb::Query& query = dm().Query1;
+    platform::db::Query& query = dm().Query1;
     leaveLooseLookup(query.transaction());
     run(query, sql, params, false);
 }
 
 void ExecLogStatement(const QString& sql, const QVariantList& params) {
-    run(dm().QLog, sql, params, false);
+    run(dm().eventLogQuery, sql, params, false);
 }
 
 QVariant FieldValue(SharedQuery q, const QString& column) {
@@ -116,7 +116,7 @@ QVariant FieldValue(SharedQuery q, const QString& column) {
 }
 
 QString FieldText(SharedQuery q, const QString& column) {
-    return fbdb::valueToText(FieldValue(q, column), shortDateFormat(), longTimeFormat());
+    return platform::db::valueToText(FieldValue(q, column), shortDateFormat(), longTimeFormat());
 }
 
 void NextRow(SharedQuery q) {
@@ -132,22 +132,22 @@ bool IsEmpty(SharedQuery q) {
 }
 
 void SetWorkTransaction(bool active) {
-    fbdb::Transaction& t = dm().IBTransaction1;
+    platform::db::Transaction& t = dm().workTransaction;
     if (active) {
         leaveLooseLookup(t);
-        if (!t.active()) t.start(fbdb::Access::ReadWrite);
+        if (!t.active()) t.start(platform::db::Access::ReadWrite);
     } else if (t.active()) {
         t.rollback();
     }
 }
 
 void CommitWork() {
-    fbdb::Transaction& t = dm().IBTransaction1;
+    platform::db::Transaction& t = dm().workTransaction;
     if (t.active()) t.commit();
 }
 
 void RollbackWork() {
-    fbdb::Transaction& t = dm().IBTransaction1;
+    platform::db::Transaction& t = dm().workTransaction;
     if (t.active()) t.rollback();
 }
 
@@ -155,9 +155,9 @@ QString NextGeneratorValue(const QString& generator) {
     // A generator's name is an identifier of ours, never user input; refuse anything else.
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     if (!ident.match(generator).hasMatch())
-        throw fbdb::Error(QStringLiteral("Nome de gerador inválido: %1").arg(generator));
-    fbdb::Query& q = dm().IBSeq;
-    fbdb::Transaction& t = q.transaction();
+        throw platform::db::Error(QStringLiteral("Nome de gerador inválido: %1").arg(generator));
+    platform::db::Query& q = dm().generatorQuery;
+    platform::db::Transaction& t = q.transaction();
     const QString sql = QStringLiteral("SELECT GEN_ID(%1, 1) AS CODIGO FROM RDB$DATABASE").arg(generator);
     lastStatement() = sql;
     // The transaction ends with the read: a generator's step stands anyway,
@@ -170,10 +170,10 @@ QString NextGeneratorValue(const QString& generator) {
         q.close();
         if (t.active()) t.commit();
         return v;
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
         try {
             if (t.active()) t.rollback();
-        } catch (const fbdb::Error&) {
+        } catch (const platform::db::Error&) {
         }
         throw;
     }
@@ -188,7 +188,7 @@ QString ReadParameter(const QString& key) {
         value = AtEnd(Query1) ? QString() : FieldText(Query1, QStringLiteral("VALOR"));
     }
     const bool secret = upper == QLatin1String("SMTP_PASSWORD");
-    if (secret && secrets::isProtected(value)) value = RevealSecret(value).value_or(QString());
+    if (secret && platform::secrets::isProtected(value)) value = RevealSecret(value).value_or(QString());
     WriteTraceValue(key, secret ? QString() : value);
     return value;
 }
@@ -196,7 +196,7 @@ QString ReadParameter(const QString& key) {
 QVariant SqlDate(const QString& typed) {
     if (typed.isEmpty() || typed == emptyDateMask()) return QVariant();
     auto d = parseDate(typed);
-    if (!d) throw fbdb::Error(QStringLiteral("'%1' não é uma data válida").arg(typed));
+    if (!d) throw platform::db::Error(QStringLiteral("'%1' não é uma data válida").arg(typed));
     return *d;
 }
 
@@ -214,7 +214,7 @@ QVariant SqlDateTime(const QString& typed) {
         if (!time.isValid()) time = QTime::fromString(timePart, QStringLiteral("H:mm"));
     }
     if (!d || !time.isValid())
-        throw fbdb::Error(QStringLiteral("'%1' não é uma data e hora válida").arg(typed));
+        throw platform::db::Error(QStringLiteral("'%1' não é uma data e hora válida").arg(typed));
     return QDateTime(*d, time);
 }
 

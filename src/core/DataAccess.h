@@ -1,15 +1,15 @@
 #pragma once
 // Data-access helpers around the data module's shared queries and the shared
-// work transaction IBTransaction1. Every statement that goes through
+// work transaction workTransaction. Every statement that goes through
 // OpenQuery and ExecStatement is written to the trace log before it runs (its
 // text with parameter markers; bound values are not written). Database errors
-// reach the caller as fbdb::Error.
+// reach the caller as platform::db::Error.
 //
-// Nothing keeps IBTransaction1 running between user actions: every other
+// Nothing keeps workTransaction running between user actions: every other
 // workstation shares the server, and a transaction left running holds back
 // its garbage collection. Work comes in two shapes.
 //
-// A look-up reads inside a Lookup scope. The scope starts IBTransaction1
+// A look-up reads inside a Lookup scope. The scope starts workTransaction
 // read-only (or joins what already runs in it) and ends it when it goes out
 // of scope, so the rows are read, and copied into the screen, inside it:
 //
@@ -19,7 +19,7 @@
 //         for (; !AtEnd(Query1); NextRow(Query1)) model.append(...FieldText(Query1, "NOME")...);
 //     }   // the transaction ends here; Query1 holds nothing any more
 //
-// A change runs inside a WorkTransaction, which starts IBTransaction1
+// A change runs inside a WorkTransaction, which starts workTransaction
 // read-write and rolls it back when it goes out of scope without commit()
 // (an error thrown by a statement therefore undoes the whole change):
 //
@@ -28,14 +28,14 @@
 //         OpenQuery(Query1, "SELECT ... ");   // reads see the change's own rows
 //         ExecStatement("UPDATE X SET NOME = ? WHERE ID = ?", {name, id});
 //         tx.commit();
-//     } catch (const fbdb::Error& e) {
+//     } catch (const platform::db::Error& e) {
 //         ReportError(this, objectName(), LastStatement(), e.message());
 //     }
 //
 // A Lookup or WorkTransaction made while a change runs joins it; only the
 // outermost guard ends the transaction, and a joined WorkTransaction left
 // without commit() makes the outer commit() roll back and fail. A change
-// cannot start inside a Lookup (WorkTransaction throws fbdb::Error): read
+// cannot start inside a Lookup (WorkTransaction throws platform::db::Error): read
 // first, close the scope, then change. A guard never stays open across a
 // modal window: copy what is needed, end the scope, then ask the user.
 //
@@ -47,7 +47,7 @@
 #include <QVariant>
 #include <QVariantList>
 
-#include "DataModule.h"
+#include "core/DataModule.h"
 
 namespace core {
 
@@ -65,7 +65,7 @@ public:
     void rollback();
 
 private:
-    fbdb::TransactionGuard guard_;
+    platform::db::TransactionGuard guard_;
 };
 
 // A look-up on the work transaction (see above). Not copyable.
@@ -76,7 +76,7 @@ public:
     Lookup& operator=(const Lookup&) = delete;
 
 private:
-    fbdb::ReadGuard guard_;
+    platform::db::ReadGuard guard_;
 };
 
 // The last statement sent through OpenQuery, ExecStatement or
@@ -87,7 +87,7 @@ QString LastStatement();
 void OpenQuery(SharedQuery q, const QString& sql, const QVariantList& params = {});
 // Runs a statement that returns no rows on Query1 and closes it. Does not commit.
 void ExecStatement(const QString& sql, const QVariantList& params = {});
-// Runs a statement on QLog in the event log's own transaction; not traced.
+// Runs a statement on eventLogQuery in the event log's own transaction; not traced.
 void ExecLogStatement(const QString& sql, const QVariantList& params = {});
 
 QString FieldText(SharedQuery q, const QString& column);

@@ -1,4 +1,4 @@
-#include "DataModule.h"
+#include "core/DataModule.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,20 +6,20 @@
 #include <algorithm>
 #include <vector>
 
-#include "AppInfo.h"
-#include "InstallationKey.h"
-#include "MainValues.h"
-#include "TraceLog.h"
-#include "ini/IniFile.h"
-#include "secrets/Secrets.h"
+#include "core/AppInfo.h"
+#include "core/InstallationKey.h"
+#include "core/MainValues.h"
+#include "core/TraceLog.h"
+#include "platform/ini/IniFile.h"
+#include "platform/secrets/Secrets.h"
 
 namespace core {
 
 namespace {
 // Data modules in creation order; the newest is the program's (an older one
 // serves again when a newer one goes, as tools and tests open a second one).
-std::vector<TDM*>& instances() {
-    static std::vector<TDM*> v;
+std::vector<DataModule*>& instances() {
+    static std::vector<DataModule*> v;
     return v;
 }
 const QString kSection = QStringLiteral("VELTRANOSIUM");
@@ -40,40 +40,42 @@ QString configFilePath() {
     return exact;
 }
 
-TDM::TDM()
-    : IBTransaction1(CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("IBTransaction1")),
-      IBTransaction2(CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("IBTransaction2")),
-      IBTransaction3(CI_DADOS, fbdb::Isolation::Snapshot, QStringLiteral("IBTransaction3")),
-      IBTransactionLog(CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("IBTransactionLog")),
-      IBTransactionSeq(CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("IBTransactionSeq")),
-      Query1(IBTransaction1),
-      Query2(IBTransaction1),
-      Query3(IBTransaction1),
-      QPesq(IBTransaction1),
-      QProcura(IBTransaction1),
-      QLog(IBTransactionLog),
-      IBSeq(IBTransactionSeq) {
+DataModule::DataModule()
+    : workTransaction(connection, platform::db::Isolation::ReadCommitted, QStringLiteral("IBTransaction1")),
+      sideTransaction(connection, platform::db::Isolation::ReadCommitted, QStringLiteral("IBTransaction2")),
+      snapshotTransaction(connection, platform::db::Isolation::Snapshot, QStringLiteral("IBTransaction3")),
+      eventLogTransaction(connection, platform::db::Isolation::ReadCommitted,
+                          QStringLiteral("IBTransactionLog")),
+      generatorTransaction(connection, platform::db::Isolation::ReadCommitted,
+                           QStringLiteral("IBTransactionSeq")),
+      Query1(workTransaction),
+      Query2(workTransaction),
+      Query3(workTransaction),
+      QPesq(workTransaction),
+      QProcura(workTransaction),
+      eventLogQuery(eventLogTransaction),
+      generatorQuery(generatorTransaction) {
     instances().push_back(this);
 }
 
-TDM::~TDM() {
+DataModule::~DataModule() {
     try {
         close();
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
     }
     auto& v = instances();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
-TDM* TDM::instance() {
+DataModule* DataModule::instance() {
     return instances().empty() ? nullptr : instances().back();
 }
 
-void TDM::close() {
-    CI_DADOS.close();
+void DataModule::close() {
+    connection.close();
 }
 
-fbdb::Query& TDM::query(SharedQuery q) {
+platform::db::Query& DataModule::query(SharedQuery q) {
     switch (q) {
         case SharedQuery::Query2:
             return Query2;
@@ -88,18 +90,18 @@ fbdb::Query& TDM::query(SharedQuery q) {
     }
 }
 
-void TDM::connect(const QString& databaseName, const QString& user, const QString& password) {
-    CI_DADOS.close();
-    CI_DADOS.setDatabaseName(databaseName);
-    CI_DADOS.setUser(user);
-    CI_DADOS.setPassword(password);
-    CI_DADOS.open();
+void DataModule::connect(const QString& databaseName, const QString& user, const QString& password) {
+    connection.close();
+    connection.setDatabaseName(databaseName);
+    connection.setUser(user);
+    connection.setPassword(password);
+    connection.open();
 }
 
-void TDM::readSettings() {
+void DataModule::readSettings() {
     WriteTrace(QStringLiteral("Lendo o registro .INI"));
     const QString iniPath = configFilePath();
-    const IniFile ini = IniFile::load(iniPath);
+    const platform::ini::IniFile ini = platform::ini::IniFile::load(iniPath);
     configError_.clear();
     if (QFileInfo::exists(iniPath) && !ini.loaded()) {
         // There, but not readable (a folder of that name, no read permission):
@@ -135,7 +137,7 @@ void TDM::readSettings() {
         s.senha = *plain;
     } else {
         WriteTrace(QStringLiteral("SENHA protegida não pôde ser aberta com o arquivo de chave ") +
-                   secrets::keyFileName());
+                   platform::secrets::keyFileName());
     }
     WriteTrace(QStringLiteral("versao >>>> ") + VersionString());
     WriteTrace(QStringLiteral("Data Executável >>>> ") + executableDate().date().toString(shortDateFormat()));
@@ -144,15 +146,15 @@ void TDM::readSettings() {
     settings_ = s;
 }
 
-bool TDM::DataModuleCreate() {
+bool DataModule::DataModuleCreate() {
     WriteTrace(QStringLiteral(" "));
     WriteTrace(QLatin1Char(' ') + QString(90, QLatin1Char('>')) + QLatin1Char(' '));
     WriteTrace(QStringLiteral("Iniciando sistema..."));
     WriteTrace(QStringLiteral("UDM - CI_DADOS.Connected = False"));
-    CI_DADOS.close();
-    CI_DADOS.setDatabaseName(QString());
-    CI_DADOS.setUser(QString());
-    CI_DADOS.setPassword(QString());
+    connection.close();
+    connection.setDatabaseName(QString());
+    connection.setUser(QString());
+    connection.setPassword(QString());
     if (onAutoStart) onAutoStart(false);
 
     readSettings();
@@ -162,24 +164,24 @@ bool TDM::DataModuleCreate() {
         WriteTrace(line);
         WriteTrace(QStringLiteral("Repassando os parametros para o componente de conexão"));
         WriteTrace(QStringLiteral("Connected = False"));
-        CI_DADOS.close();
+        connection.close();
         const QString name = settings_.databaseName();
         WriteTrace(QStringLiteral("DatabaseName = bd_banco >>> ") + name);
-        CI_DADOS.setDatabaseName(name);
+        connection.setDatabaseName(name);
         WriteTrace(QStringLiteral("Params.Values[user_name] = bd_usuario >>> ") + settings_.usuario);
-        CI_DADOS.setUser(settings_.usuario);
+        connection.setUser(settings_.usuario);
         WriteTrace(QStringLiteral("Params.Values[password] = bd_senha >>> "));
-        CI_DADOS.setPassword(settings_.senha);
+        connection.setPassword(settings_.senha);
         WriteTrace(QStringLiteral("UDM - CI_DADOS.Connected = True"));
         if (settings_.banco.isEmpty())
-            throw fbdb::Error(configError_.isEmpty() ? QStringLiteral("Banco de dados não informado")
-                                                     : configError_);
-        CI_DADOS.open();
+            throw platform::db::Error(configError_.isEmpty() ? QStringLiteral("Banco de dados não informado")
+                                                             : configError_);
+        connection.open();
         WriteTrace(QStringLiteral("AutoStart = True"));
         if (onAutoStart) onAutoStart(true);
         WriteTrace(line);
         WriteTrace(QStringLiteral("Parametros carregados no componente de conexão"));
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         WriteTrace(QStringLiteral("Erro na conexão com o banco de dados"));
         // The database's reason on one line; the password never reaches the log.
         QString reason = e.message().simplified();

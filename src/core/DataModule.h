@@ -1,12 +1,12 @@
 #pragma once
-// The data module: the main connection CI_DADOS, its named transactions and
+// The data module: the main connection (CI_DADOS), its named transactions and
 // the shared queries through which the screens work, and its create step,
 // which reads QUENTARO.INI, traces the start banner and opens the connection.
 
 #include <QString>
 #include <functional>
 
-#include "db/FbDatabase.h"
+#include "platform/db/FbDatabase.h"
 
 namespace core {
 
@@ -31,15 +31,15 @@ struct ConnectionSettings {
     QString databaseName() const;
 };
 
-class TDM {
+class DataModule {
 public:
-    TDM();
-    ~TDM();
-    TDM(const TDM&) = delete;
-    TDM& operator=(const TDM&) = delete;
+    DataModule();
+    ~DataModule();
+    DataModule(const DataModule&) = delete;
+    DataModule& operator=(const DataModule&) = delete;
 
     // The data module of the running program (the last one created).
-    static TDM* instance();
+    static DataModule* instance();
 
     // The create step. False when the connection could not be opened (the
     // reason stands in the trace log).
@@ -51,7 +51,7 @@ public:
     // Ends every open transaction with its default action (commit) and closes the connection.
     void close();
 
-    fbdb::Query& query(SharedQuery q);
+    platform::db::Query& query(SharedQuery q);
 
     const ConnectionSettings& settings() const { return settings_; }
 
@@ -59,19 +59,19 @@ public:
     // around the connection set-up.
     std::function<void(bool)> onAutoStart;
 
-    fbdb::Connection CI_DADOS;
-    fbdb::Transaction IBTransaction1;
-    fbdb::Transaction IBTransaction2;
-    fbdb::Transaction IBTransaction3;
-    fbdb::Transaction IBTransactionLog;
-    fbdb::Transaction IBTransactionSeq;
-    fbdb::Query Query1;
-    fbdb::Query Query2;
-    fbdb::Query Query3;
-    fbdb::Query QPesq;
-    fbdb::Query QProcura;
-    fbdb::Query QLog;
-    fbdb::Query IBSeq;
+    platform::db::Connection connection;
+    platform::db::Transaction workTransaction;
+    platform::db::Transaction sideTransaction;
+    platform::db::Transaction snapshotTransaction;
+    platform::db::Transaction eventLogTransaction;
+    platform::db::Transaction generatorTransaction;
+    platform::db::Query Query1;
+    platform::db::Query Query2;
+    platform::db::Query Query3;
+    platform::db::Query QPesq;
+    platform::db::Query QProcura;
+    platform::db::Query eventLogQuery;
+    platform::db::Query generatorQuery;
 
 private:
     void readSettings();

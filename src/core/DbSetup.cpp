@@ -1,10 +1,10 @@
-#include "DbSetup.h"
+#include "core/DbSetup.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
-#include "db/FbDatabase.h"
-#include "db/SqlScript.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/db/SqlScript.h"
 
 namespace core {
 
@@ -13,18 +13,18 @@ namespace {
 QString resourceText(const QString& name) {
     QFile f(QStringLiteral(":/db/") + name);
     if (!f.open(QIODevice::ReadOnly))
-        throw fbdb::Error(QStringLiteral("Script %1 ausente do programa").arg(name));
+        throw platform::db::Error(QStringLiteral("Script %1 ausente do programa").arg(name));
     return QString::fromUtf8(f.readAll());
 }
 
 }  // namespace
 
 QStringList schemaStatements() {
-    return fbdb::splitScript(resourceText(QStringLiteral("schema.sql")));
+    return platform::db::splitScript(resourceText(QStringLiteral("schema.sql")));
 }
 
 QStringList seedStatements() {
-    return fbdb::splitScript(resourceText(QStringLiteral("seed.sql")));
+    return platform::db::splitScript(resourceText(QStringLiteral("seed.sql")));
 }
 
 int schemaVersion() {
@@ -39,14 +39,14 @@ int schemaVersion() {
 }
 
 void createDatabase(const QString& name, const QString& user, const QString& password) {
-    fbdb::Connection::createDatabase(name, user, password);
-    fbdb::Connection con;
+    platform::db::Connection::createDatabase(name, user, password);
+    platform::db::Connection con;
     con.setDatabaseName(name);
     con.setUser(user);
     con.setPassword(password);
     con.open();
-    fbdb::Transaction tr(con, fbdb::Isolation::ReadCommitted, QStringLiteral("setup"));
-    fbdb::Query q(tr);
+    platform::db::Transaction tr(con, platform::db::Isolation::ReadCommitted, QStringLiteral("setup"));
+    platform::db::Query q(tr);
     // Each statement is committed on its own: later statements use the
     // objects earlier ones created.
     for (const QStringList& part : {schemaStatements(), seedStatements()}) {
@@ -56,9 +56,10 @@ void createDatabase(const QString& name, const QString& user, const QString& pas
                 q.exec();
                 q.close();
                 tr.commit();
-            } catch (const fbdb::Error& e) {
+            } catch (const platform::db::Error& e) {
                 if (tr.active()) tr.rollback();
-                throw fbdb::Error(e.message() + QStringLiteral("\n") + stmt, e.sqlCode(), e.gdsCode());
+                throw platform::db::Error(e.message() + QStringLiteral("\n") + stmt, e.sqlCode(),
+                                          e.gdsCode());
             }
         }
     }

@@ -14,7 +14,7 @@ QStringList seedStatements();
 // The database version a new database starts at (the kind-1 row of VERSAO_BANCO).
 int schemaVersion();
 
-// Creates the database and fills it. Throws fbdb::Error.
+// Creates the database and fills it. Throws platform::db::Error.
 void createDatabase(const QString& name, const QString& user, const QString& password);
 
 }  // namespace core

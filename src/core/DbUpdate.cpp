@@ -1,4 +1,4 @@
-#include "DbUpdate.h"
+#include "core/DbUpdate.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,11 +7,11 @@
 #include <QThread>
 #include <exception>
 
-#include "AppInfo.h"
-#include "DataAccess.h"
-#include "TfrmLogErro.h"
-#include "TraceLog.h"
-#include "text/Codepage.h"
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/ErrorReport.h"
+#include "core/TraceLog.h"
+#include "platform/text/Codepage.h"
 
 namespace core {
 
@@ -31,7 +31,7 @@ QStringList readScriptLines(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         throw UpdateError(QStringLiteral("Não foi possível ler o arquivo %1: %2")
                               .arg(QDir::toNativeSeparators(path), f.errorString()));
-    QString text = textcp::decodeUtf8OrAnsi(f.readAll());
+    QString text = platform::text::decodeUtf8OrAnsi(f.readAll());
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     QStringList lines = text.split(QLatin1Char('\n'));
     // A final line end does not make one more (empty) line.
@@ -44,7 +44,7 @@ QString DatabaseVersionText() {
         Lookup look;
         OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
         if (!AtEnd(Query1)) return FieldText(Query1, QStringLiteral("VALOR"));
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
     }
     return QStringLiteral("0 ");
 }
@@ -60,7 +60,7 @@ int versionNumber(const QVariant& value) {
 }
 
 // The server's codes for a row held by another transaction.
-bool isLockConflict(const fbdb::Error& e) {
+bool isLockConflict(const platform::db::Error& e) {
     switch (e.gdsCode()) {
         case 335544345L:  // lock conflict on no wait transaction
         case 335544336L:  // deadlock
@@ -87,7 +87,7 @@ const QString kRaiseSql = QStringLiteral("UPDATE VERSAO_BANCO SET VALOR = ? WHER
 
 // Reads and locks the version row. While another workstation holds it (it
 // is running a script), says so once and tries again.
-int lockedVersion(fbdb::Query& q, const WaitNotice& onWaiting) {
+int lockedVersion(platform::db::Query& q, const WaitNotice& onWaiting) {
     bool waiting = false;
     WriteTrace(kReadSql);
     for (;;) {
@@ -95,7 +95,7 @@ int lockedVersion(fbdb::Query& q, const WaitNotice& onWaiting) {
             q.setSql(kReadSql);
             q.open();
             break;
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             if (!isLockConflict(e)) throw;
             q.close();
             if (q.transaction().active()) q.transaction().rollback();
@@ -122,9 +122,9 @@ struct RejectedLine {
 // Runs the pending scripts. The version row is locked from its read until the
 // script's version step is committed, so two workstations never run the same
 // script; rejected lines are collected, to be reported once the lock is gone.
-void runPending(fbdb::Transaction& lock, const QString& systemName, const WaitNotice& onWaiting,
+void runPending(platform::db::Transaction& lock, const QString& systemName, const WaitNotice& onWaiting,
                 QList<RejectedLine>& rejected) {
-    fbdb::Query q(lock);
+    platform::db::Query q(lock);
     for (;;) {
         const int version = lockedVersion(q, onWaiting);
         const QString path = updateScriptPath(systemName, version);
@@ -140,7 +140,7 @@ void runPending(fbdb::Transaction& lock, const QString& systemName, const WaitNo
                 WorkTransaction tx;
                 ExecStatement(line);
                 tx.commit();
-            } catch (const fbdb::Error& e) {
+            } catch (const platform::db::Error& e) {
                 // The guard has rolled the line back; its report waits until the version row is released.
                 rejected.append({line, e.message()});
             }
@@ -159,25 +159,26 @@ void runPending(fbdb::Transaction& lock, const QString& systemName, const WaitNo
 const QString kWaitingText = QStringLiteral("Aguardando a atualização do banco de dados em outra estação...");
 
 void AtualizaBanco(const QString& systemName, QWidget* reportOwner, const WaitNotice& onWaiting) {
-    TDM* dm = TDM::instance();
+    DataModule* dm = DataModule::instance();
     if (!dm) throw UpdateError(QStringLiteral("Módulo de dados não criado"));
     // No wait on the version row: a workstation that finds it held says so and
     // tries again, so that it never waits without a word.
-    fbdb::Transaction lock(dm->CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("VersionLock"));
-    lock.setDefaultAction(fbdb::EndAction::Rollback);
+    platform::db::Transaction lock(dm->connection, platform::db::Isolation::ReadCommitted,
+                                   QStringLiteral("VersionLock"));
+    lock.setDefaultAction(platform::db::EndAction::Rollback);
     QList<RejectedLine> rejected;
     std::exception_ptr stop;
     try {
         runPending(lock, systemName, onWaiting, rejected);
     } catch (const UpdateError&) {
         stop = std::current_exception();
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         // The version row cannot be read or raised (no table, connection lost).
         stop = std::make_exception_ptr(UpdateError(e.message()));
     }
     try {
         if (lock.active()) lock.rollback();
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
     }
     // The error reports wait for their user and mail support: never with the
     // version row locked, or every other workstation would wait on them.

@@ -1,10 +1,10 @@
-#include "EventLog.h"
+#include "core/EventLog.h"
 
-#include "AppInfo.h"
-#include "DataAccess.h"
-#include "MainValues.h"
-#include "TextUtils.h"
-#include "dialogs/Dialogs.h"
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/MainValues.h"
+#include "core/TextUtils.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace core {
 
@@ -23,15 +23,15 @@ void LogEvent(const QString& screen, const QString& operation, const QString& co
                                         QStringLiteral("null")),
                                SqlValue(ReplaceAll(content, QStringLiteral("'"), QStringLiteral("|")), 1,
                                         QStringLiteral("null"))});
-        TDM::instance()->IBTransactionLog.commit();
-    } catch (const fbdb::Error& e) {
-        if (TDM* dm = TDM::instance(); dm && dm->IBTransactionLog.active()) {
+        DataModule::instance()->eventLogTransaction.commit();
+    } catch (const platform::db::Error& e) {
+        if (DataModule* dm = DataModule::instance(); dm && dm->eventLogTransaction.active()) {
             try {
-                dm->IBTransactionLog.rollback();
-            } catch (const fbdb::Error&) {
+                dm->eventLogTransaction.rollback();
+            } catch (const platform::db::Error&) {
             }
         }
-        dlg::warning(e.message() + QLatin1Char('\n') + sql);
+        platform::dialogs::warning(e.message() + QLatin1Char('\n') + sql);
     }
 }
 

@@ -1,17 +1,17 @@
-#include "InstallationKey.h"
+#include "core/InstallationKey.h"
 
 #include <QDir>
 
-#include "AppInfo.h"
-#include "TraceLog.h"
-#include "secrets/Secrets.h"
+#include "core/AppInfo.h"
+#include "core/TraceLog.h"
+#include "platform/secrets/Secrets.h"
 
 namespace core {
 
 std::optional<QString> RevealSecret(const QString& stored) {
-    const QString keyPath = programPath(secrets::keyFileName());
+    const QString keyPath = programPath(platform::secrets::keyFileName());
     QString why;
-    std::optional<QString> plain = secrets::reveal(stored, keyPath, &why);
+    std::optional<QString> plain = platform::secrets::reveal(stored, keyPath, &why);
     if (!plain && !why.isEmpty())
         WriteTrace(QStringLiteral("Arquivo de chave não pôde ser lido: %1: %2")
                        .arg(QDir::toNativeSeparators(keyPath), why));

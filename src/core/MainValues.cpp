@@ -1,4 +1,4 @@
-#include "MainValues.h"
+#include "core/MainValues.h"
 
 namespace core {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <cmath>
 
-#include "TextUtils.h"
-#include "text/ColorNames.h"
+#include "core/TextUtils.h"
+#include "platform/text/ColorNames.h"
 
 namespace core {
 
@@ -109,7 +109,7 @@ private:
         cur[Font] = QStringLiteral("</font><font face=\"%1\" size=%2 color=\"%3\">")
                         .arg(attributeValue(face))
                         .arg(HtmlFontSize(pt))
-                        .arg(attributeValue(colors::htmlColorOf(f.foreground().color(), automatic)));
+                        .arg(attributeValue(platform::text::htmlColorOf(f.foreground().color(), automatic)));
         const Qt::Alignment a = align & Qt::AlignHorizontal_Mask;
         cur[Center] = (a & Qt::AlignHCenter) ? QStringLiteral("<center>") : QStringLiteral("</center>");
         cur[Right] = ((a & Qt::AlignRight) && !(a & Qt::AlignHCenter))

@@ -1,4 +1,4 @@
-#include "Termination.h"
+#include "core/Termination.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <QFile>
 
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 
 namespace core {
 

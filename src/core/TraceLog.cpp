@@ -1,4 +1,4 @@
-#include "TraceLog.h"
+#include "core/TraceLog.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "AppInfo.h"
-#include "MainValues.h"
-#include "dialogs/Dialogs.h"
+#include "core/AppInfo.h"
+#include "core/MainValues.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace core {
 
@@ -36,7 +36,7 @@ QSet<QString>& warnedFolders() {
 void warnOnce(const QString& text) {
     if (warnedFolders().contains(traceFolder())) return;
     warnedFolders().insert(traceFolder());
-    dlg::error(text);
+    platform::dialogs::error(text);
 }
 
 // Opens the day's file for appending; a file made now gets the log's mode

@@ -1,7 +1,7 @@
 #pragma once
-#include "version/VersionRecord.h"
+#include "platform/version/VersionRecord.h"
 
 namespace core {
 // The version record embedded in every program that links the core services.
-const verrec::VersionRecord& programVersionRecord();
+const platform::version::VersionRecord& programVersionRecord();
 }  // namespace core

@@ -1,4 +1,4 @@
-#include "ArchiveInstaller.h"
+#include "updater/ArchiveInstaller.h"
 
 #include <sodium.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "Download.h"
+#include "updater/Download.h"
 
 #include <curl/curl.h>
 #include <QFile>

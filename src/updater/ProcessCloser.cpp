@@ -1,4 +1,4 @@
-#include "ProcessCloser.h"
+#include "updater/ProcessCloser.h"
 
 #include <signal.h>
 #include <sys/stat.h>

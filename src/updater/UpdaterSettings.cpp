@@ -1,10 +1,10 @@
-#include "UpdaterSettings.h"
+#include "updater/UpdaterSettings.h"
 
 #include <sodium.h>
 #include <QDir>
 
-#include "ini/IniFile.h"
-#include "secrets/Secrets.h"
+#include "platform/ini/IniFile.h"
+#include "platform/secrets/Secrets.h"
 
 namespace updater {
 
@@ -18,7 +18,7 @@ QString settingsFileName() {
 
 Settings loadSettings(const QString& programFolder) {
     const QDir folder(programFolder);
-    const IniFile ini = IniFile::load(folder.filePath(settingsFileName()));
+    const platform::ini::IniFile ini = platform::ini::IniFile::load(folder.filePath(settingsFileName()));
     Settings s;
     auto text = [&](const char* key, const QString& def) {
         const QString k = QLatin1String(key);
@@ -35,7 +35,8 @@ Settings loadSettings(const QString& programFolder) {
     s.protocol = text("PROTOCOLO", s.protocol);
     s.updateServer = text("SERVIDOR_ATUALIZACAO", QString());
     const QString stored = text("SENHA", QString());
-    if (auto plain = secrets::reveal(stored, folder.filePath(secrets::keyFileName()))) s.password = *plain;
+    if (auto plain = platform::secrets::reveal(stored, folder.filePath(platform::secrets::keyFileName())))
+        s.password = *plain;
     const QByteArray key = QByteArray::fromBase64(text("CHAVE_PUBLICA", QString()).toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (key.size() == crypto_sign_PUBLICKEYBYTES) s.publicKey = key;

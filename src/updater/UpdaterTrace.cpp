@@ -1,4 +1,4 @@
-#include "UpdaterTrace.h"
+#include "updater/UpdaterTrace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <cerrno>
 
-#include "dialogs/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace updater {
 
@@ -56,8 +56,8 @@ bool WriteTrace(const QString& programFolder, const QString& text) {
         if (!QDir(programFolder).mkdir(QStringLiteral("LOGS"))) {
             if (!folderWarningShown()) {
                 folderWarningShown() = true;
-                dlg::error(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
-                               .arg(QDir::toNativeSeparators(folder)));
+                platform::dialogs::error(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
+                                             .arg(QDir::toNativeSeparators(folder)));
             }
             return false;
         }

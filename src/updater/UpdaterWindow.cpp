@@ -1,4 +1,4 @@
-#include "UpdaterWindow.h"
+#include "updater/UpdaterWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,14 +11,14 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
-#include "ArchiveInstaller.h"
-#include "Download.h"
-#include "ProcessCloser.h"
-#include "UpdaterSettings.h"
-#include "UpdaterTrace.h"
-#include "VersionCheck.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/Widgets.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
+#include "updater/ArchiveInstaller.h"
+#include "updater/Download.h"
+#include "updater/ProcessCloser.h"
+#include "updater/UpdaterSettings.h"
+#include "updater/UpdaterTrace.h"
+#include "updater/VersionCheck.h"
 
 namespace updater {
 
@@ -93,7 +93,7 @@ void UpdaterWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (shownOnce_) return;
     shownOnce_ = true;
-    dlg::centreOnScreen(this);
+    platform::dialogs::centreOnScreen(this);
     timer_.start();
 }
 
@@ -175,9 +175,10 @@ bool UpdaterWindow::runSteps() {
     }
     if (local >= versionNumber(published.version)) return true;
 
-    if (dlg::message(QStringLiteral("Existe uma nova versão. Deseja atualizar ?"),
-                     QStringLiteral("VeltraRenovax"), dlg::Icon::Question, dlg::Yes | dlg::No, dlg::Yes,
-                     this) != dlg::Yes)
+    if (platform::dialogs::message(QStringLiteral("Existe uma nova versão. Deseja atualizar ?"),
+                                   QStringLiteral("VeltraRenovax"), platform::dialogs::Icon::Question,
+                                   platform::dialogs::Yes | platform::dialogs::No, platform::dialogs::Yes,
+                                   this) != platform::dialogs::Yes)
         return true;
 
     const QString archive = programFile(kArchive);
@@ -206,7 +207,7 @@ bool UpdaterWindow::runSteps() {
     if (!verifySignature(archive, signature, settings.publicKey, &why)) return failed(why);
     if (!extractArchive(archive, options_.programFolder, &why)) return failed(why);
 
-    dlg::information(QStringLiteral("Sistema Atualizado! !"), QString(), this);
+    platform::dialogs::information(QStringLiteral("Sistema Atualizado! !"), QString(), this);
     return true;
 }
 

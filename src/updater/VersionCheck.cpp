@@ -1,4 +1,4 @@
-#include "VersionCheck.h"
+#include "updater/VersionCheck.h"
 
 #include <mysql.h>
 #include <QFileInfo>
@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "db/FbDatabase.h"
-#include "version/VersionRecord.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/version/VersionRecord.h"
 
 namespace updater {
 
@@ -93,7 +93,7 @@ PublishedVersion readFromMariaDb(const Settings& s, const QString& program) {
 PublishedVersion readFromFirebird(const Settings& s, const QString& program) {
     PublishedVersion r;
     try {
-        fbdb::Connection connection;
+        platform::db::Connection connection;
         QString name = s.database;
         if (!s.host.isEmpty())
             name = s.host + (s.port > 0 ? QLatin1Char('/') + QString::number(s.port) : QString()) +
@@ -103,10 +103,11 @@ PublishedVersion readFromFirebird(const Settings& s, const QString& program) {
         connection.setPassword(s.password);
         connection.open();
         r.connected = true;
-        fbdb::Transaction transaction(connection, fbdb::Isolation::ReadCommitted, QStringLiteral("versoes"));
+        platform::db::Transaction transaction(connection, platform::db::Isolation::ReadCommitted,
+                                              QStringLiteral("versoes"));
         {
-            fbdb::ReadGuard guard(transaction);
-            fbdb::Query query(transaction);
+            platform::db::ReadGuard guard(transaction);
+            platform::db::Query query(transaction);
             query.setSql(QStringLiteral("SELECT FIRST 1 versao FROM versoes WHERE executavel = ?"));
             query.setParams({program});
             query.open();
@@ -117,7 +118,7 @@ PublishedVersion readFromFirebird(const Settings& s, const QString& program) {
             query.close();
         }
         connection.close();
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         r.error = e.message();
     }
     return r;
@@ -146,8 +147,8 @@ qint64 versionNumber(const QString& version) {
 
 QString localVersion(const QString& programFile) {
     if (!QFileInfo(programFile).isFile()) return QStringLiteral("0");
-    const auto parts = verrec::readFromFile(programFile);
-    return parts ? verrec::toStringNoBuild(*parts) : QStringLiteral("0");
+    const auto parts = platform::version::readFromFile(programFile);
+    return parts ? platform::version::toStringNoBuild(*parts) : QStringLiteral("0");
 }
 
 QString clientLibraryFor(const QString& protocol) {

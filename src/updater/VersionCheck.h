@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "UpdaterSettings.h"
+#include "updater/UpdaterSettings.h"
 
 namespace updater {
 

@@ -2,14 +2,14 @@
 #include <curl/curl.h>
 #include <QApplication>
 
-#include "UpdaterWindow.h"
-#include "dialogs/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
+#include "updater/UpdaterWindow.h"
 
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QApplication app(argc, argv);
-    dlg::installPortugueseTranslations();
-    dlg::setApplicationTitle(QStringLiteral("VeltraRenovax"));
+    platform::dialogs::installPortugueseTranslations();
+    platform::dialogs::setApplicationTitle(QStringLiteral("VeltraRenovax"));
     updater::UpdaterOptions options;
     options.programFolder = QCoreApplication::applicationDirPath();
     updater::UpdaterWindow window(options);

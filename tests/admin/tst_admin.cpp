@@ -5,8 +5,8 @@
 #include "admin/AdminCommands.h"
 #include "core/DataAccess.h"
 #include "core/DbSetup.h"
-#include "ini/IniFile.h"
-#include "secrets/Secrets.h"
+#include "platform/ini/IniFile.h"
+#include "platform/secrets/Secrets.h"
 #include "support/TestSupport.h"
 
 class TestAdmin : public QObject {
@@ -44,7 +44,7 @@ private slots:
                     QStringLiteral("x\n"));
         QCOMPARE(r.rc, 0);
         testing::ProgramFolder folder;
-        core::TDM dm;
+        core::DataModule dm;
         dm.connect(path, QStringLiteral("SYSDBA"), QStringLiteral("x"));
         core::OpenQuery(core::Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
         QCOMPARE(core::FieldText(core::Query1, QStringLiteral("VALOR")).toInt(), core::schemaVersion());
@@ -68,9 +68,9 @@ private slots:
                     QStringLiteral("minha senha\n"));
         QCOMPARE(r.rc, 0);
         const QString prot = r.out.trimmed();
-        QVERIFY(secrets::isProtected(prot));
+        QVERIFY(platform::secrets::isProtected(prot));
         QVERIFY(!prot.contains(QStringLiteral("minha")));
-        QCOMPARE(secrets::reveal(prot, key).value(), QStringLiteral("minha senha"));
+        QCOMPARE(platform::secrets::reveal(prot, key).value(), QStringLiteral("minha senha"));
         QCOMPARE(run({QStringLiteral("protect-password"), QStringLiteral("--key"),
                       dir.filePath(QStringLiteral("x"))})
                      .rc,
@@ -134,10 +134,12 @@ private slots:
         testing::ProgramFolder folder;
         Run r = run({QStringLiteral("init-demo"), folder.path()});
         QCOMPARE(r.rc, 0);
-        IniFile ini = IniFile::load(folder.file(QStringLiteral("QUENTARO.INI")));
+        platform::ini::IniFile ini =
+            platform::ini::IniFile::load(folder.file(QStringLiteral("QUENTARO.INI")));
         QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR")), QString());
-        QVERIFY(secrets::isProtected(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA"))));
-        core::TDM dm;
+        QVERIFY(platform::secrets::isProtected(
+            ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA"))));
+        core::DataModule dm;
         QVERIFY(dm.DataModuleCreate());
         dm.close();
         // Running it again keeps the installation.
@@ -152,7 +154,7 @@ private slots:
         QCOMPARE(run({QStringLiteral("init-demo"), folder.path()}).rc, 0);
         const QString db = folder.file(QStringLiteral("dados/VELTRANOSIUM.FDB"));
         auto marked = [&] {
-            core::TDM dm;
+            core::DataModule dm;
             dm.connect(db, QStringLiteral("SYSDBA"), QStringLiteral("demo"));
             core::OpenQuery(core::Query1, QStringLiteral("SELECT COUNT(*) AS N FROM IDENT_CLIENTE WHERE "
                                                          "IDENT_CLIENTE = 'MARCA'"));
@@ -161,7 +163,7 @@ private slots:
             return m;
         };
         {
-            core::TDM dm;
+            core::DataModule dm;
             dm.connect(db, QStringLiteral("SYSDBA"), QStringLiteral("demo"));
             core::SetWorkTransaction(true);
             core::ExecStatement(QStringLiteral("INSERT INTO IDENT_CLIENTE (IDENT_CLIENTE) VALUES ('MARCA')"));
@@ -186,9 +188,10 @@ private slots:
         const QString printed =
             replaced.out.section(QStringLiteral("senha: "), 1).section(QLatin1Char('\n'), 0, 0).trimmed();
         QVERIFY(!printed.isEmpty());
-        IniFile ini = IniFile::load(folder.file(QStringLiteral("QUENTARO.INI")));
-        QCOMPARE(secrets::reveal(ini.value(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("SENHA")),
-                                 folder.keyPath())
+        platform::ini::IniFile ini =
+            platform::ini::IniFile::load(folder.file(QStringLiteral("QUENTARO.INI")));
+        QCOMPARE(platform::secrets::reveal(
+                     ini.value(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("SENHA")), folder.keyPath())
                      .value_or(QString()),
                  printed);
         QVERIFY(run({QStringLiteral("--help")}).out.contains(QStringLiteral("--replace")));

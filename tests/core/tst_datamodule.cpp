@@ -7,7 +7,7 @@
 #include "core/DataModule.h"
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
-#include "secrets/Secrets.h"
+#include "platform/secrets/Secrets.h"
 #include "support/TestSupport.h"
 
 using namespace core;
@@ -38,12 +38,13 @@ private slots:
     void createStepTracesInOrder() {
         testing::ProgramFolder folder;
         folder.createKey();
-        const QString prot = secrets::protect(db->password(), *secrets::loadKey(folder.keyPath()));
+        const QString prot =
+            platform::secrets::protect(db->password(), *platform::secrets::loadKey(folder.keyPath()));
         folder.writeIni(ini(prot, QStringLiteral("NOME_SERVIDOR=srv01\r\nATUALIZAR_IP=upd.example\r\n"
                                                  "ATUALIZADOR=S\r\nREPOSITORIO=\\\\srv01\\docs\r\n")));
-        TDM dm;
+        DataModule dm;
         QVERIFY(dm.DataModuleCreate());
-        QVERIFY(dm.CI_DADOS.isOpen());
+        QVERIFY(dm.connection.isOpen());
         const QString name =
             db->target().server ? db->iniHost() + QLatin1Char(':') + db->iniPath() : db->iniPath();
         const QStringList expected = {
@@ -85,7 +86,7 @@ private slots:
         folder.writeIni(QStringLiteral("[veltranosium]\nip_servidor=%1\nbanco=%2\nusuario=%3\nsenha=%4\n"
                                        "[desenvolvedor]\nusuario=dev\n")
                             .arg(db->iniHost(), db->iniPath(), db->user(), db->password()));
-        TDM dm;
+        DataModule dm;
         QVERIFY(dm.DataModuleCreate());
         QCOMPARE(dm.settings().usuario, db->user());
         QCOMPARE(dm.settings().desenvolvedorUsuario, QStringLiteral("dev"));
@@ -105,7 +106,7 @@ private slots:
         QFETCH(bool, flag);
         testing::ProgramFolder folder;
         folder.writeIni(ini(db->password(), value.isNull() ? QString() : QStringLiteral("OUTLOOK=") + value));
-        TDM dm;
+        DataModule dm;
         QVERIFY(dm.DataModuleCreate());
         QCOMPARE(dm.settings().outlook, flag);
     }
@@ -141,7 +142,7 @@ private slots:
         QFETCH(QString, iniText);
         QFETCH(QString, reason);
         testing::ProgramFolder folder;
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         if (iniText == QLatin1String("@FOLDER@")) {
             QVERIFY(QDir().mkpath(folder.file(QStringLiteral("QUENTARO.INI"))));
         } else if (!iniText.isNull()) {
@@ -149,9 +150,9 @@ private slots:
             folder.writeIni(QString(iniText).replace(QStringLiteral("@INI@"),
                                                      folder.file(QStringLiteral("QUENTARO.INI"))));
         }
-        TDM dm;
+        DataModule dm;
         QVERIFY(!dm.DataModuleCreate());
-        QVERIFY(!dm.CI_DADOS.isOpen());
+        QVERIFY(!dm.connection.isOpen());
         const QStringList t = texts(folder);
         QCOMPARE(t.count(QStringLiteral("Erro na conexão com o banco de dados")), 1);
         QVERIFY(t.contains(QStringLiteral("UDM - CI_DADOS.Connected = True")));
@@ -173,7 +174,7 @@ private slots:
         if (!db->target().server) QSKIP("an embedded database accepts any password");
         testing::ProgramFolder folder;
         folder.writeIni(ini(QStringLiteral("s3gr3d0-errada")));
-        TDM dm;
+        DataModule dm;
         QVERIFY(!dm.DataModuleCreate());
         const QStringList t = texts(folder);
         QVERIFY2(t.last().contains(QStringLiteral("password"), Qt::CaseInsensitive), qPrintable(t.last()));
@@ -185,14 +186,14 @@ private slots:
         if (!db->target().server) QSKIP("an embedded database accepts any password");
         testing::ProgramFolder folder;
         folder.createKey();
-        const QByteArray key = *secrets::loadKey(folder.keyPath());
-        folder.writeIni(ini(secrets::protect(db->password(), key)));
+        const QByteArray key = *platform::secrets::loadKey(folder.keyPath());
+        folder.writeIni(ini(platform::secrets::protect(db->password(), key)));
         {
-            TDM dm;
+            DataModule dm;
             QVERIFY(dm.DataModuleCreate());
         }
-        folder.writeIni(ini(secrets::protect(QStringLiteral("errada"), key)));
-        TDM dm;
+        folder.writeIni(ini(platform::secrets::protect(QStringLiteral("errada"), key)));
+        DataModule dm;
         QVERIFY(!dm.DataModuleCreate());
     }
 
@@ -200,8 +201,8 @@ private slots:
     void protectedPasswordWithoutKeyFile() {
         testing::ProgramFolder folder;
         QByteArray otherKey(32, '\x07');
-        folder.writeIni(ini(secrets::protect(db->password(), otherKey)));
-        TDM dm;
+        folder.writeIni(ini(platform::secrets::protect(db->password(), otherKey)));
+        DataModule dm;
         dm.DataModuleCreate();
         QVERIFY(texts(folder).contains(
             QStringLiteral("SENHA protegida não pôde ser aberta com o arquivo de chave QUENTARO.KEY")));

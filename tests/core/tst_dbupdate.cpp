@@ -7,11 +7,12 @@
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/DbUpdate.h"
-#include "core/TOUT0001.h"
+#include "core/SplashScreen.h"
 #include "core/TraceLog.h"
 #include "support/TestSupport.h"
 
 using namespace core;
+using testing::exec;
 
 class TestDbUpdate : public QObject {
     Q_OBJECT
@@ -19,7 +20,7 @@ class TestDbUpdate : public QObject {
     testing::Installation inst;
     testing::TestDatabase* db = nullptr;
     testing::ProgramFolder* folder = nullptr;
-    TDM* dm = nullptr;
+    DataModule* dm = nullptr;
 
     void setVersion(const QVariant& v) {
         SetWorkTransaction(true);
@@ -40,22 +41,6 @@ class TestDbUpdate : public QObject {
         OpenQuery(Query1,
                   QStringLiteral("SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"), {t});
         return FieldText(Query1, QStringLiteral("N")) == QLatin1String("1");
-    }
-    void exec(const QString& sql, const QVariantList& params = {}) {
-        SetWorkTransaction(true);
-        ExecStatement(sql, params);
-        CommitWork();
-    }
-    static bool waitForOutput(QProcess& p, const QByteArray& what, int ms = 60000) {
-        QElapsedTimer t;
-        t.start();
-        QByteArray seen;
-        while (t.elapsed() < ms) {
-            p.waitForReadyRead(100);
-            seen += p.readAllStandardOutput();
-            if (seen.contains(what)) return true;
-        }
-        return false;
     }
     QStringList helperArgs(const QString& mode = QString()) {
         QStringList a{db->name(), db->user(), db->password(), folder->path()};
@@ -91,7 +76,7 @@ private slots:
         script(12, "CREATE TABLE T12 (X INTEGER)\r\n");
         script(13, "# a comment\r\nINSERT INTO T12 VALUES (13)\r\n");
         script(15, "CREATE TABLE T15 (X INTEGER)\r\n");
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         AtualizaBanco(systemName());
         QCOMPARE(version(), QStringLiteral("14"));
         QVERIFY(tableExists(QStringLiteral("T12")));
@@ -123,7 +108,7 @@ private slots:
         script(30,
                "CREATE TABLE T30 (X VARCHAR(20))\n\nINSERT INTO NAO_EXISTE VALUES (1)\nINSERT INTO T30 "
                "VALUES ('A\xe7\xe3o')\n");
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         AtualizaBanco(systemName());
         QCOMPARE(version(), QStringLiteral("31"));
         QCOMPARE(rec.modals, (QStringList{QStringLiteral("frmLogErro"), QStringLiteral("frmLogErro")}));
@@ -160,7 +145,7 @@ private slots:
         setVersion(QStringLiteral("50"));
         script(50, "CREATE TABLE T50 (X INTEGER)\n");
         folder->clearTrace();
-        TOUT0001 splash;
+        SplashScreen splash;
         QCOMPARE(splash.holdMs(), 4000);
         splash.setHoldMs(0);
         splash.show();
@@ -186,7 +171,7 @@ private slots:
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 9 WHERE TIPO = 1"));
         CommitWork();
-        TOUT0001 other;
+        SplashScreen other;
         other.setHoldMs(0);
         QVERIFY_THROWS_EXCEPTION(UpdateError, other.FormShow());
         SetWorkTransaction(true);
@@ -238,11 +223,11 @@ private slots:
         setVersion(QStringLiteral("90"));
         script(90, "INSERT INTO NAO_EXISTE VALUES (1)\n");
         folder->clearTrace();
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         rec.onModal = [this](QDialog*) {
             exec(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 9 WHERE TIPO = 1"));
         };
-        TOUT0001 splash;
+        SplashScreen splash;
         splash.setHoldMs(0);
         splash.show();
         splash.FormShow();
@@ -273,8 +258,9 @@ private slots:
         // The earlier form refuses it.
         SetWorkTransaction(true);
         QVERIFY_THROWS_EXCEPTION(
-            fbdb::Error, ExecStatement(insertSql, {2, QStringLiteral("VELTRANOSIUM"),
-                                                   QStringLiteral("2024.2"), QDate(2024, 2, 1), longNote}));
+            platform::db::Error,
+            ExecStatement(insertSql, {2, QStringLiteral("VELTRANOSIUM"), QStringLiteral("2024.2"),
+                                      QDate(2024, 2, 1), longNote}));
         RollbackWork();
         SetWorkTransaction(false);
 
@@ -282,7 +268,7 @@ private slots:
         QDir().mkpath(folder->file(QStringLiteral("QDX")));
         QVERIFY(QFile::copy(QStringLiteral(QDX_SOURCE_DIR "/VELTRANOSIUM_1.QDX"),
                             folder->file(QStringLiteral("QDX/VELTRANOSIUM_1.QDX"))));
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         AtualizaBanco(systemName());
         QVERIFY2(rec.requests.isEmpty(), qPrintable(rec.messageTexts().join(QLatin1Char('\n'))));
         QCOMPARE(version(), QStringLiteral("2"));
@@ -303,7 +289,7 @@ private slots:
         dm->close();
         QProcess first;
         first.start(QStringLiteral(UPDATE_HELPER), helperArgs(QStringLiteral("hold-report")));
-        QVERIFY(waitForOutput(first, "REPORT"));
+        QVERIFY(testing::waitForOutput(first, "REPORT", 60000));
         // Started while the first one's report is open, the second finds the work done.
         QProcess second;
         second.start(QStringLiteral(UPDATE_HELPER), helperArgs());
@@ -327,10 +313,10 @@ private slots:
         script(80, "CREATE TABLE T80 (X INTEGER)\n");
         QProcess holder;
         holder.start(QStringLiteral(UPDATE_HELPER), helperArgs(QStringLiteral("lock")));
-        QVERIFY(waitForOutput(holder, "LOCKED"));
+        QVERIFY(testing::waitForOutput(holder, "LOCKED", 60000));
         folder->clearTrace();
-        dlg::Recorder rec;
-        TOUT0001 splash;
+        platform::dialogs::Recorder rec;
+        SplashScreen splash;
         splash.setHoldMs(0);
         splash.show();
         QString seen;

@@ -9,11 +9,11 @@
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/ErrorReport.h"
 #include "core/MainValues.h"
-#include "core/TfrmLogErro.h"
 #include "core/TraceLog.h"
-#include "dialogs/Widgets.h"
-#include "secrets/Secrets.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/secrets/Secrets.h"
 #include "support/MailServer.h"
 #include "support/TestSupport.h"
 
@@ -25,19 +25,19 @@ class TestErrorReport : public QObject {
     testing::Installation inst;
     testing::TestDatabase* db = nullptr;
     testing::ProgramFolder* folder = nullptr;
-    TDM* dm = nullptr;
+    DataModule* dm = nullptr;
 
     // extra: more lines of [SUPORTE] (the test servers have no TLS; AUTENTICACAO_SEM_TLS=S lets the
     // password reach them).
     void supportIni(int port, const QString& password,
                     const QString& extra = QStringLiteral("AUTENTICACAO_SEM_TLS=S\n")) {
         folder->createKey();
-        const QByteArray key = *secrets::loadKey(folder->keyPath());
+        const QByteArray key = *platform::secrets::loadKey(folder->keyPath());
         folder->writeIni(
             QStringLiteral("[SUPORTE]\nSMTP_HOST=127.0.0.1\nSMTP_PORT=%1\nEMAIL=erros@associacao.org.br\n"
                            "SENHA=%2\nDESTINATARIO=suporte@fornecedor.com.br\n%3")
                 .arg(port)
-                .arg(secrets::protect(password, key), extra));
+                .arg(platform::secrets::protect(password, key), extra));
     }
     // The lines of today's trace log after the marker "Erro ao enviar E-Mail:".
     QString mailErrorTraced() {
@@ -53,7 +53,7 @@ class TestErrorReport : public QObject {
             SetWorkTransaction(true);
             ExecStatement(sql, {1, QString(101, QLatin1Char('X'))});
             CommitWork();
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             RollbackWork();
             return {sql, e.message()};
         }
@@ -67,7 +67,7 @@ private slots:
         folder = &inst.folder();
         dm = &inst.dm();
         setShortDateFormat(dayFirstDateFormat());
-        dlg::setApplicationTitle(applicationTitle());
+        platform::dialogs::setApplicationTitle(applicationTitle());
     }
     void cleanupTestCase() { inst.close(); }
 
@@ -87,8 +87,8 @@ private slots:
         setClock([] { return QDateTime(QDate(2024, 5, 6), QTime(10, 11, 12)); });
         folder->clearTrace();
 
-        dlg::Recorder rec;
-        TfrmLogErro report;
+        platform::dialogs::Recorder rec;
+        ErrorReport report;
         report.Tela(QStringLiteral("frmCadTipoTrabalho"), sql, error);
         setClock({});
 
@@ -132,7 +132,7 @@ private slots:
             rec.messages()[0].text,
             QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.\nContate com suporte."));
         QCOMPARE(rec.messages()[0].caption, QStringLiteral("VELTRANOSIUM - MARDEVOLO"));
-        QCOMPARE(rec.messages()[0].icon, dlg::Icon::Error);
+        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
 
         // One mail, to support, with the day's trace log and no password in it.
         QVERIFY(server.waitForMessages(1));
@@ -163,11 +163,11 @@ private slots:
         QWidget main;
         main.setGeometry(40, 30, 700, 500);
         main.show();
-        dlg::setMainWindow(&main);
+        platform::dialogs::setMainWindow(&main);
         report.show();
         QCOMPARE(report.frameGeometry().center(), main.frameGeometry().center());
         report.close();
-        dlg::setMainWindow(nullptr);
+        platform::dialogs::setMainWindow(nullptr);
         mainValues().cod_empresa.clear();
         mainValues().setPanel(0, QString());
         mainValues().setPanel(2, QString());
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(silent.ok());
         supportIni(silent.port(), QStringLiteral("x"));
         folder->clearTrace();
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         QElapsedTimer t;
         t.start();
         ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
@@ -207,12 +207,12 @@ private slots:
         QString error;
         try {
             OpenQuery(Query3, sql, {QStringLiteral("1 < 2 & <b>x</b>")});
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             error = e.message();
         }
         QVERIFY2(error.contains(QStringLiteral("1 < 2 & <b>x</b>")), qPrintable(error));
-        dlg::Recorder rec;
-        TfrmLogErro report;
+        platform::dialogs::Recorder rec;
+        ErrorReport report;
         report.Tela(QStringLiteral("frmTeste"), sql, error);
         QVERIFY(report.memo()->toPlainText().contains(
             QStringLiteral(" SELECT ID FROM TIPO_TRABALHO WHERE ID < ?")));
@@ -248,7 +248,7 @@ private slots:
             QVERIFY(server.ok());
             supportIni(server.port(), QStringLiteral("caixa-postal"), c.extra);
             folder->clearTrace();
-            dlg::Recorder rec;
+            platform::dialogs::Recorder rec;
             ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
                         QStringLiteral("falhou"), false);
             if (c.delivered) {
@@ -288,7 +288,7 @@ private slots:
                 f.write(c.content);
             }
             folder->clearTrace();
-            dlg::Recorder rec;
+            platform::dialogs::Recorder rec;
             ReportError(nullptr, QStringLiteral("frmTeste"), QStringLiteral("DELETE FROM X"),
                         QStringLiteral("falhou"), false);
             const QStringList lines = folder->traceLines();
@@ -308,11 +308,11 @@ private slots:
     // A version that cannot be read is reported as "0 ".
     void unreadableVersion() {
         folder->writeIni(QString());
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("DELETE FROM VERSAO_BANCO WHERE TIPO = 1"));
         CommitWork();
-        TfrmLogErro report;
+        ErrorReport report;
         report.Tela(QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("e"));
         QCOMPARE(report.reportLines()[8], QStringLiteral(" Versao Banco     : 0 "));
     }

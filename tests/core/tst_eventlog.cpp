@@ -16,17 +16,17 @@ class TestEventLog : public QObject {
     testing::Installation inst;
     testing::TestDatabase* db = nullptr;
     testing::ProgramFolder* folder = nullptr;
-    TDM* dm = nullptr;
+    DataModule* dm = nullptr;
 
     // What another workstation sees in the table.
     QList<QStringList> rowsSeenElsewhere() {
-        fbdb::Connection c;
+        platform::db::Connection c;
         c.setDatabaseName(db->name());
         c.setUser(db->user());
         c.setPassword(db->password());
         c.open();
-        fbdb::Transaction t(c, fbdb::Isolation::ReadCommitted, QStringLiteral("other"));
-        fbdb::Query q(t);
+        platform::db::Transaction t(c, platform::db::Isolation::ReadCommitted, QStringLiteral("other"));
+        platform::db::Query q(t);
         q.setSql(QStringLiteral(
             "SELECT EMPRESA, USUARIO, TELA, OPERACAO, CONTEUDO, DATA FROM EVENTOS_LOG ORDER BY SEQUENCIA"));
         q.open();
@@ -52,7 +52,7 @@ private slots:
     void cleanupTestCase() { inst.close(); }
 
     void rowsAreWrittenAndSeenAtOnce() {
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         mainValues().cod_empresa.clear();
         mainValues().setPanel(0, QString());
         LogEvent(QStringLiteral("Login"), QStringLiteral("AUTENTI'CANDO"),
@@ -66,7 +66,7 @@ private slots:
                      {"1", "OWNER", "Login", "AUTENTI|CANDO", "d|Ávila  -  51 3333", "data"},
                      {"7", "maria", "", "CONSULTA", "", "data"},
                  }));
-        QVERIFY(!dm->IBTransactionLog.active());
+        QVERIFY(!dm->eventLogTransaction.active());
         QVERIFY(rec.messages().isEmpty());
         // A rollback of the screens' work never removes event rows.
         SetWorkTransaction(true);
@@ -79,14 +79,14 @@ private slots:
 
     // A failed insert shows the database's message and the statement; the caller goes on.
     void failureShowsAWarning() {
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         LogEvent(QString(200, QLatin1Char('T')), QStringLiteral("OP"), QStringLiteral("c"));
         QCOMPARE(rec.messages().size(), 1);
-        const dlg::Request w = rec.messages()[0];
-        QCOMPARE(w.icon, dlg::Icon::Warning);
+        const platform::dialogs::Request w = rec.messages()[0];
+        QCOMPARE(w.icon, platform::dialogs::Icon::Warning);
         QVERIFY2(w.text.contains(QStringLiteral("truncation")), qPrintable(w.text));
         QVERIFY(w.text.contains(QStringLiteral("\nINSERT INTO EVENTOS_LOG")));
-        QVERIFY(!dm->IBTransactionLog.active());
+        QVERIFY(!dm->eventLogTransaction.active());
         LogEvent(QStringLiteral("depois"), QStringLiteral("OP"), QStringLiteral("ok"));
         QCOMPARE(rec.messages().size(), 1);
         QCOMPARE(rowsSeenElsewhere().last().value(2), QStringLiteral("depois"));

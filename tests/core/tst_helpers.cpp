@@ -9,7 +9,7 @@
 #include "core/MainValues.h"
 #include "core/TextUtils.h"
 #include "core/TraceLog.h"
-#include "secrets/Secrets.h"
+#include "platform/secrets/Secrets.h"
 #include "support/TestSupport.h"
 #include "support/Transactions.h"
 
@@ -21,7 +21,7 @@ class TestHelpers : public QObject {
     testing::Installation inst;
     testing::TestDatabase* db = nullptr;
     testing::ProgramFolder* folder = nullptr;
-    TDM* dm = nullptr;
+    DataModule* dm = nullptr;
 
     QStringList texts() {
         QStringList out;
@@ -53,7 +53,8 @@ private slots:
     void statementsAreTracedBeforeTheyRun() {
         OpenQuery(Query2, QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS WHERE COD_EMPRESA = ?"), {1});
         QCOMPARE(FieldText(Query2, QStringLiteral("nome_fantasia")), QStringLiteral("ASSOCIAÇÃO COMERCIAL"));
-        QVERIFY_THROWS_EXCEPTION(fbdb::Error, OpenQuery(Query1, QStringLiteral("SELECT X FROM NADA")));
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error,
+                                 OpenQuery(Query1, QStringLiteral("SELECT X FROM NADA")));
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("UPDATE EMPRESAS SET SIGLA = ? WHERE COD_EMPRESA = ?"),
                       {QStringLiteral("SEGREDO"), 1});
@@ -136,7 +137,7 @@ private slots:
         QVERIFY(SqlDate(QString()).isNull());
         QVERIFY(SqlDate(emptyDateMask()).isNull());
         QCOMPARE(SqlDate(QStringLiteral("05/03/2024")).toDate(), QDate(2024, 3, 5));
-        QVERIFY_THROWS_EXCEPTION(fbdb::Error, SqlDate(QStringLiteral("31/02/2024")));
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error, SqlDate(QStringLiteral("31/02/2024")));
         QVERIFY(SqlDateTime(QStringLiteral("  /  /       :  ")).isNull());
         QVERIFY(SqlDateTime(emptyDateMask()).isNull());
         QCOMPARE(SqlDateTime(QStringLiteral("05/03/2024 14:30")).toDateTime(),
@@ -162,7 +163,8 @@ private slots:
         QVERIFY(!folder->traceBytes().contains("claro123"));
 
         // A protected SMTP password is given back usable.
-        const QString prot = secrets::protect(QStringLiteral("oculto"), *secrets::loadKey(folder->keyPath()));
+        const QString prot = platform::secrets::protect(QStringLiteral("oculto"),
+                                                        *platform::secrets::loadKey(folder->keyPath()));
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("UPDATE TAB_PARAMETROS SET VALOR = ? WHERE CHAVE = 'SMTP_PASSWORD'"),
                       {prot});
@@ -179,7 +181,8 @@ private slots:
         RollbackWork();
         const qlonglong b = NextGeneratorValue(QStringLiteral("S_TIPO_TRABALHO")).toLongLong();
         QCOMPARE(b, a + 1);
-        QVERIFY_THROWS_EXCEPTION(fbdb::Error, NextGeneratorValue(QStringLiteral("X; DROP TABLE EMPRESAS")));
+        QVERIFY_THROWS_EXCEPTION(platform::db::Error,
+                                 NextGeneratorValue(QStringLiteral("X; DROP TABLE EMPRESAS")));
     }
 
     // Ending the work transaction rolls back what it still holds.
@@ -187,7 +190,7 @@ private slots:
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("UPDATE EMPRESAS SET SIGLA = 'ZZZ' WHERE COD_EMPRESA = 1"));
         SetWorkTransaction(false);
-        QVERIFY(!dm->IBTransaction1.active());
+        QVERIFY(!dm->workTransaction.active());
         OpenQuery(Query1, QStringLiteral("SELECT SIGLA FROM EMPRESAS WHERE COD_EMPRESA = 1"));
         QCOMPARE(FieldText(Query1, QStringLiteral("SIGLA")), QStringLiteral("ACE"));
         SetWorkTransaction(false);
@@ -249,7 +252,7 @@ private slots:
                      insert("e");
                      inner.commit();
                  }
-                 QVERIFY(dm->IBTransaction1.active());
+                 QVERIFY(dm->workTransaction.active());
                  insert("f");
                  outer.commit();
              },
@@ -295,11 +298,11 @@ private slots:
             bool threw = false;
             try {
                 c.run();
-            } catch (const fbdb::Error&) {
+            } catch (const platform::db::Error&) {
                 threw = true;
             }
             QVERIFY2(threw == c.throws, c.name);
-            QVERIFY2(!dm->IBTransaction1.active(), c.name);
+            QVERIFY2(!dm->workTransaction.active(), c.name);
             QVERIFY2(rowCount() == before + c.added, c.name);
         }
     }
@@ -315,12 +318,12 @@ private slots:
         {
             Lookup look;
             OpenQuery(Query1, QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS"));
-            QVERIFY(dm->IBTransaction1.readOnly());
+            QVERIFY(dm->workTransaction.readOnly());
             {
                 Lookup inner;
                 ReadParameter(QStringLiteral("GER_FUNDO_TELA"));
             }
-            QVERIFY(dm->IBTransaction1.active());
+            QVERIFY(dm->workTransaction.active());
         }
         QCOMPARE(testing::activeTransactions(*dm), QStringList());
         ReadParameter(QStringLiteral("GER_FUNDO_TELA"));
@@ -337,14 +340,14 @@ private slots:
                 OpenQuery(Query1, QStringLiteral("SELECT SIGLA FROM EMPRESAS WHERE COD_EMPRESA = 1"));
                 QCOMPARE(FieldText(Query1, QStringLiteral("SIGLA")), QStringLiteral("QQQ"));
             }
-            QVERIFY(dm->IBTransaction1.active());
+            QVERIFY(dm->workTransaction.active());
         }
         QCOMPARE(ReadParameter(QStringLiteral("X")), QString());
 
         // A read outside any scope ends when control returns to the event loop.
         const QString loose = currentTransaction();
-        QVERIFY(dm->IBTransaction1.active());
-        QVERIFY(dm->IBTransaction1.readOnly());
+        QVERIFY(dm->workTransaction.active());
+        QVERIFY(dm->workTransaction.readOnly());
         QCoreApplication::processEvents();
         QCOMPARE(testing::activeTransactions(*dm), QStringList());
         QCOMPARE(testing::serverTransactions(*db, att), 0);
@@ -354,7 +357,7 @@ private slots:
         SetWorkTransaction(true);
         const QString work = currentTransaction();
         QVERIFY(work != stale);
-        QVERIFY(!dm->IBTransaction1.readOnly());
+        QVERIFY(!dm->workTransaction.readOnly());
         ExecStatement(QStringLiteral("UPDATE EMPRESAS SET SIGLA = SIGLA WHERE COD_EMPRESA = 1"));
         CommitWork();
         QVERIFY(!loose.isEmpty());
@@ -385,7 +388,7 @@ private slots:
         for (const Case& c : cases) {
             try {
                 c.send(c.sql);
-            } catch (const fbdb::Error&) {
+            } catch (const platform::db::Error&) {
             }
             QCOMPARE(LastStatement(), c.sql);
         }

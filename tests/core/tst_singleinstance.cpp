@@ -17,18 +17,6 @@ class TestSingleInstance : public QObject {
 
     QString name() const { return QStringLiteral("VELTRA-TEST-%1").arg(QCoreApplication::applicationPid()); }
 
-    static bool waitForOutput(QProcess& p, const QByteArray& what, int ms = 10000) {
-        QElapsedTimer t;
-        t.start();
-        QByteArray seen;
-        while (t.elapsed() < ms) {
-            p.waitForReadyRead(100);
-            seen += p.readAllStandardOutput();
-            if (seen.contains(what)) return true;
-        }
-        return false;
-    }
-
     static uid_t nobody() {
         const passwd* pw = ::getpwnam("nobody");
         return pw ? pw->pw_uid : uid_t(65534);
@@ -158,19 +146,19 @@ private slots:
     void secondCopyRaisesTheFirst() {
         QProcess first;
         first.start(QStringLiteral(GUARD_HELPER), {name(), QStringLiteral("20000")});
-        QVERIFY(waitForOutput(first, "FIRST"));
+        QVERIFY(testing::waitForOutput(first, "FIRST", 10000));
         QProcess second;
         second.start(QStringLiteral(GUARD_HELPER), {name(), QStringLiteral("20000")});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitCode(), 0);
         QCOMPARE(second.readAllStandardOutput().trimmed(), QByteArray("SECOND"));
-        QVERIFY(waitForOutput(first, "RAISED"));
+        QVERIFY(testing::waitForOutput(first, "RAISED", 10000));
         // A copy that dies leaves no stale guard behind.
         first.kill();
         first.waitForFinished();
         QProcess third;
         third.start(QStringLiteral(GUARD_HELPER), {name(), QStringLiteral("100")});
-        QVERIFY(waitForOutput(third, "FIRST"));
+        QVERIFY(testing::waitForOutput(third, "FIRST", 10000));
         third.waitForFinished();
     }
 

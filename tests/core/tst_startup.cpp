@@ -9,7 +9,7 @@
 #include "core/DataAccess.h"
 #include "core/DbSetup.h"
 #include "core/TraceLog.h"
-#include "db/FbDatabase.h"
+#include "platform/db/FbDatabase.h"
 #include "support/TestSupport.h"
 
 class TestStartup : public QObject {
@@ -73,14 +73,14 @@ class TestStartup : public QObject {
     }
 
     static void change(const QString& db, const QString& sql) {
-        fbdb::Connection c;
+        platform::db::Connection c;
         c.setDatabaseName(db);
         c.setUser(QStringLiteral("SYSDBA"));
         c.setPassword(QStringLiteral("x"));
         c.open();
         {
-            fbdb::Transaction t(c, fbdb::Isolation::ReadCommitted, QStringLiteral("t"));
-            fbdb::Query q(t);
+            platform::db::Transaction t(c, platform::db::Isolation::ReadCommitted, QStringLiteral("t"));
+            platform::db::Query q(t);
             q.setSql(sql);
             q.exec();
             q.close();

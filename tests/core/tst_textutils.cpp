@@ -5,7 +5,7 @@
 
 #include "core/AppInfo.h"
 #include "core/TextUtils.h"
-#include "richtext/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 #include "support/TestSupport.h"
 
 using namespace core;
@@ -189,7 +189,7 @@ private slots:
     }
 
     void htmlOfAnEmptyEditor() {
-        rtf::RichEdit editor;
+        platform::richtext::RichEdit editor;
         QCOMPARE(RichTextToHtml(&editor),
                  kHead + QStringLiteral("</b></u></i>") +
                      fontSlot(QStringLiteral("Arial"), 2, QStringLiteral("#000000")) +
@@ -198,7 +198,7 @@ private slots:
 
     // A red bold word in black text: only the changes are emitted.
     void htmlOfARedBoldWord() {
-        rtf::RichEdit editor;
+        platform::richtext::RichEdit editor;
         QTextCursor c = editor.textCursor();
         c.insertText(QStringLiteral("um "));
         QTextCharFormat red;
@@ -215,7 +215,7 @@ private slots:
 
     // Paragraph breaks, alignment slots, colour names and literal tags.
     void htmlOfParagraphs() {
-        rtf::RichEdit editor;
+        platform::richtext::RichEdit editor;
         QTextCursor c = editor.textCursor();
         QTextBlockFormat centre;
         centre.setAlignment(Qt::AlignHCenter);

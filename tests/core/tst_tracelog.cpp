@@ -110,7 +110,7 @@ private slots:
     // Without its folder the log shows a box and reports the failure; nothing crashes.
     void unwritableLogFolderIsReported() {
         testing::ProgramFolder folder;
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         QFile blocker(folder.file(QStringLiteral("LOGS")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
@@ -133,7 +133,7 @@ private slots:
         if (obstacle == QLatin1String("full") && !QFileInfo::exists(QStringLiteral("/dev/full")))
             QSKIP("no /dev/full here");
         testing::ProgramFolder folder;
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         const QString day = traceFilePath();
         if (obstacle == QLatin1String("logsfile")) {
             QFile blocker(folder.file(QStringLiteral("LOGS")));
@@ -148,7 +148,7 @@ private slots:
         for (int i = 0; i < 3; ++i) QVERIFY(!WriteTrace(QStringLiteral("linha %1").arg(i)));
         QVERIFY(!WriteTraceValue(QStringLiteral("rotulo"), QStringLiteral("valor")));
         QCOMPARE(rec.messages().size(), 1);
-        QCOMPARE(rec.messages()[0].icon, dlg::Icon::Error);
+        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
         QVERIFY2(rec.messages()[0].text.contains(QStringLiteral("log")), qPrintable(rec.messages()[0].text));
 
         // The cause removed, lines are written again, without another box.

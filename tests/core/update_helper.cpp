@@ -16,8 +16,8 @@
 #include "core/AppInfo.h"
 #include "core/DataModule.h"
 #include "core/DbUpdate.h"
-#include "db/FbDatabase.h"
-#include "dialogs/Dialogs.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace {
 // Waits for a line on the standard input, a minute at most: a test that
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 5) return 2;
     const QString mode = argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString();
-    dlg::Recorder answers;  // no box waits for anybody
+    platform::dialogs::Recorder answers;  // no box waits for anybody
     if (mode == QLatin1String("hold-report"))
         answers.onModal = [](QDialog*) {
             std::printf("REPORT\n");
@@ -45,13 +45,14 @@ int main(int argc, char** argv) {
     core::setProgramFolder(QString::fromLocal8Bit(argv[4]));
     int rc = 0;
     {
-        core::TDM dm;
+        core::DataModule dm;
         try {
             dm.connect(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
                        QString::fromLocal8Bit(argv[3]));
             if (mode == QLatin1String("lock")) {
-                fbdb::Transaction t(dm.CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("holder"));
-                fbdb::Query q(t);
+                platform::db::Transaction t(dm.connection, platform::db::Isolation::ReadCommitted,
+                                            QStringLiteral("holder"));
+                platform::db::Query q(t);
                 q.setSql(QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1 WITH LOCK"));
                 q.open();
                 q.close();
@@ -67,11 +68,11 @@ int main(int argc, char** argv) {
             }
         } catch (const core::UpdateError&) {
             rc = 3;
-        } catch (const fbdb::Error&) {
+        } catch (const platform::db::Error&) {
             rc = 4;
         }
         if (mode.isEmpty() && !answers.requests.isEmpty()) rc = 5;
     }
-    fbdb::shutdown();
+    platform::db::shutdown();
     return rc;
 }

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "core/TextUtils.h"
-#include "richtext/RichText.h"
+#include "platform/richtext/RichText.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -26,16 +26,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
-    (void)rtf::toPlainText(input);
+    (void)platform::richtext::toPlainText(input);
     QTextDocument doc;
-    rtf::setEditorDefaults(&doc);
-    if (!rtf::read(input, &doc)) return 0;
-    const QByteArray written = rtf::write(&doc);
+    platform::richtext::setEditorDefaults(&doc);
+    if (!platform::richtext::read(input, &doc)) return 0;
+    const QByteArray written = platform::richtext::write(&doc);
     for (char c : written)
         if (static_cast<unsigned char>(c) >= 0x80) std::abort();  // the writer's output is 7-bit
     QTextDocument again;
-    rtf::setEditorDefaults(&again);
-    if (!rtf::read(written, &again)) std::abort();
+    platform::richtext::setEditorDefaults(&again);
+    if (!platform::richtext::read(written, &again)) std::abort();
     if (again.toRawText() != doc.toRawText()) std::abort();
     (void)core::RichTextToHtml(&doc);
     return 0;

@@ -3,10 +3,10 @@
 
 #include <QtTest>
 
-#include "db/FbDatabase.h"
+#include "platform/db/FbDatabase.h"
 #include "support/TestSupport.h"
 
-using namespace fbdb;
+using namespace platform::db;
 
 class TestFbDatabase : public QObject {
     Q_OBJECT

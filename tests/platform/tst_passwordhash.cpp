@@ -7,20 +7,22 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "access/AccessControl.h"
-#include "access/AccessWindows.h"
 #include "core/DataAccess.h"
-#include "secrets/Secrets.h"
+#include "platform/access/AccessControl.h"
+#include "platform/access/AccessWindows.h"
+#include "platform/secrets/Secrets.h"
 #include "support/TestSupport.h"
 
 using namespace core;
+using testing::exec;
+using testing::scalar;
 
 namespace {
 
 // Hashing fails while one lives.
 struct HashingFails {
-    HashingFails() { secrets::setPasswordHashingFails(true); }
-    ~HashingFails() { secrets::setPasswordHashingFails(false); }
+    HashingFails() { platform::secrets::setPasswordHashingFails(true); }
+    ~HashingFails() { platform::secrets::setPasswordHashingFails(false); }
 };
 
 }  // namespace
@@ -29,18 +31,9 @@ class TestPasswordHash : public QObject {
     Q_OBJECT
 
     testing::Installation inst;
-    TDM* dm = nullptr;
-    std::unique_ptr<userctl::AccessControl> ac;
+    DataModule* dm = nullptr;
+    std::unique_ptr<platform::access::AccessControl> ac;
 
-    void exec(const QString& sql, const QVariantList& params = {}) {
-        SetWorkTransaction(true);
-        ExecStatement(sql, params);
-        CommitWork();
-    }
-    QString scalar(const QString& sql, const QVariantList& params = {}) {
-        OpenQuery(Query3, sql, params);
-        return AtEnd(Query3) ? QString() : FieldText(Query3, dm->Query3.columnName(0));
-    }
     QString storedPassword(const QString& login) {
         return scalar(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE LOGIN = ?"), {login});
     }
@@ -49,11 +42,11 @@ private slots:
     void initTestCase() {
         inst.open(QStringLiteral("pwhash"));
         dm = &inst.dm();
-        ac = std::make_unique<userctl::AccessControl>(dm->CI_DADOS, dm->IBTransaction1);
+        ac = std::make_unique<platform::access::AccessControl>(dm->connection, dm->workTransaction);
         ac->setAutoStart(false);
         try {
             ac->prepareDatabase();
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             QFAIL(qPrintable(e.message()));
         }
         exec(
@@ -74,7 +67,7 @@ private slots:
         QCOMPARE(storedPassword(QStringLiteral("ANTIGO")), QStringLiteral("velha"));
         ac->logoff();
         QVERIFY(ac->checkLogin(QStringLiteral("ANTIGO"), QStringLiteral("velha")));
-        QVERIFY(secrets::isPasswordHash(storedPassword(QStringLiteral("ANTIGO"))));
+        QVERIFY(platform::secrets::isPasswordHash(storedPassword(QStringLiteral("ANTIGO"))));
         QVERIFY(ac->checkLogin(QStringLiteral("ANTIGO"), QStringLiteral("velha")));
     }
 
@@ -93,24 +86,25 @@ private slots:
             std::function<void(QDialog*)> fill;
         };
         const Case cases[] = {
-            {"novo usuário", [&] { return new userctl::UserEditDialog(*ac, false, userctl::User()); },
+            {"novo usuário",
+             [&] { return new platform::access::UserEditDialog(*ac, false, platform::access::User()); },
              [](QDialog* d) {
-                 auto* u = static_cast<userctl::UserEditDialog*>(d);
+                 auto* u = static_cast<platform::access::UserEditDialog*>(d);
                  u->nameEdit->setText(QStringLiteral("Nova"));
                  u->loginEdit->setText(QStringLiteral("NOVA"));
                  u->passwordEdit->setText(QStringLiteral("n0va"));
                  u->confirmEdit->setText(QStringLiteral("n0va"));
              }},
             {"nova senha de usuário",
-             [&] { return new userctl::UserEditDialog(*ac, false, ac->currentUser()); },
+             [&] { return new platform::access::UserEditDialog(*ac, false, ac->currentUser()); },
              [](QDialog* d) {
-                 auto* u = static_cast<userctl::UserEditDialog*>(d);
+                 auto* u = static_cast<platform::access::UserEditDialog*>(d);
                  u->passwordEdit->setText(QStringLiteral("outra"));
                  u->confirmEdit->setText(QStringLiteral("outra"));
              }},
-            {"troca de senha", [&] { return new userctl::ChangePasswordWindow(*ac); },
+            {"troca de senha", [&] { return new platform::access::ChangePasswordWindow(*ac); },
              [](QDialog* d) {
-                 auto* c = static_cast<userctl::ChangePasswordWindow*>(d);
+                 auto* c = static_cast<platform::access::ChangePasswordWindow*>(d);
                  c->currentEdit->setText(QStringLiteral("velha"));
                  c->newEdit->setText(QStringLiteral("outra"));
                  c->confirmEdit->setText(QStringLiteral("outra"));
@@ -120,27 +114,28 @@ private slots:
             std::unique_ptr<QDialog> d(c.make());
             d->show();
             c.fill(d.get());
-            dlg::Recorder rec;
+            platform::dialogs::Recorder rec;
             {
                 HashingFails fails;
                 QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("btConfirmar")), Qt::LeftButton);
             }
             QVERIFY2(d->isVisible(), c.name);
             QCOMPARE(rec.messageTexts(), QStringList{message});
-            QCOMPARE(rec.messages()[0].icon, dlg::Icon::Error);
+            QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
             QCOMPARE(storedPassword(QStringLiteral("ANTIGO")), before);
             QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADUSER")), users);
         }
         // With a hash the same change goes through.
-        userctl::ChangePasswordWindow w(*ac);
+        platform::access::ChangePasswordWindow w(*ac);
         w.show();
         w.currentEdit->setText(QStringLiteral("velha"));
         w.newEdit->setText(QStringLiteral("outra"));
         w.confirmEdit->setText(QStringLiteral("outra"));
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btConfirmar")), Qt::LeftButton);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Senha alterada com sucesso.")});
-        QVERIFY(secrets::verifyPassword(storedPassword(QStringLiteral("ANTIGO")), QStringLiteral("outra")));
+        QVERIFY(platform::secrets::verifyPassword(storedPassword(QStringLiteral("ANTIGO")),
+                                                  QStringLiteral("outra")));
     }
 };
 

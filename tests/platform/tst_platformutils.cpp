@@ -15,25 +15,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dialogs/Dialogs.h"
-#include "dialogs/Widgets.h"
-#include "text/ColorNames.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/text/ColorNames.h"
 
-#include "db/SqlScript.h"
-#include "ini/IniFile.h"
-#include "secrets/Secrets.h"
+#include "platform/db/SqlScript.h"
+#include "platform/ini/IniFile.h"
+#include "platform/secrets/Secrets.h"
+#include "platform/text/Codepage.h"
+#include "platform/version/VersionRecord.h"
 #include "support/TestSupport.h"
-#include "text/Codepage.h"
-#include "version/VersionRecord.h"
 
 class TestPlatformUtils : public QObject {
     Q_OBJECT
 private slots:
     void iniMatchesSectionsAndKeysWithoutCase() {
-        IniFile ini =
-            IniFile::fromText(QStringLiteral("; comment\n[veltranosium]\nbanco = /dados/x.fdb \n"
-                                             "Ip_Servidor=10.0.0.1\n[Outra]\nBANCO=errado\n"
-                                             "[VELTRANOSIUM]\nsenha=\"a b\"\n"));
+        platform::ini::IniFile ini = platform::ini::IniFile::fromText(
+            QStringLiteral("; comment\n[veltranosium]\nbanco = /dados/x.fdb \n"
+                           "Ip_Servidor=10.0.0.1\n[Outra]\nBANCO=errado\n"
+                           "[VELTRANOSIUM]\nsenha=\"a b\"\n"));
         QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("BANCO")),
                  QStringLiteral("/dados/x.fdb"));
         QCOMPARE(ini.value(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR")),
@@ -49,19 +49,19 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("[S]\r\nNOME=Jo\xe3o\r\n; nota\r\n");
         f.close();
-        IniFile ini = IniFile::load(f.fileName());
+        platform::ini::IniFile ini = platform::ini::IniFile::load(f.fileName());
         QCOMPARE(ini.value(QStringLiteral("s"), QStringLiteral("nome")), QStringLiteral("João"));
         ini.setValue(QStringLiteral("S"), QStringLiteral("NOME"), QStringLiteral("Ana"));
         ini.setValue(QStringLiteral("S"), QStringLiteral("NOVO"), QStringLiteral("1"));
         ini.setValue(QStringLiteral("T"), QStringLiteral("K"), QStringLiteral("v"));
         QCOMPARE(ini.toText(), QStringLiteral("[S]\r\nNOME=Ana\r\n; nota\r\nNOVO=1\r\n\r\n[T]\r\nK=v\r\n"));
-        QVERIFY(!IniFile::load(folder.file(QStringLiteral("missing.ini"))).loaded());
+        QVERIFY(!platform::ini::IniFile::load(folder.file(QStringLiteral("missing.ini"))).loaded());
     }
 
     void secretsProtectAndReveal() {
         testing::ProgramFolder folder;
         folder.createKey();
-        auto key = secrets::loadKey(folder.keyPath());
+        auto key = platform::secrets::loadKey(folder.keyPath());
         QVERIFY(key);
         QFile kf(folder.keyPath());
         // Nobody outside the program folder's group reads it (mode and group:
@@ -69,38 +69,38 @@ private slots:
         QCOMPARE(
             kf.permissions() & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::WriteGroup),
             QFileDevice::Permissions());
-        const QString p1 = secrets::protect(QStringLiteral("masterkey"), *key);
-        const QString p2 = secrets::protect(QStringLiteral("masterkey"), *key);
-        QVERIFY(secrets::isProtected(p1));
+        const QString p1 = platform::secrets::protect(QStringLiteral("masterkey"), *key);
+        const QString p2 = platform::secrets::protect(QStringLiteral("masterkey"), *key);
+        QVERIFY(platform::secrets::isProtected(p1));
         QVERIFY(p1 != p2);  // a fresh nonce each time
         QVERIFY(!p1.contains(QStringLiteral("masterkey")));
-        QCOMPARE(secrets::reveal(p1, folder.keyPath()).value(), QStringLiteral("masterkey"));
-        QCOMPARE(secrets::reveal(QStringLiteral("legada"), folder.keyPath()).value(),
+        QCOMPARE(platform::secrets::reveal(p1, folder.keyPath()).value(), QStringLiteral("masterkey"));
+        QCOMPARE(platform::secrets::reveal(QStringLiteral("legada"), folder.keyPath()).value(),
                  QStringLiteral("legada"));
         // Another installation's key, or a damaged value, does not open it.
-        QVERIFY(secrets::createKeyFile(folder.file(QStringLiteral("other.key"))));
-        QVERIFY(!secrets::reveal(p1, folder.file(QStringLiteral("other.key"))));
+        QVERIFY(platform::secrets::createKeyFile(folder.file(QStringLiteral("other.key"))));
+        QVERIFY(!platform::secrets::reveal(p1, folder.file(QStringLiteral("other.key"))));
         QString damaged = p1;
         damaged[20] =
             damaged[20] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');  // inside the ciphertext
-        QVERIFY(!secrets::unprotect(damaged, *key));
-        QVERIFY(!secrets::reveal(p1, folder.file(QStringLiteral("absent.key"))));
-        QVERIFY(!secrets::createKeyFile(folder.keyPath()));  // never overwritten
+        QVERIFY(!platform::secrets::unprotect(damaged, *key));
+        QVERIFY(!platform::secrets::reveal(p1, folder.file(QStringLiteral("absent.key"))));
+        QVERIFY(!platform::secrets::createKeyFile(folder.keyPath()));  // never overwritten
     }
 
     void passwordHashes() {
-        const QString h = secrets::hashPassword(QStringLiteral("segredo")).value();
-        QVERIFY(secrets::isPasswordHash(h));
+        const QString h = platform::secrets::hashPassword(QStringLiteral("segredo")).value();
+        QVERIFY(platform::secrets::isPasswordHash(h));
         QVERIFY(h.size() <= 128);
-        QVERIFY(secrets::verifyPassword(h, QStringLiteral("segredo")));
-        QVERIFY(!secrets::verifyPassword(h, QStringLiteral("Segredo")));
-        QVERIFY(!secrets::verifyPassword(QStringLiteral("segredo"), QStringLiteral("segredo")));
+        QVERIFY(platform::secrets::verifyPassword(h, QStringLiteral("segredo")));
+        QVERIFY(!platform::secrets::verifyPassword(h, QStringLiteral("Segredo")));
+        QVERIFY(!platform::secrets::verifyPassword(QStringLiteral("segredo"), QStringLiteral("segredo")));
         // A hash that cannot be made is no value at all, never an empty text to store.
-        secrets::setPasswordHashingFails(true);
-        const std::optional<QString> failed = secrets::hashPassword(QStringLiteral("segredo"));
-        secrets::setPasswordHashingFails(false);
+        platform::secrets::setPasswordHashingFails(true);
+        const std::optional<QString> failed = platform::secrets::hashPassword(QStringLiteral("segredo"));
+        platform::secrets::setPasswordHashingFails(false);
         QVERIFY(!failed.has_value());
-        QVERIFY(secrets::hashPassword(QStringLiteral("segredo")).has_value());
+        QVERIFY(platform::secrets::hashPassword(QStringLiteral("segredo")).has_value());
     }
 
     // Every user of the workstation opens the key file through the program folder's group; others cannot.
@@ -118,12 +118,12 @@ private slots:
         }
         const QString path = QDir(dir.path()).filePath(QStringLiteral("QUENTARO.KEY"));
         QString why;
-        QVERIFY2(secrets::createKeyFile(path, &why), qPrintable(why));
+        QVERIFY2(platform::secrets::createKeyFile(path, &why), qPrintable(why));
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0640));
         QCOMPARE(st.st_gid, folderGroup);
-        QVERIFY(secrets::loadKey(path).has_value());
+        QVERIFY(platform::secrets::loadKey(path).has_value());
     }
 
     // A key that cannot be read says why, without its content.
@@ -146,15 +146,16 @@ private slots:
                 f.write(c.content);
             }
             QString why;
-            QVERIFY2(!secrets::loadKey(path, &why), c.name);
+            QVERIFY2(!platform::secrets::loadKey(path, &why), c.name);
             QVERIFY2(why.contains(QString::fromUtf8(c.reason)), qPrintable(why));
             QVERIFY2(c.content.isEmpty() || !why.contains(QString::fromLatin1(c.content.trimmed())), c.name);
             // A protected value names the key file's problem; a plain one needs no key.
             why.clear();
-            QVERIFY(!secrets::reveal(QStringLiteral("SB1:AAAA"), path, &why));
+            QVERIFY(!platform::secrets::reveal(QStringLiteral("SB1:AAAA"), path, &why));
             QVERIFY(!why.isEmpty());
             why.clear();
-            QCOMPARE(secrets::reveal(QStringLiteral("legada"), path, &why).value(), QStringLiteral("legada"));
+            QCOMPARE(platform::secrets::reveal(QStringLiteral("legada"), path, &why).value(),
+                     QStringLiteral("legada"));
             QVERIFY(why.isEmpty());
         }
     }
@@ -162,20 +163,21 @@ private slots:
     // A box that names no caption carries the application's title; its own caption stays.
     void boxesCarryTheApplicationTitle() {
         const QString title = QStringLiteral("VELTRANOSIUM - MARDEVOLO");
-        dlg::setApplicationTitle(title);
-        dlg::Recorder rec;
-        dlg::information(QStringLiteral("i"));
-        dlg::warning(QStringLiteral("w"));
-        dlg::error(QStringLiteral("e"));
-        dlg::message(QStringLiteral("m"), QString(), dlg::Icon::Error, dlg::Ok);
-        dlg::showException(QStringLiteral("x"));
-        dlg::confirm(QStringLiteral("c"));
-        dlg::information(QStringLiteral("p"), QStringLiteral("PRÓPRIO"));
-        dlg::setApplicationTitle(QString());
+        platform::dialogs::setApplicationTitle(title);
+        platform::dialogs::Recorder rec;
+        platform::dialogs::information(QStringLiteral("i"));
+        platform::dialogs::warning(QStringLiteral("w"));
+        platform::dialogs::error(QStringLiteral("e"));
+        platform::dialogs::message(QStringLiteral("m"), QString(), platform::dialogs::Icon::Error,
+                                   platform::dialogs::Ok);
+        platform::dialogs::showException(QStringLiteral("x"));
+        platform::dialogs::confirm(QStringLiteral("c"));
+        platform::dialogs::information(QStringLiteral("p"), QStringLiteral("PRÓPRIO"));
+        platform::dialogs::setApplicationTitle(QString());
         const QStringList expected{
             title, title, title, title, title, QStringLiteral("Confirmação"), QStringLiteral("PRÓPRIO")};
         QStringList captions;
-        for (const dlg::Request& r : rec.messages()) captions << r.caption;
+        for (const platform::dialogs::Request& r : rec.messages()) captions << r.caption;
         QCOMPARE(captions, expected);
     }
 
@@ -190,7 +192,7 @@ private slots:
             "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'y'; END^\n"
             "SET TERM ; ^\n"
             "SELECT 1 FROM RDB$DATABASE");
-        const QStringList s = fbdb::splitScript(script);
+        const QStringList s = platform::db::splitScript(script);
         QCOMPARE(s.size(), 5);
         QCOMPARE(s[0], QStringLiteral("CREATE TABLE A (X VARCHAR(10) DEFAULT 'a;b')"));
         QCOMPARE(s[1], QStringLiteral("/* bloco; */ INSERT INTO A VALUES ('it''s;')"));
@@ -201,29 +203,29 @@ private slots:
 
     // The program file carries its version where another program can read it.
     void versionRecordIsReadFromTheFile() {
-        auto own = verrec::readFromFile(QCoreApplication::applicationFilePath());
+        auto own = platform::version::readFromFile(QCoreApplication::applicationFilePath());
         QVERIFY(own);
-        QCOMPARE(verrec::toString(*own), QStringLiteral(VELTRA_VERSION));
-        auto program = verrec::readFromFile(QStringLiteral(VELTRA_PROGRAM_FILE));
+        QCOMPARE(platform::version::toString(*own), QStringLiteral(VELTRA_VERSION));
+        auto program = platform::version::readFromFile(QStringLiteral(VELTRA_PROGRAM_FILE));
         QVERIFY(program);
-        QCOMPARE(verrec::toString(*program), QStringLiteral(VELTRA_VERSION));
-        QCOMPARE(verrec::toStringNoBuild(*program),
+        QCOMPARE(platform::version::toString(*program), QStringLiteral(VELTRA_VERSION));
+        QCOMPARE(platform::version::toStringNoBuild(*program),
                  QStringLiteral(VELTRA_VERSION).section(QLatin1Char('.'), 0, 2));
         testing::ProgramFolder folder;
         QFile f(folder.file(QStringLiteral("plain.bin")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
         f.close();
-        QVERIFY(!verrec::readFromFile(f.fileName()));
-        QVERIFY(!verrec::readFromFile(folder.file(QStringLiteral("absent"))));
+        QVERIFY(!platform::version::readFromFile(f.fileName()));
+        QVERIFY(!platform::version::readFromFile(folder.file(QStringLiteral("absent"))));
     }
 
     void windowsCodePage() {
-        QCOMPARE(textcp::decode(QByteArray("\x80\xe7\xe3\x93x\x94", 6)), QStringLiteral("€çã“x”"));
-        QCOMPARE(textcp::encode(QStringLiteral("ação €")), QByteArray("a\xe7\xe3o \x80"));
-        QCOMPARE(textcp::encodeChar(QChar(0x4E2D)), -1);
-        QCOMPARE(textcp::decodeUtf8OrAnsi(QByteArray("ação")), QStringLiteral("ação"));
-        QCOMPARE(textcp::decodeUtf8OrAnsi(QByteArray("a\xe7\xe3o")), QStringLiteral("ação"));
+        QCOMPARE(platform::text::decode(QByteArray("\x80\xe7\xe3\x93x\x94", 6)), QStringLiteral("€çã“x”"));
+        QCOMPARE(platform::text::encode(QStringLiteral("ação €")), QByteArray("a\xe7\xe3o \x80"));
+        QCOMPARE(platform::text::encodeChar(QChar(0x4E2D)), -1);
+        QCOMPARE(platform::text::decodeUtf8OrAnsi(QByteArray("ação")), QStringLiteral("ação"));
+        QCOMPARE(platform::text::decodeUtf8OrAnsi(QByteArray("a\xe7\xe3o")), QStringLiteral("ação"));
     }
 
     void colourNamesAndValues_data() {
@@ -247,19 +249,19 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QColor, colour);
         QFETCH(QString, name);
-        const std::optional<QColor> c = colors::stringToColor(text);
+        const std::optional<QColor> c = platform::text::stringToColor(text);
         QCOMPARE(c.has_value(), colour.isValid());
         if (!c) return;
         QCOMPARE(c->rgb(), colour.rgb());
-        QCOMPARE(colors::colorToString(*c), name);
-        QCOMPARE(colors::stringToColor(name)->rgb(), colour.rgb());
+        QCOMPARE(platform::text::colorToString(*c), name);
+        QCOMPARE(platform::text::stringToColor(name)->rgb(), colour.rgb());
     }
 
     void houseColoursAreTheToolkitValues() {
-        QCOMPARE(colors::fromValue(dlg::kOrange), QColor(0xFF, 0x80, 0x00));
-        QCOMPARE(colors::fromValue(dlg::kOrangeRed), QColor(0xFF, 0x80, 0x40));
-        QCOMPARE(colors::fromValue(dlg::kDarkTeal), QColor(0x40, 0x80, 0x80));
-        QVERIFY(colors::stringToColor(QStringLiteral("clBtnFace")).has_value());
+        QCOMPARE(platform::text::fromValue(platform::dialogs::kOrange), QColor(0xFF, 0x80, 0x00));
+        QCOMPARE(platform::text::fromValue(platform::dialogs::kOrangeRed), QColor(0xFF, 0x80, 0x40));
+        QCOMPARE(platform::text::fromValue(platform::dialogs::kDarkTeal), QColor(0x40, 0x80, 0x80));
+        QVERIFY(platform::text::stringToColor(QStringLiteral("clBtnFace")).has_value());
     }
 
     void windowsCentreOnTheScreenOrOverAnother() {
@@ -268,27 +270,27 @@ private slots:
         dialog.setFixedSize(200, 100);
         auto centreOf = [](const QWidget& w) { return w.frameGeometry().center(); };
 
-        dlg::setMainWindow(nullptr);
-        dlg::centreOnMainWindow(&dialog);
+        platform::dialogs::setMainWindow(nullptr);
+        platform::dialogs::centreOnMainWindow(&dialog);
         QCOMPARE(centreOf(dialog), screen.center());
 
         QWidget main;
         main.setGeometry(screen.left() + 10, screen.top() + 20, 400, 300);
-        dlg::setMainWindow(&main);
-        dlg::centreOnMainWindow(&dialog);  // hidden: the screen's centre
+        platform::dialogs::setMainWindow(&main);
+        platform::dialogs::centreOnMainWindow(&dialog);  // hidden: the screen's centre
         QCOMPARE(centreOf(dialog), screen.center());
 
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        dlg::centreOnMainWindow(&dialog);
+        platform::dialogs::centreOnMainWindow(&dialog);
         QCOMPARE(centreOf(dialog), centreOf(main));
 
         QWidget child(&main);  // over a control: its window's centre
         child.setGeometry(0, 0, 10, 10);
-        dlg::centreOver(&dialog, &child);
+        platform::dialogs::centreOver(&dialog, &child);
         QCOMPARE(centreOf(dialog), centreOf(main));
-        dlg::setMainWindow(nullptr);
-        QCOMPARE(dlg::mainWindow(), nullptr);
+        platform::dialogs::setMainWindow(nullptr);
+        QCOMPARE(platform::dialogs::mainWindow(), nullptr);
     }
 
     // Keyboard preview: Enter presses a focused button; on every other control
@@ -335,8 +337,8 @@ private slots:
         ok->setAutoDefault(false);
         auto* tool = static_cast<QToolButton*>(add(new QToolButton(&window), "ferramenta"));
         tool->setFocusPolicy(Qt::StrongFocus);
-        dlg::enterMovesFocus(&window);
-        dlg::enterMovesFocus(&window);  // a second call changes nothing
+        platform::dialogs::enterMovesFocus(&window);
+        platform::dialogs::enterMovesFocus(&window);  // a second call changes nothing
         add(new QLineEdit(&window), "depois");
         QStringList clicks;
         connect(ok, &QPushButton::clicked, &window, [&] { clicks << QStringLiteral("ok"); });

@@ -5,11 +5,11 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include "richtext/RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 #include "support/TestSupport.h"
 
-using rtf::FormattingToolBar;
-using rtf::RichEdit;
+using platform::richtext::FormattingToolBar;
+using platform::richtext::RichEdit;
 
 namespace {
 
@@ -136,7 +136,7 @@ private slots:
     // A cancelled dialog leaves the selection unchanged; a confirmed one applies its choice.
     void fontAndColourDialogs() {
         Fixture f;
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         f.editor->setPlainText(QStringLiteral("texto"));
         select(*f.editor, 0, 5);
         const QString before = f.editor->storedText();
@@ -146,7 +146,7 @@ private slots:
         QTest::mouseClick(f.bar->colorButton(), Qt::LeftButton);
         QCOMPARE(f.editor->storedText(), before);
         QCOMPARE(rec.requests.size(), 2);
-        QCOMPARE(rec.requests[0].kind, dlg::Kind::Font);
+        QCOMPARE(rec.requests[0].kind, platform::dialogs::Kind::Font);
         QCOMPARE(rec.requests[0].font.family(), QStringLiteral("Arial"));
 
         QFont chosen(QStringLiteral("Courier New"), 18);

@@ -8,7 +8,7 @@
 #include <QTextFragment>
 #include <QtTest>
 
-#include "richtext/RichText.h"
+#include "platform/richtext/RichText.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -119,9 +119,9 @@ private slots:
         QFETCH(QString, name);
         const QByteArray data = fixture(name + QStringLiteral(".rtf"));
         const QString reference = QString::fromUtf8(fixture(name + QStringLiteral(".lo.txt")));
-        QCOMPARE(normalized(rtf::toPlainText(data)), normalized(reference));
+        QCOMPARE(normalized(platform::richtext::toPlainText(data)), normalized(reference));
         QTextDocument doc;
-        QVERIFY(rtf::read(data, &doc));
+        QVERIFY(platform::richtext::read(data, &doc));
         QCOMPARE(normalized(doc.toPlainText().replace(QChar(0x2028), QLatin1Char('\n'))),
                  normalized(reference));
     }
@@ -135,7 +135,7 @@ private slots:
     void formattingOfConverterOutput() {
         QFETCH(QString, name);
         QTextDocument doc;
-        QVERIFY(rtf::read(fixture(name + QStringLiteral(".rtf")), &doc));
+        QVERIFY(platform::richtext::read(fixture(name + QStringLiteral(".rtf")), &doc));
         QVERIFY(formatAt(doc, QStringLiteral("Reunião")).fontWeight() >= QFont::DemiBold);
         QCOMPARE(alignAt(doc, QStringLiteral("Reunião")), Qt::Alignment(Qt::AlignHCenter));
         QVERIFY(formatAt(doc, QStringLiteral("coração")).fontItalic());
@@ -149,7 +149,7 @@ private slots:
 
     void formattingOfPandocOutput() {
         QTextDocument doc;
-        QVERIFY(rtf::read(fixture(QStringLiteral("pandoc.rtf")), &doc));
+        QVERIFY(platform::richtext::read(fixture(QStringLiteral("pandoc.rtf")), &doc));
         QVERIFY(formatAt(doc, QStringLiteral("Diretoria")).fontWeight() >= QFont::DemiBold);
         QVERIFY(formatAt(doc, QStringLiteral("Reunião")).fontWeight() < QFont::DemiBold);
         QVERIFY(formatAt(doc, QStringLiteral("coração")).fontItalic());
@@ -160,7 +160,7 @@ private slots:
     // The rich-edit control's own form: code page escapes, fonts, sizes, colours, alignment.
     void richEditSamples() {
         QTextDocument doc;
-        QVERIFY(rtf::read(fixture(QStringLiteral("richedit20.rtf")), &doc));
+        QVERIFY(platform::richtext::read(fixture(QStringLiteral("richedit20.rtf")), &doc));
         const QTextCharFormat title = formatAt(doc, QStringLiteral("Reunião"));
         QVERIFY(title.fontWeight() >= QFont::DemiBold);
         QCOMPARE(family(title), QStringLiteral("Tahoma"));
@@ -177,7 +177,7 @@ private slots:
         QVERIFY(doc.toPlainText().contains(QStringLiteral("\u2022\tItem com marcador")));
         QCOMPARE(doc.find(QStringLiteral("Item com")).blockFormat().textIndent(), -200 / 15.0);
 
-        QVERIFY(rtf::read(fixture(QStringLiteral("wordpad.rtf")), &doc));
+        QVERIFY(platform::richtext::read(fixture(QStringLiteral("wordpad.rtf")), &doc));
         QCOMPARE(formatAt(doc, QStringLiteral("Ata da")).fontPointSize(), 16.0);
         QCOMPARE(alignAt(doc, QStringLiteral("Aos quinze")), Qt::Alignment(Qt::AlignJustify));
         QVERIFY(formatAt(doc, QStringLiteral("Pauta")).fontWeight() >= QFont::DemiBold);
@@ -198,12 +198,12 @@ private slots:
     void roundTrip() {
         QFETCH(QString, name);
         QTextDocument first;
-        QVERIFY(rtf::read(fixture(name + QStringLiteral(".rtf")), &first));
-        const QByteArray written = rtf::write(&first);
+        QVERIFY(platform::richtext::read(fixture(name + QStringLiteral(".rtf")), &first));
+        const QByteArray written = platform::richtext::write(&first);
         QTextDocument second;
-        QVERIFY(rtf::read(written, &second));
+        QVERIFY(platform::richtext::read(written, &second));
         QCOMPARE(signature(second), signature(first));
-        QCOMPARE(rtf::write(&second), written);
+        QCOMPARE(platform::richtext::write(&second), written);
     }
 
     // The writer's form: the rich-edit header, 7-bit output, escapes.
@@ -218,7 +218,7 @@ private slots:
         c.insertText(QStringLiteral(" \u20ac \u4e2d\t\U0001F600"), QTextCharFormat());
         c.insertBlock();
         c.insertText(QStringLiteral("linha"));
-        const QByteArray out = rtf::write(&doc);
+        const QByteArray out = platform::richtext::write(&doc);
         QVERIFY(out.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0"));
         QVERIFY(out.contains("\\viewkind4\\uc1"));
         QVERIFY(out.contains("{\\colortbl ;\\red255\\green0\\blue0;}"));
@@ -231,7 +231,8 @@ private slots:
         QVERIFY(out.contains("\\tab"));
         for (char ch : out) QVERIFY(static_cast<unsigned char>(ch) < 0x80);
         QCOMPARE(out.count("\\par"), out.count("\\pard") + 2);  // one \par per paragraph
-        QCOMPARE(rtf::toPlainText(out), QStringLiteral("Chaves {a} e barra \\ ação € 中\t\U0001F600\nlinha"));
+        QCOMPARE(platform::richtext::toPlainText(out),
+                 QStringLiteral("Chaves {a} e barra \\ ação € 中\t\U0001F600\nlinha"));
     }
 
     // Other readers read the writer's RTF with the same text.
@@ -239,14 +240,15 @@ private slots:
     void otherReadersReadOurRtf() {
         QFETCH(QString, name);
         QTextDocument doc;
-        QVERIFY(rtf::read(fixture(name + QStringLiteral(".rtf")), &doc));
+        QVERIFY(platform::richtext::read(fixture(name + QStringLiteral(".rtf")), &doc));
         QTemporaryDir dir;
         const QString path = dir.filePath(name + QStringLiteral("-ours.rtf"));
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(rtf::write(&doc));
+        f.write(platform::richtext::write(&doc));
         f.close();
-        const QString ours = normalized(rtf::toPlainText(fixture(name + QStringLiteral(".rtf"))));
+        const QString ours =
+            normalized(platform::richtext::toPlainText(fixture(name + QStringLiteral(".rtf"))));
 
         if (toolMissing(QStringLiteral("soffice"))) {
             if (qEnvironmentVariableIsSet("VELTRA_TEST_REQUIRE_TOOLS")) QFAIL("LibreOffice not installed");
@@ -275,20 +277,21 @@ private slots:
 
     void plainTextStoredValues() {
         QTextDocument doc;
-        rtf::loadStored(QStringLiteral("texto simples\nsegunda linha {com chaves}"), &doc);
+        platform::richtext::loadStored(QStringLiteral("texto simples\nsegunda linha {com chaves}"), &doc);
         QCOMPARE(doc.blockCount(), 2);
         QCOMPARE(doc.toPlainText(), QStringLiteral("texto simples\nsegunda linha {com chaves}"));
-        QCOMPARE(rtf::storedToPlainText(QStringLiteral("ação")), QStringLiteral("ação"));
-        QVERIFY(!rtf::isRtf(QStringLiteral("{rtf1 não é}")));
-        QVERIFY(rtf::isRtf(QStringLiteral("  \r\n{\\rtf1 x}")));
-        QCOMPARE(rtf::storedToPlainText(QString::fromLatin1(fixture(QStringLiteral("richedit20.rtf"))))
+        QCOMPARE(platform::richtext::storedToPlainText(QStringLiteral("ação")), QStringLiteral("ação"));
+        QVERIFY(!platform::richtext::isRtf(QStringLiteral("{rtf1 não é}")));
+        QVERIFY(platform::richtext::isRtf(QStringLiteral("  \r\n{\\rtf1 x}")));
+        QCOMPARE(platform::richtext::storedToPlainText(
+                     QString::fromLatin1(fixture(QStringLiteral("richedit20.rtf"))))
                      .section(QLatin1Char('\n'), 0, 0),
                  QStringLiteral("Reunião de Diretoria"));
         // An empty editor stores one empty paragraph and reads back empty.
         QTextDocument empty;
-        const QString stored = rtf::toStored(&empty);
+        const QString stored = platform::richtext::toStored(&empty);
         QTextDocument back;
-        rtf::loadStored(stored, &back);
+        platform::richtext::loadStored(stored, &back);
         QCOMPARE(back.blockCount(), 1);
         QVERIFY(back.toPlainText().isEmpty());
     }
@@ -325,7 +328,7 @@ private slots:
     void codePagesAndUnicode() {
         QFETCH(QByteArray, data);
         QFETCH(QString, text);
-        QCOMPARE(rtf::toPlainText(data), text);
+        QCOMPARE(platform::richtext::toPlainText(data), text);
     }
 
     // Broken input is read as far as it goes, never crashing or hanging.
@@ -352,11 +355,11 @@ private slots:
         QFETCH(QByteArray, data);
         QElapsedTimer t;
         t.start();
-        (void)rtf::toPlainText(data);
+        (void)platform::richtext::toPlainText(data);
         QTextDocument doc;
-        QVERIFY(rtf::read(data, &doc));
+        QVERIFY(platform::richtext::read(data, &doc));
         QTextDocument again;
-        QVERIFY(rtf::read(rtf::write(&doc), &again));
+        QVERIFY(platform::richtext::read(platform::richtext::write(&doc), &again));
         QCOMPARE(again.toPlainText(), doc.toPlainText());
     }
 };

@@ -8,15 +8,15 @@
 #include <QtTest>
 #include <functional>
 
-#include "mail/Smtp.h"
+#include "platform/mail/Smtp.h"
 #include "support/MailServer.h"
 #include "support/TestSupport.h"
 
 class TestSmtp : public QObject {
     Q_OBJECT
 
-    mail::Message sample(const QString& attachment) {
-        mail::Message m;
+    platform::mail::Message sample(const QString& attachment) {
+        platform::mail::Message m;
         m.fromAddress = QStringLiteral("suporte@associacao.org.br");
         m.fromName = QStringLiteral("VELTRANOSIUM");
         m.replyTo = m.fromAddress;
@@ -26,20 +26,20 @@ class TestSmtp : public QObject {
         m.subject = QStringLiteral("Reunião de diretoria — pauta");
         m.textBody = QStringLiteral("Ação e coração");
         m.htmlBody = QStringLiteral("<HTML><BODY><b>Ação</b></BODY></HTML>");
-        m.attachments << mail::Attachment{attachment, QString()};
+        m.attachments << platform::mail::Attachment{attachment, QString()};
         m.readReceipt = true;
         return m;
     }
 
 private slots:
     void addressesSplitAtCommasAndBlanks() {
-        QCOMPARE(mail::splitAddresses(QStringLiteral("a@x.com, b@y.com")),
+        QCOMPARE(platform::mail::splitAddresses(QStringLiteral("a@x.com, b@y.com")),
                  (QStringList{"a@x.com", "b@y.com"}));
-        QCOMPARE(mail::splitAddresses(QStringLiteral("a@x.com b@y.com")),
+        QCOMPARE(platform::mail::splitAddresses(QStringLiteral("a@x.com b@y.com")),
                  (QStringList{"a@x.com", "b@y.com"}));
-        QCOMPARE(mail::splitAddresses(QStringLiteral(" a@x.com,, b@y.com, ")),
+        QCOMPARE(platform::mail::splitAddresses(QStringLiteral(" a@x.com,, b@y.com, ")),
                  (QStringList{"a@x.com", "b@y.com"}));
-        QVERIFY(mail::splitAddresses(QString()).isEmpty());
+        QVERIFY(platform::mail::splitAddresses(QString()).isEmpty());
     }
 
     // A message with login authentication (inside STARTTLS) arrives whole: headers, both bodies, the
@@ -57,14 +57,14 @@ private slots:
         f.write(content);
         f.close();
 
-        mail::Server s;
+        platform::mail::Server s;
         s.host = QStringLiteral("127.0.0.1");
         s.port = server.port();
         s.user = QStringLiteral("suporte@associacao.org.br");
         s.password = QStringLiteral("s3cr3t");
         s.loginAuthentication = true;
         s.caFile = server.caFile();
-        const mail::Result r = mail::send(s, sample(file));
+        const platform::mail::Result r = platform::mail::send(s, sample(file));
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(server.waitForMessages(1));
         const testing::MailPart m = testing::parseMail(server.messages().first());
@@ -97,13 +97,13 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("x");
         f.close();
-        mail::Server s;
+        platform::mail::Server s;
         s.host = QStringLiteral("127.0.0.1");
         s.port = server.port();
         s.user = QStringLiteral("u@x.com");
         s.password = QStringLiteral("errada");
         s.allowPlainAuthentication = true;  // a local relay without TLS
-        mail::Result r = mail::send(s, sample(file));
+        platform::mail::Result r = platform::mail::send(s, sample(file));
         QVERIFY(!r.ok);
         QVERIFY(!r.error.isEmpty());
         QVERIFY(server.messages().isEmpty());
@@ -111,35 +111,35 @@ private slots:
         s.port = testing::closedPort();
         QElapsedTimer t;
         t.start();
-        r = mail::send(s, sample(file));
+        r = platform::mail::send(s, sample(file));
         QVERIFY(!r.ok);
         QVERIFY(t.elapsed() < 5000);
 
         s.port = server.port();
         s.password = QStringLiteral("certa");
-        r = mail::send(s, sample(dir.filePath(QStringLiteral("nao-existe.txt"))));
+        r = platform::mail::send(s, sample(dir.filePath(QStringLiteral("nao-existe.txt"))));
         QVERIFY(!r.ok);
         QVERIFY(r.error.contains(QStringLiteral("nao-existe.txt")));
-        mail::Message none = sample(file);
+        platform::mail::Message none = sample(file);
         none.to.clear();
         none.cc.clear();
         none.bcc.clear();
-        QVERIFY(!mail::send(s, none).ok);
+        QVERIFY(!platform::mail::send(s, none).ok);
     }
 
     // A connection that never completes ends at the connect time-out.
     void connectTimeOut() {
         testing::SilentListener silent;
         QVERIFY(silent.ok());
-        mail::Server s;
+        platform::mail::Server s;
         s.host = QStringLiteral("127.0.0.1");
         s.port = silent.port();
         s.connectTimeoutMs = 3000;
-        mail::Message m = sample(QString());
+        platform::mail::Message m = sample(QString());
         m.attachments.clear();
         QElapsedTimer t;
         t.start();
-        const mail::Result r = mail::send(s, m);
+        const platform::mail::Result r = platform::mail::send(s, m);
         const qint64 ms = t.elapsed();
         QVERIFY(!r.ok);
         QVERIFY2(ms >= 2500 && ms < 30000, qPrintable(QString::number(ms)));
@@ -150,10 +150,10 @@ private slots:
     void nonAsciiNamesAndSubjectRoundTrip() {
         testing::MailServer server;
         QVERIFY(server.ok());
-        mail::Server s;
+        platform::mail::Server s;
         s.host = QStringLiteral("127.0.0.1");
         s.port = server.port();
-        mail::Message m;
+        platform::mail::Message m;
         m.fromAddress = QStringLiteral("secretaria@associacao.org.br");
         m.fromName = QStringLiteral("Secretaria da Associação Comercial — São João");
         m.to = {QStringLiteral("José Conceição <jose@exemplo.com>"), QStringLiteral("b@exemplo.com")};
@@ -164,7 +164,7 @@ private slots:
             "Convite: reunião da diretoria — pauta de orçamento, eleição e ação "
             "conjunta com as câmaras 📅 até o fim do mês");
         m.textBody = QStringLiteral("corpo");
-        const mail::Result r = mail::send(s, m);
+        const platform::mail::Result r = platform::mail::send(s, m);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(server.waitForMessages(1));
         QTemporaryDir dir;
@@ -211,35 +211,37 @@ private slots:
     void lineBreaksInHeaderValuesAreRefused() {
         testing::MailServer server;
         QVERIFY(server.ok());
-        mail::Server s;
+        platform::mail::Server s;
         s.host = QStringLiteral("127.0.0.1");
         s.port = server.port();
         const QString evil = QStringLiteral("x@exemplo.com\r\nBcc: espiao@fora.com");
         struct Case {
             const char* name;
-            std::function<void(mail::Message&)> set;
+            std::function<void(platform::mail::Message&)> set;
         } cases[] = {
-            {"To", [&](mail::Message& m) { m.to << evil; }},
-            {"Cc", [&](mail::Message& m) { m.cc << evil; }},
-            {"Bcc", [&](mail::Message& m) { m.bcc << evil; }},
-            {"Reply-To", [&](mail::Message& m) { m.replyTo = evil; }},
-            {"Subject", [](mail::Message& m) { m.subject = QStringLiteral("Oi\nBcc: espiao@fora.com"); }},
-            {"Subject CR", [](mail::Message& m) { m.subject = QStringLiteral("Oi\rBcc: espiao@fora.com"); }},
+            {"To", [&](platform::mail::Message& m) { m.to << evil; }},
+            {"Cc", [&](platform::mail::Message& m) { m.cc << evil; }},
+            {"Bcc", [&](platform::mail::Message& m) { m.bcc << evil; }},
+            {"Reply-To", [&](platform::mail::Message& m) { m.replyTo = evil; }},
+            {"Subject",
+             [](platform::mail::Message& m) { m.subject = QStringLiteral("Oi\nBcc: espiao@fora.com"); }},
+            {"Subject CR",
+             [](platform::mail::Message& m) { m.subject = QStringLiteral("Oi\rBcc: espiao@fora.com"); }},
             {"From name",
-             [](mail::Message& m) { m.fromName = QStringLiteral("Ação\r\nBcc: espiao@fora.com"); }},
-            {"From", [](mail::Message& m) { m.fromAddress = QStringLiteral("a@b.com\nX: y"); }},
+             [](platform::mail::Message& m) { m.fromName = QStringLiteral("Ação\r\nBcc: espiao@fora.com"); }},
+            {"From", [](platform::mail::Message& m) { m.fromAddress = QStringLiteral("a@b.com\nX: y"); }},
         };
         for (const Case& c : cases) {
-            mail::Message m;
+            platform::mail::Message m;
             m.fromAddress = QStringLiteral("suporte@associacao.org.br");
             m.to = {QStringLiteral("a@exemplo.com")};
             m.subject = QStringLiteral("Assunto");
             m.textBody = QStringLiteral("corpo");
             c.set(m);
             QString why;
-            QVERIFY2(mail::buildMime(m, &why).isEmpty(), c.name);
+            QVERIFY2(platform::mail::buildMime(m, &why).isEmpty(), c.name);
             QVERIFY2(why.contains(QStringLiteral("quebra de linha")), qPrintable(why));
-            const mail::Result r = mail::send(s, m);
+            const platform::mail::Result r = platform::mail::send(s, m);
             QVERIFY2(!r.ok, c.name);
             QVERIFY2(r.error.contains(QStringLiteral("quebra de linha")), qPrintable(r.error));
         }
@@ -256,21 +258,21 @@ private slots:
         struct Case {
             const char* name;
             Tls tls;
-            mail::Security security;
+            platform::mail::Security security;
             bool allowPlain;
             bool delivered;
         } cases[] = {
-            {"sem TLS", Tls::None, mail::Security::StartTlsIfOffered, false, false},
-            {"sem TLS, nenhuma segurança pedida", Tls::None, mail::Security::None, false, false},
-            {"sem TLS, autenticação sem TLS permitida", Tls::None, mail::Security::StartTlsIfOffered, true,
-             true},
-            {"STARTTLS", Tls::StartTls, mail::Security::StartTlsIfOffered, false, true},
-            {"TLS desde o início", Tls::Implicit, mail::Security::Tls, false, true},
+            {"sem TLS", Tls::None, platform::mail::Security::StartTlsIfOffered, false, false},
+            {"sem TLS, nenhuma segurança pedida", Tls::None, platform::mail::Security::None, false, false},
+            {"sem TLS, autenticação sem TLS permitida", Tls::None,
+             platform::mail::Security::StartTlsIfOffered, true, true},
+            {"STARTTLS", Tls::StartTls, platform::mail::Security::StartTlsIfOffered, false, true},
+            {"TLS desde o início", Tls::Implicit, platform::mail::Security::Tls, false, true},
         };
         for (const Case& c : cases) {
             testing::MailServer server(QStringLiteral("u@x.com"), QStringLiteral("s3nha"), c.tls);
             QVERIFY2(server.ok(), c.name);
-            mail::Server s;
+            platform::mail::Server s;
             s.host = QStringLiteral("127.0.0.1");
             s.port = server.port();
             s.user = QStringLiteral("u@x.com");
@@ -279,12 +281,12 @@ private slots:
             s.security = c.security;
             s.allowPlainAuthentication = c.allowPlain;
             if (c.tls != Tls::None) s.caFile = server.caFile();
-            mail::Message m;
+            platform::mail::Message m;
             m.fromAddress = QStringLiteral("u@x.com");
             m.to = {QStringLiteral("a@exemplo.com")};
             m.subject = QStringLiteral("Assunto");
             m.textBody = QStringLiteral("corpo");
-            const mail::Result r = mail::send(s, m);
+            const platform::mail::Result r = platform::mail::send(s, m);
             QVERIFY2(r.ok == c.delivered, qPrintable(QLatin1String(c.name) + QStringLiteral(": ") + r.error));
             if (c.delivered) {
                 QVERIFY(server.waitForMessages(1));
@@ -305,16 +307,16 @@ private slots:
         testing::MailServer server(QStringLiteral("u@x.com"), QStringLiteral("s3nha"),
                                    testing::MailServer::Tls::StartTls);
         QVERIFY(server.ok());
-        mail::Server s;
+        platform::mail::Server s;
         s.host = QStringLiteral("127.0.0.1");
         s.port = server.port();
         s.user = QStringLiteral("u@x.com");
         s.password = QStringLiteral("s3nha");
-        mail::Message m;
+        platform::mail::Message m;
         m.fromAddress = QStringLiteral("u@x.com");
         m.to = {QStringLiteral("a@exemplo.com")};
         m.textBody = QStringLiteral("corpo");
-        QVERIFY(!mail::send(s, m).ok);
+        QVERIFY(!platform::mail::send(s, m).ok);
         QVERIFY(server.authAttempts().isEmpty());
     }
 };

@@ -8,24 +8,22 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "access/AccessControl.h"
 #include "core/DataAccess.h"
-#include "core/TLOG0001.h"
-#include "secrets/Secrets.h"
-#include "shell/TfrmPrincipal.h"
+#include "core/LoginDialog.h"
+#include "platform/access/AccessControl.h"
+#include "platform/secrets/Secrets.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
 #include "support/TestSupport.h"
 
 using namespace core;
+using testing::scalar;
 
 class TestInitialUser : public QObject {
     Q_OBJECT
 
     testing::Installation inst;
 
-    QString scalar(const QString& sql) {
-        OpenQuery(Query3, sql);
-        return AtEnd(Query3) ? QString() : FieldText(Query3, inst.dm().Query3.columnName(0));
-    }
     QStringList traceTexts() {
         QStringList out;
         for (const QString& l : inst.folder().traceLines()) out << testing::traceText(l);
@@ -37,12 +35,14 @@ class TestInitialUser : public QObject {
     // prepares the database and shows the login; the login is tried with the
     // installation's password. True when it was accepted.
     bool start() {
-        shell::TfrmPrincipal w;
+        framework::ScreenRegistry screens;
+        testing::registerAllScreens(screens);
+        shell::MainWindow w(screens);
         w.attachDataModule(inst.dm());
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         bool tried = false;
         rec.onModal = [&](QDialog* d) {
-            auto* l = qobject_cast<TLOG0001*>(d);
+            auto* l = qobject_cast<LoginDialog*>(d);
             if (!l) return;
             tried = true;
             l->EditLogin->setText(QStringLiteral("ADMIN"));
@@ -59,9 +59,9 @@ private slots:
     void init() {
         inst.open(QStringLiteral("inicial"));
         inst.folder().createKey();
-        const QByteArray key = *secrets::loadKey(inst.folder().keyPath());
+        const QByteArray key = *platform::secrets::loadKey(inst.folder().keyPath());
         inst.folder().writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
-                                   .arg(secrets::protect(QStringLiteral("inicial"), key)));
+                                   .arg(platform::secrets::protect(QStringLiteral("inicial"), key)));
     }
     void cleanup() { inst.close(); }
 
@@ -74,9 +74,9 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADPERM")), QStringLiteral("0"));
         const QStringList notes = traceTexts().filter(QStringLiteral("[CONTROLE_ACESSO]"));
         QCOMPARE(notes.size(), 1);
-        QVERIFY2(
-            notes.first().contains(QStringLiteral("ADMIN")) && notes.first().contains(secrets::keyFileName()),
-            qPrintable(notes.first()));
+        QVERIFY2(notes.first().contains(QStringLiteral("ADMIN")) &&
+                     notes.first().contains(platform::secrets::keyFileName()),
+                 qPrintable(notes.first()));
 
         QVERIFY(QFile::rename(keyAway(), inst.folder().keyPath()));
         QVERIFY(start());
@@ -103,8 +103,8 @@ private slots:
         QVERIFY(QFile::rename(keyAway(), inst.folder().keyPath()));
         QVERIFY(start());
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADUSER")), QStringLiteral("1"));
-        QVERIFY(
-            secrets::isPasswordHash(scalar(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE IDUSER = 1"))));
+        QVERIFY(platform::secrets::isPasswordHash(
+            scalar(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE IDUSER = 1"))));
     }
 };
 

@@ -13,49 +13,38 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "access/AccessControl.h"
-#include "access/AccessWindows.h"
 #include "core/DataAccess.h"
-#include "core/TLOG0001.h"
-#include "secrets/Secrets.h"
-#include "shell/TfrmPrincipal.h"
+#include "core/LoginDialog.h"
+#include "platform/access/AccessControl.h"
+#include "platform/access/AccessWindows.h"
+#include "platform/secrets/Secrets.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
 #include "support/TestSupport.h"
 
 using namespace core;
+using testing::exec;
+using testing::scalar;
 
 class TestLogin : public QObject {
     Q_OBJECT
 
     testing::Installation inst;
     testing::ProgramFolder* folder = nullptr;
-    TDM* dm = nullptr;
-    std::unique_ptr<shell::TfrmPrincipal> w;
+    DataModule* dm = nullptr;
+    framework::ScreenRegistry screens;
+    std::unique_ptr<shell::MainWindow> w;
 
-    void exec(const QString& sql, const QVariantList& params = {}) {
-        SetWorkTransaction(true);
-        ExecStatement(sql, params);
-        CommitWork();
-    }
-    QString scalar(const QString& sql, const QVariantList& params = {}) {
-        OpenQuery(Query3, sql, params);
-        return AtEnd(Query3) ? QString() : FieldText(Query3, dm->Query3.columnName(0));
-    }
     int events() { return scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTOS_LOG")).toInt(); }
-    userctl::AccessControl& ac() { return *w->accessControl(); }
+    platform::access::AccessControl& ac() { return *w->accessControl(); }
     int userRows() { return scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADUSER")).toInt(); }
 
-    // Clicks a window's button by its name.
-    static void click(QWidget* window, const char* button) {
-        auto* b = window->findChild<QPushButton*>(QLatin1String(button));
-        QVERIFY2(b, button);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     // A user of the test's own (created when missing), with a known password;
     // logged in when asked. 0 when that fails.
     int ownUser(const QString& login, const QString& password, bool privileged, bool logIn) {
         int id = scalar(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = ?"), {login}).toInt();
         if (id == 0) {
-            userctl::User u;
+            platform::access::User u;
             u.name = login;
             u.login = login;
             u.privileged = privileged;
@@ -66,16 +55,16 @@ class TestLogin : public QObject {
     }
     // Nobody logged in afterwards; the login window of the logoff is left unanswered.
     void logoffQuietly() {
-        dlg::Recorder away;
+        platform::dialogs::Recorder away;
         ac().logoff();
     }
 
     // Shows the login window, fills it in and confirms; the dialog layer keeps
     // the window from waiting.
     bool login(const QString& user, const QString& password, int companyIndex = 0) {
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         rec.onModal = [&](QDialog* d) {
-            auto* l = qobject_cast<TLOG0001*>(d);
+            auto* l = qobject_cast<LoginDialog*>(d);
             if (!l) return;
             l->EditLogin->setText(user);
             l->EditSenha->setText(password);
@@ -92,10 +81,11 @@ private slots:
         folder = &inst.folder();
         dm = &inst.dm();
         folder->createKey();
-        const QByteArray key = *secrets::loadKey(folder->keyPath());
+        const QByteArray key = *platform::secrets::loadKey(folder->keyPath());
         folder->writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
-                             .arg(secrets::protect(QStringLiteral("inicial"), key)));
-        w = std::make_unique<shell::TfrmPrincipal>();
+                             .arg(platform::secrets::protect(QStringLiteral("inicial"), key)));
+        testing::registerAllScreens(screens);
+        w = std::make_unique<shell::MainWindow>(screens);
         w->attachDataModule(*dm);
         exec(QStringLiteral("INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, TELEFONE1) "
                             "VALUES (2, ?, ?, ?)"),
@@ -104,10 +94,10 @@ private slots:
               QStringLiteral("51 3000-1000")});
         try {
             ac().prepareDatabase();
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             QFAIL(qPrintable(e.message()));
         }
-        dlg::Recorder quiet;
+        platform::dialogs::Recorder quiet;
         w->show();
     }
     void cleanupTestCase() {
@@ -120,7 +110,7 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADUSER WHERE LOGIN = 'ADMIN'")),
                  QStringLiteral("1"));
         const QString stored = scalar(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE LOGIN = 'ADMIN'"));
-        QVERIFY(secrets::isPasswordHash(stored));
+        QVERIFY(platform::secrets::isPasswordHash(stored));
         QVERIFY(!stored.contains(QStringLiteral("inicial")));
         const QSet<QString> rights = ac().menuRightsOf(
             scalar(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = 'ADMIN'")).toInt());
@@ -133,8 +123,8 @@ private slots:
     void refusedLogin() {
         folder->clearTrace();
         const int before = events();
-        dlg::Recorder rec;
-        TLOG0001 l(ac(), w.get());
+        platform::dialogs::Recorder rec;
+        LoginDialog l(ac(), w.get());
         l.show();
         QCOMPARE(l.frameGeometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
         QCOMPARE(l.empresa->count(), 2);
@@ -203,10 +193,10 @@ private slots:
 
         // Logoff and a second login: the marker is not written again.
         folder->clearTrace();
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         QStringList panelsAtLogin;
         rec.onModal = [&](QDialog* d) {
-            if (auto* l = qobject_cast<TLOG0001*>(d)) {
+            if (auto* l = qobject_cast<LoginDialog*>(d)) {
                 panelsAtLogin << w->statusPanel(0)->text() << w->statusPanel(2)->text();
                 l->EditLogin->setText(QStringLiteral("ADMIN"));
                 l->EditSenha->setText(QStringLiteral("inicial"));
@@ -229,11 +219,11 @@ private slots:
 
     // "Cancelar" ends the program without a question.
     void cancelEndsTheProgram() {
-        QSignalSpy cancelled(w.get(), &shell::TfrmPrincipal::loginCancelled);
-        dlg::Recorder rec;
-        TLOG0001* l = nullptr;
+        QSignalSpy cancelled(w.get(), &shell::MainWindow::loginCancelled);
+        platform::dialogs::Recorder rec;
+        LoginDialog* l = nullptr;
         rec.onModal = [&](QDialog* d) {
-            l = qobject_cast<TLOG0001*>(d);
+            l = qobject_cast<LoginDialog*>(d);
             QTest::mouseClick(l->btCancelar, Qt::LeftButton);
         };
         ac().logoff();
@@ -246,28 +236,28 @@ private slots:
     void rightsOfAProfile() {
         QVERIFY(login(QStringLiteral("ADMIN"), QStringLiteral("inicial")));
         w->reminderTimer()->stop();
-        userctl::User profile;
+        platform::access::User profile;
         profile.name = QStringLiteral("CONSULTA");
         const int profileId = ac().saveUser(profile, true, QString());
-        userctl::User maria;
+        platform::access::User maria;
         maria.name = QStringLiteral("Maria");
         maria.login = QStringLiteral("maria");
         maria.profile = profileId;
         ac().saveUser(maria, false, QStringLiteral("m4ria"));
         // The rights window: the profile may save but not delete on the status screen; one menu item.
         {
-            dlg::Recorder rec;
-            userctl::RightsWindow rights(ac(), ac().users(true).first(), w.get());
+            platform::dialogs::Recorder rec;
+            platform::access::RightsWindow rights(ac(), ac().users(true).first(), w.get());
             QVERIFY(rights.setChecked(QStringLiteral("frmCadStatus|Salvar"), true));
             QVERIFY(rights.setChecked(QStringLiteral("mnuPlanoTrabalho"), true));
             rights.show();
-            click(&rights, "btGravar");
+            testing::clickButton(&rights, "btGravar");
             QVERIFY(!rights.isVisible());
         }
         QCOMPARE(ac().formRightsOf(profileId), QSet<QString>{QStringLiteral("frmCadStatus|Salvar")});
 
         {
-            dlg::Recorder away;  // the login window of the logoff is left unanswered
+            platform::dialogs::Recorder away;  // the login window of the logoff is left unanswered
             ac().logoff();
         }
         QVERIFY(!ac().loggedIn());
@@ -292,10 +282,10 @@ private slots:
         auto* excluir = new QPushButton(QStringLiteral("Excluir"), &screen);
         excluir->setObjectName(QStringLiteral("Excluir"));
         screen.show();
-        ac().applyFormRights(&screen, shell::permissionGroupOf(QStringLiteral("frmCadStatus")));
+        ac().applyFormRights(&screen, screens.permissionGroupOf(QStringLiteral("frmCadStatus")));
         QVERIFY(salvar->isVisible());
         QVERIFY(!excluir->isVisible());
-        QCOMPARE(shell::permissionGroupOf(QStringLiteral("frmCadStatus")),
+        QCOMPARE(screens.permissionGroupOf(QStringLiteral("frmCadStatus")),
                  QStringLiteral("Cadastro de Status"));
     }
 
@@ -303,8 +293,8 @@ private slots:
     void enterMovesToTheNextField() {
         logoffQuietly();
         ownUser(QStringLiteral("teclado"), QStringLiteral("t3cla"), false, false);
-        dlg::Recorder rec;
-        TLOG0001 l(ac(), w.get());
+        platform::dialogs::Recorder rec;
+        LoginDialog l(ac(), w.get());
         l.show();
         QApplication::setActiveWindow(&l);
         l.EditLogin->setFocus();
@@ -340,8 +330,8 @@ private slots:
         logoffQuietly();
         QVERIFY(ownUser(QStringLiteral("usuario_quinze1"), QStringLiteral("s3nha"), false, false) > 0);
         folder->clearTrace();
-        dlg::Recorder rec;
-        TLOG0001 l(ac(), w.get());
+        platform::dialogs::Recorder rec;
+        LoginDialog l(ac(), w.get());
         l.show();
         l.EditLogin->setText(login);
         l.EditSenha->setText(QStringLiteral("s3nha"));
@@ -364,7 +354,7 @@ private slots:
                            "VALUES (90, 'Antigo', 'antigo', 'velha', 0, 'U', 0)"));
         QVERIFY(ac().checkLogin(QStringLiteral("antigo"), QStringLiteral("velha")));
         const QString stored = scalar(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE IDUSER = 90"));
-        QVERIFY(secrets::isPasswordHash(stored));
+        QVERIFY(platform::secrets::isPasswordHash(stored));
         QVERIFY(ac().checkLogin(QStringLiteral("antigo"), QStringLiteral("velha")));
         QVERIFY(!ac().checkLogin(QStringLiteral("antigo"), QString()));
     }
@@ -390,30 +380,30 @@ private slots:
     // Users are added and deleted through the component's windows, by their buttons.
     void usersWindow() {
         QVERIFY(ownUser(QStringLiteral("gestor"), QStringLiteral("g3stor"), true, true) > 0);
-        dlg::Recorder rec;
-        userctl::UsersWindow users(ac(), false, w.get());
+        platform::dialogs::Recorder rec;
+        platform::access::UsersWindow users(ac(), false, w.get());
         users.show();
         const int before = users.table()->rowCount();
         QCOMPARE(before, userRows());
         // Adding: the dialog refuses a missing name, a login in use, a mismatched confirmation.
         rec.onModal = [&](QDialog* d) {
-            auto* e = qobject_cast<userctl::UserEditDialog*>(d);
+            auto* e = qobject_cast<platform::access::UserEditDialog*>(d);
             QVERIFY(e);
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             e->nameEdit->setText(QStringLiteral("José"));
             e->loginEdit->setText(QStringLiteral("gestor"));
             e->passwordEdit->setText(QStringLiteral("a"));
             e->confirmEdit->setText(QStringLiteral("a"));
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             e->loginEdit->setText(QStringLiteral("jose"));
             e->confirmEdit->setText(QStringLiteral("b"));
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             QVERIFY(e->isVisible());
             e->confirmEdit->setText(QStringLiteral("a"));
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             QVERIFY(!e->isVisible());
         };
-        click(&users, "btIncluir");
+        testing::clickButton(&users, "btIncluir");
         QCOMPARE(rec.messageTexts(), (QStringList{QStringLiteral("Informe o nome do usuário."),
                                                   QStringLiteral("Já existe um usuário com este login."),
                                                   QStringLiteral("A confirmação não confere com a senha.")}));
@@ -429,18 +419,18 @@ private slots:
         };
         select(QStringLiteral("jose"));
         rec.clear();
-        rec.answer(dlg::No);
-        click(&users, "btExcluir");
+        rec.answer(platform::dialogs::No);
+        testing::clickButton(&users, "btExcluir");
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Deseja excluir este usuário ?")});
         QCOMPARE(users.table()->rowCount(), before + 1);
-        rec.answer(dlg::Yes);
-        click(&users, "btExcluir");
+        rec.answer(platform::dialogs::Yes);
+        testing::clickButton(&users, "btExcluir");
         QCOMPARE(users.table()->rowCount(), before);
         QCOMPARE(userRows(), before);
         QVERIFY(!ac().checkLogin(QStringLiteral("jose"), QStringLiteral("a")));
         QVERIFY(ac().checkLogin(QStringLiteral("gestor"), QStringLiteral("g3stor")));
         select(QStringLiteral("gestor"));
-        click(&users, "btExcluir");
+        testing::clickButton(&users, "btExcluir");
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("O usuário em uso não pode ser excluído."));
         QCOMPARE(users.table()->rowCount(), before);
         QCOMPARE(userRows(), before);
@@ -486,12 +476,12 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM UCCADUSER WHERE LOGIN = 'ADMIN'")),
                  QStringLiteral("1"));
         const int before = userRows();
-        dlg::Recorder rec;
-        userctl::UsersWindow users(ac(), profiles, w.get());
+        platform::dialogs::Recorder rec;
+        platform::access::UsersWindow users(ac(), profiles, w.get());
         users.show();
         bool stillOpen = false;
         rec.onModal = [&](QDialog* d) {
-            auto* e = qobject_cast<userctl::UserEditDialog*>(d);
+            auto* e = qobject_cast<platform::access::UserEditDialog*>(d);
             QVERIFY(e);
             e->nameEdit->setText(name);
             if (!profiles) {
@@ -500,10 +490,10 @@ private slots:
                 e->passwordEdit->setText(QStringLiteral("s"));
                 e->confirmEdit->setText(QStringLiteral("s"));
             }
-            click(e, "btConfirmar");
+            testing::clickButton(e, "btConfirmar");
             stillOpen = e->isVisible();
         };
-        click(&users, "btIncluir");
+        testing::clickButton(&users, "btIncluir");
         QCOMPARE(rec.messageTexts(), QStringList{message});
         QVERIFY(stillOpen);
         QCOMPARE(userRows(), before);
@@ -511,17 +501,17 @@ private slots:
 
     void changeOwnPassword() {
         QVERIFY(ownUser(QStringLiteral("trocador"), QStringLiteral("antiga"), false, true) > 0);
-        dlg::Recorder rec;
-        userctl::ChangePasswordWindow cp(ac(), w.get());
+        platform::dialogs::Recorder rec;
+        platform::access::ChangePasswordWindow cp(ac(), w.get());
         cp.show();
         cp.currentEdit->setText(QStringLiteral("errada"));
         cp.newEdit->setText(QStringLiteral("nova"));
         cp.confirmEdit->setText(QStringLiteral("nova"));
-        click(&cp, "btConfirmar");
+        testing::clickButton(&cp, "btConfirmar");
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("Senha atual incorreta."));
         QVERIFY(cp.isVisible());
         cp.currentEdit->setText(QStringLiteral("antiga"));
-        click(&cp, "btConfirmar");
+        testing::clickButton(&cp, "btConfirmar");
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("Senha alterada com sucesso."));
         QVERIFY(!cp.isVisible());
         QVERIFY(ac().checkLogin(QStringLiteral("trocador"), QStringLiteral("nova")));
@@ -533,19 +523,19 @@ private slots:
         logoffQuietly();
         w->reminderTimer()->stop();
         auto screen = [](const char* name) {
-            return [name](QWidget* parent) -> QWidget* {
+            return [name](framework::Session&, QWidget* parent) -> QWidget* {
                 auto* d = new QDialog(parent);
                 d->setObjectName(QLatin1String(name));
                 return d;
             };
         };
-        w->registerScreen(QStringLiteral("TfrmLembreteAgenda"), screen("frmLembreteAgenda"));
-        w->registerScreen(QStringLiteral("TfrmAtividadesVencDia"), screen("frmAtividadesVencDia"));
+        screens.provide(QStringLiteral("TfrmLembreteAgenda"), screen("frmLembreteAgenda"));
+        screens.provide(QStringLiteral("TfrmAtividadesVencDia"), screen("frmAtividadesVencDia"));
         QVERIFY(ownUser(QStringLiteral("lembrado"), QStringLiteral("l3mbra"), false, false) > 0);
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         QStringList reminders;
         rec.onModal = [&](QDialog* d) {
-            if (auto* l = qobject_cast<TLOG0001*>(d)) {
+            if (auto* l = qobject_cast<LoginDialog*>(d)) {
                 l->EditLogin->setText(QStringLiteral("lembrado"));
                 l->EditSenha->setText(QStringLiteral("l3mbra"));
                 QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
@@ -569,8 +559,8 @@ private slots:
         QCOMPARE(rec.modals, QStringList{QStringLiteral("LOG0001")} + both +
                                  QStringList{QStringLiteral("LOG0001")} + both);
         // Later logins of this program show no reminders.
-        w->registerScreen(QStringLiteral("TfrmLembreteAgenda"), {});
-        w->registerScreen(QStringLiteral("TfrmAtividadesVencDia"), {});
+        screens.provide(QStringLiteral("TfrmLembreteAgenda"), {});
+        screens.provide(QStringLiteral("TfrmAtividadesVencDia"), {});
     }
 };
 

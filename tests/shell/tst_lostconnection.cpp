@@ -11,13 +11,14 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "access/AccessControl.h"
-#include "access/AccessWindows.h"
 #include "core/DataAccess.h"
-#include "core/TLOG0001.h"
-#include "core/TfrmLogErro.h"
-#include "secrets/Secrets.h"
-#include "shell/TfrmPrincipal.h"
+#include "core/ErrorReport.h"
+#include "core/LoginDialog.h"
+#include "platform/access/AccessControl.h"
+#include "platform/access/AccessWindows.h"
+#include "platform/secrets/Secrets.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
 #include "support/TestSupport.h"
 
 using namespace core;
@@ -31,16 +32,11 @@ class TestLostConnection : public QObject {
     Q_OBJECT
 
     testing::Installation inst;
-    std::unique_ptr<shell::TfrmPrincipal> w;
+    framework::ScreenRegistry screens;
+    std::unique_ptr<shell::MainWindow> w;
     QSize loginSize;
 
-    userctl::AccessControl& ac() { return *w->accessControl(); }
-
-    static void click(QWidget* window, const char* button) {
-        auto* b = window->findChild<QPushButton*>(QLatin1String(button));
-        QVERIFY2(b, button);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
+    platform::access::AccessControl& ac() { return *w->accessControl(); }
 
     // Ends the data module's attachment from a second one, as a server
     // administrator or a network failure would.
@@ -48,13 +44,13 @@ class TestLostConnection : public QObject {
         OpenQuery(Query3, QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE"));
         const QString id = FieldText(Query3, QStringLiteral("ID"));
         CommitWork();
-        fbdb::Connection other;
+        platform::db::Connection other;
         other.setDatabaseName(inst.db().name());
         other.setUser(inst.db().user());
         other.setPassword(inst.db().password());
         other.open();
-        fbdb::Transaction t(other, fbdb::Isolation::ReadCommitted, QStringLiteral("corte"));
-        fbdb::Query q(t);
+        platform::db::Transaction t(other, platform::db::Isolation::ReadCommitted, QStringLiteral("corte"));
+        platform::db::Query q(t);
         q.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"));
         q.setParams({id.toLongLong()});
         QCOMPARE(q.exec(), 1L);
@@ -64,14 +60,14 @@ class TestLostConnection : public QObject {
         bool failed = false;
         try {
             OpenQuery(Query3, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-        } catch (const fbdb::Error&) {
+        } catch (const platform::db::Error&) {
             failed = true;
         }
         QVERIFY(failed);
     }
 
     // The error report ran: its message box, and the error in the trace log.
-    void verifyReported(const dlg::Recorder& rec) {
+    void verifyReported(const platform::dialogs::Recorder& rec) {
         QVERIFY2(rec.messageTexts().contains(kReportBox), qPrintable(rec.messageTexts().join(u'|')));
         QVERIFY(rec.modals.contains(QStringLiteral("frmLogErro")));
     }
@@ -81,32 +77,33 @@ private slots:
         VELTRA_REQUIRE_SERVER_CONFIG();
         inst.open(QStringLiteral("perdida"));
         inst.folder().createKey();
-        const QByteArray key = *secrets::loadKey(inst.folder().keyPath());
+        const QByteArray key = *platform::secrets::loadKey(inst.folder().keyPath());
         inst.folder().writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
-                                   .arg(secrets::protect(QStringLiteral("inicial"), key)));
-        w = std::make_unique<shell::TfrmPrincipal>();
+                                   .arg(platform::secrets::protect(QStringLiteral("inicial"), key)));
+        testing::registerAllScreens(screens);
+        w = std::make_unique<shell::MainWindow>(screens);
         w->attachDataModule(inst.dm());
         try {
             ac().prepareDatabase();
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             QFAIL(qPrintable(e.message()));
         }
         {
-            dlg::Recorder quiet;
+            platform::dialogs::Recorder quiet;
             w->show();
         }
         // The size of the login window as every start shows it.
         {
-            dlg::Recorder rec;
-            TLOG0001 normal(ac(), w.get());
+            platform::dialogs::Recorder rec;
+            LoginDialog normal(ac(), w.get());
             normal.show();
             loginSize = normal.size();
             QVERIFY(loginSize.width() > 200 && loginSize.height() > 100);
             QCOMPARE(normal.empresa->count(), 1);
         }
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         rec.onModal = [&](QDialog* d) {
-            if (auto* l = qobject_cast<TLOG0001*>(d)) {
+            if (auto* l = qobject_cast<LoginDialog*>(d)) {
                 l->EditLogin->setText(QStringLiteral("ADMIN"));
                 l->EditSenha->setText(QStringLiteral("inicial"));
                 QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
@@ -126,11 +123,11 @@ private slots:
     // reading the rights, deleting and the refresh after the delete all fail; each failure is
     // reported, nothing can be saved from what was not read, and the window closes normally.
     void userWindowsAfterTheConnectionIsLost() {
-        userctl::User other;
+        platform::access::User other;
         other.name = QStringLiteral("Outro");
         other.login = QStringLiteral("outro");
         ac().saveUser(other, false, QStringLiteral("0utro"));
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         bool checked = false;
         QStringList reportsFrom;  // the windows that reported
         rec.onModal = [&](QDialog* d) {
@@ -144,12 +141,12 @@ private slots:
                 return;
             }
             if (d->objectName() == QLatin1String("frmLogErro")) {
-                auto* report = qobject_cast<TfrmLogErro*>(d);
+                auto* report = qobject_cast<ErrorReport*>(d);
                 QVERIFY(report);
                 reportsFrom << report->reportLines().value(3).section(QStringLiteral(": "), 1);
                 return;
             }
-            auto* users = qobject_cast<userctl::UsersWindow*>(d);
+            auto* users = qobject_cast<platform::access::UsersWindow*>(d);
             if (!users) return;
             checked = true;
             QCOMPARE(users->table()->rowCount(), 2);
@@ -157,14 +154,14 @@ private slots:
                 if (users->table()->item(r, 0)->text() == QLatin1String("outro"))
                     users->table()->setCurrentCell(r, 0);
             dropConnection();
-            click(users, "btAlterar");
-            click(users, "btPermissoes");
-            rec.answer(dlg::Yes);
-            click(users, "btExcluir");
+            testing::clickButton(users, "btAlterar");
+            testing::clickButton(users, "btPermissoes");
+            rec.answer(platform::dialogs::Yes);
+            testing::clickButton(users, "btExcluir");
             QCOMPARE(users->table()->rowCount(), 0);
-            click(users, "btIncluir");
+            testing::clickButton(users, "btIncluir");
             QVERIFY(users->isVisible());
-            click(users, "btFechar");
+            testing::clickButton(users, "btFechar");
             QVERIFY(!users->isVisible());
         };
         w->action(QStringLiteral("mnuUsuarios"))->trigger();
@@ -180,13 +177,13 @@ private slots:
         reportsFrom.clear();
         bool reopened = false;
         rec.onModal = [&](QDialog* d) {
-            if (auto* report = qobject_cast<TfrmLogErro*>(d))
+            if (auto* report = qobject_cast<ErrorReport*>(d))
                 reportsFrom << report->reportLines().value(3).section(QStringLiteral(": "), 1);
-            auto* users = qobject_cast<userctl::UsersWindow*>(d);
+            auto* users = qobject_cast<platform::access::UsersWindow*>(d);
             if (!users) return;
             reopened = true;
             QCOMPARE(users->table()->rowCount(), 0);
-            click(users, "btFechar");
+            testing::clickButton(users, "btFechar");
             QVERIFY(!users->isVisible());
         };
         w->action(QStringLiteral("mnuUsuarios"))->trigger();
@@ -195,21 +192,21 @@ private slots:
 
         // The rights window: the read fails, "Gravar" stays off, "Cancelar" closes.
         rec.clear();
-        userctl::RightsWindow rights(ac(), ac().currentUser(), w.get());
+        platform::access::RightsWindow rights(ac(), ac().currentUser(), w.get());
         verifyReported(rec);
         rights.show();
         QVERIFY(!rights.findChild<QPushButton*>(QStringLiteral("btGravar"))->isEnabled());
-        click(&rights, "btCancelar");
+        testing::clickButton(&rights, "btCancelar");
         QVERIFY(!rights.isVisible());
     }
 
     // A logoff on a lost connection shows the login window as at start, with an empty
     // company list and the failure reported; the status bar no longer names login or company.
     void logoffAfterTheConnectionIsLost() {
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         bool shown = false;
         rec.onModal = [&](QDialog* d) {
-            auto* l = qobject_cast<TLOG0001*>(d);
+            auto* l = qobject_cast<LoginDialog*>(d);
             if (!l) return;
             shown = true;
             QCOMPARE(l->size(), loginSize);

@@ -14,8 +14,10 @@
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/MainValues.h"
-#include "shell/TOUT0002.h"
-#include "shell/TfrmPrincipal.h"
+#include "shell/AboutDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/UpdateHistoryDialog.h"
+#include "support/TestSession.h"
 #include "support/TestSupport.h"
 
 using namespace core;
@@ -26,7 +28,8 @@ class TestMainWindow : public QObject {
     testing::Installation inst;
     testing::TestDatabase* db = nullptr;
     testing::ProgramFolder* folder = nullptr;
-    TDM* dm = nullptr;
+    DataModule* dm = nullptr;
+    framework::ScreenRegistry screens;
 
     void setParam(const QString& key, const QString& value) {
         SetWorkTransaction(true);
@@ -44,11 +47,12 @@ private slots:
         db = &inst.db();
         folder = &inst.folder();
         dm = &inst.dm();
+        testing::registerAllScreens(screens);
     }
     void cleanupTestCase() { inst.close(); }
 
     void captionCarriesTheVersion() {
-        shell::TfrmPrincipal w;
+        shell::MainWindow w(screens);
         QCOMPARE(w.windowTitle(),
                  QStringLiteral("  VELTRANOSIUM - GESTÃO DE PLANO DE TRABALHO OPLEM / DURVENT - ") +
                      VersionString());
@@ -63,8 +67,8 @@ private slots:
     void showStepReadsTheInstallation() {
         setParam(QStringLiteral("GER_FUNDO_TELA"), QString());
         setParam(QStringLiteral("LOGO_PAPELPAREDE"), QString());
-        dlg::Recorder rec;
-        shell::TfrmPrincipal w;
+        platform::dialogs::Recorder rec;
+        shell::MainWindow w(screens);
         w.values().setPanel(3, QStringLiteral("velho"));
         w.show();
         QCOMPARE(w.values().ident_cliente, QStringLiteral("OPLEM / DURVENT"));
@@ -78,7 +82,7 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
 
         setParam(QStringLiteral("GER_FUNDO_TELA"), QStringLiteral("clSkyBlue"));
-        shell::TfrmPrincipal w2;
+        shell::MainWindow w2(screens);
         w2.show();
         QCOMPARE(w2.values().tela_color, QStringLiteral("clSkyBlue"));
         setParam(QStringLiteral("GER_FUNDO_TELA"), QString());
@@ -91,8 +95,8 @@ private slots:
         QVERIFY(img.save(good));
         setParam(QStringLiteral("LOGO_PAPELPAREDE"), QDir::toNativeSeparators(good));
         {
-            dlg::Recorder rec;
-            shell::TfrmPrincipal w;
+            platform::dialogs::Recorder rec;
+            shell::MainWindow w(screens);
             w.show();
             QCOMPARE(w.mdiArea()->wallpaper().size(), QSize(40, 30));
             QVERIFY(rec.messages().isEmpty());
@@ -106,19 +110,19 @@ private slots:
             f.write("isto não é uma imagem");
             f.close();
             setParam(QStringLiteral("LOGO_PAPELPAREDE"), bad);
-            dlg::Recorder rec;
-            shell::TfrmPrincipal w;
+            platform::dialogs::Recorder rec;
+            shell::MainWindow w(screens);
             w.show();
             QVERIFY(w.mdiArea()->wallpaper().isNull());
             QCOMPARE(rec.messages().size(), 1);
-            QCOMPARE(rec.messages()[0].icon, dlg::Icon::Error);
+            QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
             QVERIFY(rec.messages()[0].text.contains(bad));
         }
         setParam(QStringLiteral("LOGO_PAPELPAREDE"), QString());
     }
 
     void activationIsTraced() {
-        shell::TfrmPrincipal w;
+        shell::MainWindow w(screens);
         w.show();
         folder->clearTrace();
         w.activateWindow();
@@ -128,7 +132,7 @@ private slots:
     }
 
     void hintsGoToPanelThree() {
-        shell::TfrmPrincipal w;
+        shell::MainWindow w(screens);
         QStatusTipEvent tip(QStringLiteral(" Consulta Plano de Trabalho"));
         QCoreApplication::sendEvent(&w, &tip);
         QCOMPARE(w.statusPanel(3)->text(), QStringLiteral(" Consulta Plano de Trabalho"));
@@ -136,7 +140,7 @@ private slots:
 
     // Every menu entry with its caption, in order.
     void menuCaptions() {
-        shell::TfrmPrincipal w;
+        shell::MainWindow w(screens);
         std::function<QStringList(const QList<QAction*>&, const QString&)> walk =
             [&](const QList<QAction*>& actions, const QString& path) {
                 QStringList out;
@@ -204,10 +208,13 @@ private slots:
 
     // A child screen exists once; a modal screen is created anew each time.
     void childAndModalScreens() {
-        shell::TfrmPrincipal w;
+        // A registry of its own: the screens provided here stay out of the other cases.
+        framework::ScreenRegistry own;
+        testing::registerAllScreens(own);
+        shell::MainWindow w(own);
         w.show();
         int created = 0;
-        w.registerScreen(QStringLiteral("TfrmAgenda"), [&](QWidget* parent) {
+        own.provide(QStringLiteral("TfrmAgenda"), [&](framework::Session&, QWidget* parent) {
             ++created;
             auto* s = new QWidget(parent);
             s->setObjectName(QStringLiteral("frmAgenda"));
@@ -230,9 +237,9 @@ private slots:
         w.action(QStringLiteral("mnuAgenda"))->trigger();
         QCOMPARE(created, 2);
 
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         int reports = 0;
-        w.registerScreen(QStringLiteral("TfrmRelatorioGeral"), [&](QWidget* parent) {
+        own.provide(QStringLiteral("TfrmRelatorioGeral"), [&](framework::Session&, QWidget* parent) {
             ++reports;
             auto* d = new QDialog(parent);
             d->setObjectName(QStringLiteral("frmRelatorioGeral"));
@@ -244,25 +251,25 @@ private slots:
         QCOMPARE(rec.modals,
                  (QStringList{QStringLiteral("frmRelatorioGeral"), QStringLiteral("frmRelatorioGeral")}));
         // The work-plan "Status" entry opens the status screen.
-        w.registerScreen(QStringLiteral("TfrmCadStatus"),
-                         [](QWidget* parent) { return new QWidget(parent); });
+        own.provide(QStringLiteral("TfrmCadStatus"),
+                    [](framework::Session&, QWidget* parent) { return new QWidget(parent); });
         w.action(QStringLiteral("mnuStatusPlano"))->trigger();
         QVERIFY(w.childScreen(QStringLiteral("TfrmCadStatus")));
     }
 
     void installerDownload() {
-        shell::TfrmPrincipal w;
-        dlg::Recorder rec;
+        shell::MainWindow w(screens);
+        platform::dialogs::Recorder rec;
         w.action(QStringLiteral("mnuAtualizacao"))->trigger();  // no data module: no address
         QCOMPARE(rec.messages().size(), 1);
         folder->writeIni(QStringLiteral("[VELTRANOSIUM]\nSERVIDOR_DOWNLOAD=www.fornecedor.com.br/\n"));
-        TDM other;
+        DataModule other;
         w.attachDataModule(other);
         other.DataModuleCreate();
         rec.clear();
         w.action(QStringLiteral("mnuAtualizacao"))->trigger();
         QCOMPARE(rec.requests.size(), 1);
-        QCOMPARE(rec.requests[0].kind, dlg::Kind::OpenUrl);
+        QCOMPARE(rec.requests[0].kind, platform::dialogs::Kind::OpenUrl);
         QCOMPARE(rec.requests[0].text,
                  QStringLiteral("https://www.fornecedor.com.br/download/setup_veltranosium.exe"));
         folder->writeIni(QString());
@@ -287,14 +294,14 @@ private slots:
                            QStringLiteral("nota ") + QLatin1String(versao)});
         CommitWork();
         const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
-        shell::TOUT0002 about;
+        shell::AboutDialog about;
         about.show();
         QCOMPARE(about.frameGeometry().center(), screenCentre);
         QCOMPARE(about.descr_sistema->text(), QStringLiteral("MARDEVOLO"));
         QCOMPARE(about.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  2"));
         QCOMPARE(about.versao_sistema->text(), QStringLiteral("Versão do Sistema  ") + VersionString());
         QVERIFY(about.versao->text().startsWith(QStringLiteral("Data do Executável  ")));
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         QStringList rows;
         rec.onModal = [&](QDialog* d) {
             QCOMPARE(d->frameGeometry().center(), screenCentre);
@@ -310,7 +317,7 @@ private slots:
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("DELETE FROM VERSAO_ATUALIZACAO"));
         CommitWork();
-        shell::TfrmListaAtualizacoes empty;
+        shell::UpdateHistoryDialog empty;
         empty.show();
         QCOMPARE(empty.lista->topLevelItemCount(), 0);
     }
@@ -324,9 +331,9 @@ private slots:
                                      "VALUES (?, ?, ?, ?, ?)"),
                       {7, QStringLiteral("VELTRANOSIUM"), QStringLiteral("2025.7"), QDate(2025, 7, 1), note});
         CommitWork();
-        shell::TOUT0002 about;
+        shell::AboutDialog about;
         about.show();
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         QStringList rows;
         rec.onModal = [&](QDialog* d) {
             auto* list = d->findChild<QTreeWidget*>(QStringLiteral("lista"));
@@ -345,7 +352,7 @@ private slots:
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("UPDATE VERSAO_BANCO SET TIPO = 9 WHERE TIPO = 1"));
         CommitWork();
-        shell::TOUT0002 about;
+        shell::AboutDialog about;
         about.show();
         const QString label = about.versao_banco->text();
         SetWorkTransaction(true);
@@ -356,24 +363,24 @@ private slots:
 
     // "No" keeps the window; "Yes" closes it and the program's open work is committed.
     void closingAsksFirst() {
-        dlg::Recorder rec;
-        shell::TfrmPrincipal w;
-        QSignalSpy closing(&w, &shell::TfrmPrincipal::closing);
+        platform::dialogs::Recorder rec;
+        shell::MainWindow w(screens);
+        QSignalSpy closing(&w, &shell::MainWindow::closing);
         w.show();
-        rec.answer(dlg::No);
+        rec.answer(platform::dialogs::No);
         w.close();
         QVERIFY(w.isVisible());
         QCOMPARE(closing.count(), 0);
         QCOMPARE(rec.messages().size(), 1);
-        const dlg::Request q = rec.messages()[0];
+        const platform::dialogs::Request q = rec.messages()[0];
         QCOMPARE(q.text, QStringLiteral("Deseja Realmente Sair do Sistema ?"));
         QCOMPARE(q.caption, QStringLiteral("Confirmação"));
-        QCOMPARE(q.icon, dlg::Icon::Question);
-        QCOMPARE(q.buttons, dlg::Yes | dlg::No);
+        QCOMPARE(q.icon, platform::dialogs::Icon::Question);
+        QCOMPARE(q.buttons, platform::dialogs::Yes | platform::dialogs::No);
 
         SetWorkTransaction(true);
         ExecStatement(QStringLiteral("UPDATE EMPRESAS SET SIGLA = 'FIM' WHERE COD_EMPRESA = 1"));
-        rec.answer(dlg::Yes);
+        rec.answer(platform::dialogs::Yes);
         w.close();
         QVERIFY(!w.isVisible());
         QCOMPARE(closing.count(), 1);

@@ -13,35 +13,34 @@
 #include <functional>
 #include <stdexcept>
 
-#include "access/AccessControl.h"
-#include "access/AccessWindows.h"
 #include "core/Application.h"
 #include "core/DataAccess.h"
-#include "core/TLOG0001.h"
-#include "secrets/Secrets.h"
-#include "shell/TOUT0002.h"
-#include "shell/TfrmPrincipal.h"
+#include "core/LoginDialog.h"
+#include "platform/access/AccessControl.h"
+#include "platform/access/AccessWindows.h"
+#include "platform/secrets/Secrets.h"
+#include "shell/AboutDialog.h"
+#include "shell/MainWindow.h"
+#include "shell/UpdateHistoryDialog.h"
+#include "support/TestSession.h"
 #include "support/TestSupport.h"
 #include "support/Transactions.h"
 
 using namespace core;
+using testing::exec;
+using testing::scalar;
 
 class TestTransactions : public QObject {
     Q_OBJECT
 
     testing::Installation inst;
     testing::ProgramFolder* folder = nullptr;
-    TDM* dm = nullptr;
-    std::unique_ptr<shell::TfrmPrincipal> w;
+    DataModule* dm = nullptr;
+    framework::ScreenRegistry screens;
+    std::unique_ptr<shell::MainWindow> w;
     qlonglong attachment = 0;
 
-    userctl::AccessControl& ac() { return *w->accessControl(); }
-
-    QString scalar(const QString& sql) {
-        Lookup look;
-        OpenQuery(Query3, sql);
-        return AtEnd(Query3) ? QString() : FieldText(Query3, dm->Query3.columnName(0));
-    }
+    platform::access::AccessControl& ac() { return *w->accessControl(); }
 
     // Nothing is left running: neither in our layer nor as the server sees it.
     void verifyNothingRuns(const char* step) {
@@ -55,7 +54,7 @@ class TestTransactions : public QObject {
     // Fills the login window and clicks Confirmar (nothing runs while it waits).
     std::function<void(QDialog*)> loginAs(const QString& user, const QString& password) {
         return [this, user, password](QDialog* d) {
-            auto* l = qobject_cast<TLOG0001*>(d);
+            auto* l = qobject_cast<LoginDialog*>(d);
             if (!l) return;
             verifyNothingRuns("login window");
             l->EditLogin->setText(user);
@@ -65,12 +64,6 @@ class TestTransactions : public QObject {
         };
     }
 
-    void clickButton(QWidget* window, const char* name) {
-        auto* b = window->findChild<QPushButton*>(QLatin1String(name));
-        QVERIFY2(b, name);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
 private slots:
     void initTestCase() {
         VELTRA_REQUIRE_SERVER_CONFIG();
@@ -78,10 +71,11 @@ private slots:
         folder = &inst.folder();
         dm = &inst.dm();
         folder->createKey();
-        const QByteArray key = *secrets::loadKey(folder->keyPath());
+        const QByteArray key = *platform::secrets::loadKey(folder->keyPath());
         folder->writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
-                             .arg(secrets::protect(QStringLiteral("inicial"), key)));
-        w = std::make_unique<shell::TfrmPrincipal>();
+                             .arg(platform::secrets::protect(QStringLiteral("inicial"), key)));
+        testing::registerAllScreens(screens);
+        w = std::make_unique<shell::MainWindow>(screens);
         w->attachDataModule(*dm);
         ac().prepareDatabase();
         attachment = testing::attachmentId(*dm);
@@ -95,7 +89,7 @@ private slots:
     // The steps of a session, each checked for what it leaves running, also
     // while its modal windows are open.
     void nothingStaysOpenBetweenUserActions() {
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         struct Step {
             const char* name;
             std::function<void()> run;
@@ -114,9 +108,9 @@ private slots:
                  rec.onModal = [&](QDialog* d) {
                      ++seen;
                      verifyNothingRuns(qPrintable(d->objectName()));
-                     if (qobject_cast<shell::TOUT0002*>(d)) {
-                         clickButton(d, "btAtualizacoes");
-                         clickButton(d, "btFechar");
+                     if (qobject_cast<shell::AboutDialog*>(d)) {
+                         testing::clickButton(d, "btAtualizacoes");
+                         testing::clickButton(d, "btFechar");
                      }
                  };
                  w->action(QStringLiteral("mnuSobre"))->trigger();
@@ -128,22 +122,22 @@ private slots:
                  rec.onModal = [&](QDialog* d) {
                      opened << d->objectName();
                      verifyNothingRuns(qPrintable(d->objectName()));
-                     if (auto* users = qobject_cast<userctl::UsersWindow*>(d)) {
-                         clickButton(users, "btIncluir");
+                     if (auto* users = qobject_cast<platform::access::UsersWindow*>(d)) {
+                         testing::clickButton(users, "btIncluir");
                          for (int r = 0; r < users->table()->rowCount(); ++r)
                              if (users->table()->item(r, 0)->text() == QLatin1String("maria"))
                                  users->table()->setCurrentCell(r, 0);
-                         clickButton(users, "btPermissoes");
-                         clickButton(users, "btFechar");
-                     } else if (auto* e = qobject_cast<userctl::UserEditDialog*>(d)) {
+                         testing::clickButton(users, "btPermissoes");
+                         testing::clickButton(users, "btFechar");
+                     } else if (auto* e = qobject_cast<platform::access::UserEditDialog*>(d)) {
                          e->nameEdit->setText(QStringLiteral("Maria"));
                          e->loginEdit->setText(QStringLiteral("maria"));
                          e->passwordEdit->setText(QStringLiteral("m1"));
                          e->confirmEdit->setText(QStringLiteral("m1"));
-                         clickButton(e, "btConfirmar");
-                     } else if (auto* r = qobject_cast<userctl::RightsWindow*>(d)) {
+                         testing::clickButton(e, "btConfirmar");
+                     } else if (auto* r = qobject_cast<platform::access::RightsWindow*>(d)) {
                          QVERIFY(r->setChecked(QStringLiteral("mnuSobre"), true));
-                         clickButton(r, "btGravar");
+                         testing::clickButton(r, "btGravar");
                      }
                  };
                  w->action(QStringLiteral("mnuUsuarios"))->trigger();
@@ -156,12 +150,12 @@ private slots:
             {"change password",
              [&] {
                  rec.onModal = [&](QDialog* d) {
-                     auto* cp = qobject_cast<userctl::ChangePasswordWindow*>(d);
+                     auto* cp = qobject_cast<platform::access::ChangePasswordWindow*>(d);
                      QVERIFY(cp);
                      cp->currentEdit->setText(QStringLiteral("inicial"));
                      cp->newEdit->setText(QStringLiteral("nova"));
                      cp->confirmEdit->setText(QStringLiteral("nova"));
-                     clickButton(cp, "btConfirmar");
+                     testing::clickButton(cp, "btConfirmar");
                  };
                  w->action(QStringLiteral("mnuTrocaSenha"))->trigger();
              }},
@@ -225,11 +219,11 @@ private slots:
             QObject::connect(failing, &QPushButton::clicked, &screen, c.slot);
             QObject::connect(other, &QPushButton::clicked, &screen, [&] { ++otherClicks; });
             screen.show();
-            dlg::Recorder rec;
+            platform::dialogs::Recorder rec;
             QTest::mouseClick(failing, Qt::LeftButton);
-            const QList<dlg::Request> boxes = rec.messages();
+            const QList<platform::dialogs::Request> boxes = rec.messages();
             QVERIFY2(boxes.size() == 1, c.name);
-            QCOMPARE(boxes[0].icon, dlg::Icon::Error);
+            QCOMPARE(boxes[0].icon, platform::dialogs::Icon::Error);
             QVERIFY2(boxes[0].text.contains(c.expected), qPrintable(boxes[0].text));
             // The message is traced (its first line; statements are traced apart).
             const QString first = boxes[0].text.section(QLatin1Char('\n'), 0, 0).trimmed();
@@ -248,7 +242,7 @@ private slots:
     // The connection is cut off under the program: clicks that read the
     // database give a message each, and the program goes on.
     void lostConnectionGivesAMessage() {
-        dlg::Recorder rec;
+        platform::dialogs::Recorder rec;
         QWidget screen;
         auto* lay = new QVBoxLayout(&screen);
         auto* read = new QPushButton(QStringLiteral("Ler"), &screen);
@@ -267,10 +261,10 @@ private slots:
         testing::dropAttachment(inst.db(), attachment);
         QTest::mouseClick(read, Qt::LeftButton);
         QCOMPARE(rec.messages().size(), 1);
-        QCOMPARE(rec.messages()[0].icon, dlg::Icon::Error);
+        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
         QVERIFY(!rec.messages()[0].text.isEmpty());
         // A screen that catches the error itself shows its own message.
-        shell::TOUT0002 about(w.get());
+        shell::AboutDialog about(w.get());
         about.show();
         QTest::mouseClick(about.btAtualizacoes, Qt::LeftButton);
         QCOMPARE(rec.messages().size(), 2);
@@ -280,10 +274,10 @@ private slots:
 
         // Connected again, the same click reads.
         try {
-            dm->CI_DADOS.close();
-        } catch (const fbdb::Error&) {
+            dm->connection.close();
+        } catch (const platform::db::Error&) {
         }
-        dm->CI_DADOS.open();
+        dm->connection.open();
         read1.clear();
         QTest::mouseClick(read, Qt::LeftButton);
         QCOMPARE(read1, QStringLiteral("OPLEM / DURVENT"));

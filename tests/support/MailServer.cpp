@@ -1,4 +1,4 @@
-#include "MailServer.h"
+#include "support/MailServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

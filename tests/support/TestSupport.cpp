@@ -1,16 +1,19 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QPushButton>
 #include <QUuid>
 #include <QtTest>
 
 #include "core/AppInfo.h"
+#include "core/DataAccess.h"
 #include "core/DbSetup.h"
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
-#include "db/FbDatabase.h"
-#include "secrets/Secrets.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/secrets/Secrets.h"
 
 namespace testing {
 
@@ -52,11 +55,11 @@ void ProgramFolder::writeIni(const QString& text) {
 }
 
 void ProgramFolder::createKey() {
-    if (!QFileInfo::exists(keyPath())) QVERIFY(secrets::createKeyFile(keyPath()));
+    if (!QFileInfo::exists(keyPath())) QVERIFY(platform::secrets::createKeyFile(keyPath()));
 }
 
 QString ProgramFolder::keyPath() const {
-    return file(secrets::keyFileName());
+    return file(platform::secrets::keyFileName());
 }
 
 QByteArray ProgramFolder::traceBytes(const QDate& day) const {
@@ -93,20 +96,20 @@ TestDatabase::~TestDatabase() {
     if (!target_.server) return;  // the temporary folder goes with its files
     // Server databases are dropped through an attachment.
     try {
-        fbdb::Connection c;
+        platform::db::Connection c;
         c.setDatabaseName(name_);
         c.setUser(target_.user);
         c.setPassword(target_.password);
         c.open();
         c.dropDatabase();
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
     }
 }
 
 void Installation::open(const QString& tag) {
     db_ = std::make_unique<TestDatabase>(tag);
     folder_ = std::make_unique<ProgramFolder>();
-    dm_ = std::make_unique<core::TDM>();
+    dm_ = std::make_unique<core::DataModule>();
     dm_->connect(db_->name(), db_->user(), db_->password());
 }
 
@@ -117,7 +120,38 @@ void Installation::close() {
 }
 
 void finish() {
-    fbdb::shutdown();
+    platform::db::shutdown();
+}
+
+void exec(const QString& sql, const QVariantList& params) {
+    core::WorkTransaction tx;
+    core::ExecStatement(sql, params);
+    tx.commit();
+}
+
+QString scalar(const QString& sql, const QVariantList& params) {
+    core::Lookup look;
+    core::OpenQuery(core::Query3, sql, params);
+    if (core::AtEnd(core::Query3)) return QString();
+    return core::FieldText(core::Query3, core::DataModule::instance()->Query3.columnName(0));
+}
+
+void clickButton(QWidget* window, const char* name) {
+    auto* b = window->findChild<QPushButton*>(QLatin1String(name));
+    QVERIFY2(b, name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+bool waitForOutput(QProcess& process, const QByteArray& what, int ms) {
+    QElapsedTimer t;
+    t.start();
+    QByteArray seen;
+    while (t.elapsed() < ms) {
+        process.waitForReadyRead(100);
+        seen += process.readAllStandardOutput();
+        if (seen.contains(what)) return true;
+    }
+    return false;
 }
 
 QString traceText(const QString& line) {

@@ -6,12 +6,14 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <memory>
 
 #include "core/DataModule.h"
-#include "dialogs/Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 namespace testing {
 
@@ -77,12 +79,12 @@ public:
     void close();
     TestDatabase& db() { return *db_; }
     ProgramFolder& folder() { return *folder_; }
-    core::TDM& dm() { return *dm_; }
+    core::DataModule& dm() { return *dm_; }
 
 private:
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<ProgramFolder> folder_;
-    std::unique_ptr<core::TDM> dm_;
+    std::unique_ptr<core::DataModule> dm_;
 };
 
 // In a suite's initTestCase: skips the suite when it was asked to run on the
@@ -95,6 +97,19 @@ private:
             QSKIP("Firebird server not configured for this run");     \
         }                                                             \
     } while (0)
+
+// Runs a statement on the data module of the running test in a work
+// transaction of its own, committed.
+void exec(const QString& sql, const QVariantList& params = {});
+// The first column of the first row as text (empty without a row), read in a look-up.
+QString scalar(const QString& sql, const QVariantList& params = {});
+
+// Clicks a window's push button found by its object name; the test fails
+// when the window has none.
+void clickButton(QWidget* window, const char* name);
+// Reads a process's output until it shows `what`; false when it has not
+// within `ms` milliseconds.
+bool waitForOutput(QProcess& process, const QByteArray& what, int ms);
 
 // Strips "|date|time|screen|" from a trace line.
 QString traceText(const QString& line);

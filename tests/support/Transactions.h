@@ -10,20 +10,21 @@
 
 namespace testing {
 
-inline QStringList activeTransactions(core::TDM& dm) {
+inline QStringList activeTransactions(core::DataModule& dm) {
     QStringList out;
-    for (fbdb::Transaction* t : {&dm.IBTransaction1, &dm.IBTransaction2, &dm.IBTransaction3,
-                                 &dm.IBTransactionLog, &dm.IBTransactionSeq})
+    for (platform::db::Transaction* t : {&dm.workTransaction, &dm.sideTransaction, &dm.snapshotTransaction,
+                                         &dm.eventLogTransaction, &dm.generatorTransaction})
         if (t->active()) out << t->name();
     return out;
 }
 
 // The server's id of the data module's attachment (read in a transaction
 // that ends at once).
-inline qlonglong attachmentId(core::TDM& dm) {
-    fbdb::Transaction t(dm.CI_DADOS, fbdb::Isolation::ReadCommitted, QStringLiteral("probe"));
-    fbdb::ReadGuard look(t);
-    fbdb::Query q(t);
+inline qlonglong attachmentId(core::DataModule& dm) {
+    platform::db::Transaction t(dm.connection, platform::db::Isolation::ReadCommitted,
+                                QStringLiteral("probe"));
+    platform::db::ReadGuard look(t);
+    platform::db::Query q(t);
     q.setSql(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
     q.open();
     return q.value(0).toLongLong();
@@ -31,16 +32,16 @@ inline qlonglong attachmentId(core::TDM& dm) {
 
 // Transactions of an attachment that the server counts as running.
 inline int serverTransactions(const TestDatabase& db, qlonglong attachment) {
-    fbdb::Connection mon;
+    platform::db::Connection mon;
     mon.setDatabaseName(db.name());
     mon.setUser(db.user());
     mon.setPassword(db.password());
     mon.open();
     int n = -1;
     {
-        fbdb::Transaction t(mon, fbdb::Isolation::ReadCommitted, QStringLiteral("monitor"));
-        fbdb::ReadGuard look(t);
-        fbdb::Query q(t);
+        platform::db::Transaction t(mon, platform::db::Isolation::ReadCommitted, QStringLiteral("monitor"));
+        platform::db::ReadGuard look(t);
+        platform::db::Query q(t);
         q.setSql(QStringLiteral(
             "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = ? AND MON$STATE = 1 "
             "AND MON$TRANSACTION_ID <> CURRENT_TRANSACTION"));
@@ -54,15 +55,15 @@ inline int serverTransactions(const TestDatabase& db, qlonglong attachment) {
 
 // Cuts an attachment off, as a lost network or a server shutdown would.
 inline void dropAttachment(const TestDatabase& db, qlonglong attachment) {
-    fbdb::Connection mon;
+    platform::db::Connection mon;
     mon.setDatabaseName(db.name());
     mon.setUser(db.user());
     mon.setPassword(db.password());
     mon.open();
     {
-        fbdb::Transaction t(mon, fbdb::Isolation::ReadCommitted, QStringLiteral("monitor"));
-        fbdb::TransactionGuard tx(t);
-        fbdb::Query q(t);
+        platform::db::Transaction t(mon, platform::db::Isolation::ReadCommitted, QStringLiteral("monitor"));
+        platform::db::TransactionGuard tx(t);
+        platform::db::Query q(t);
         q.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"));
         q.setParams({attachment});
         q.exec();

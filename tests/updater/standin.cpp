@@ -13,14 +13,14 @@
 #include <cstring>
 #include <string>
 
-#include "version/VersionRecord.h"
+#include "platform/version/VersionRecord.h"
 
 // Patched by the tests to give each copy the version a case needs.
-VERREC_SECTION const verrec::VersionRecord kStandinVersion = {
+VERREC_SECTION const platform::version::VersionRecord kStandinVersion = {
     {'V', 'E', 'L', 'T', 'R', 'A', '-', 'V', 'E', 'R', 'S', 'I', 'O', 'N', '\x01', '\0'},
     1,
-    verrec::packHigh(1, 0),
-    verrec::packHigh(0, 0),
+    platform::version::packHigh(1, 0),
+    platform::version::packHigh(0, 0),
     0};
 
 namespace {

@@ -14,14 +14,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "UpdaterSettings.h"
-#include "UpdaterWindow.h"
-#include "VersionCheck.h"
+#include "updater/UpdaterSettings.h"
+#include "updater/UpdaterWindow.h"
+#include "updater/VersionCheck.h"
 #include "admin/AdminCommands.h"
-#include "db/FbDatabase.h"
-#include "dialogs/Dialogs.h"
-#include "secrets/Secrets.h"
-#include "version/VersionRecord.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/secrets/Secrets.h"
+#include "platform/version/VersionRecord.h"
 
 namespace {
 
@@ -49,8 +49,8 @@ QByteArray standinWithVersion(const QString& version) {
     const QByteArray magic("VELTRA-VERSION\x01\x00", 16);
     const qsizetype at = data.indexOf(magic);
     if (at < 0 || p.size() != 3) return {};
-    const quint32 ms = verrec::packHigh(quint16(p[0].toUInt()), quint16(p[1].toUInt()));
-    const quint32 ls = verrec::packHigh(quint16(p[2].toUInt()), 0);
+    const quint32 ms = platform::version::packHigh(quint16(p[0].toUInt()), quint16(p[1].toUInt()));
+    const quint32 ls = platform::version::packHigh(quint16(p[2].toUInt()), 0);
     std::memcpy(data.data() + at + 20, &ms, 4);
     std::memcpy(data.data() + at + 24, &ls, 4);
     return data;
@@ -179,14 +179,15 @@ class TestUpdater : public QObject {
         in.webPrefix = QStringLiteral("/caso%1").arg(caseNo_);
         QDir().mkpath(in.folder);
         QDir().mkpath(webRoot_ + in.webPrefix + QStringLiteral("/oplem"));
-        const QString keyFile = QDir(in.folder).filePath(secrets::keyFileName());
-        secrets::createKeyFile(keyFile);
+        const QString keyFile = QDir(in.folder).filePath(platform::secrets::keyFileName());
+        platform::secrets::createKeyFile(keyFile);
         QMap<QString, QString> v{
             {QStringLiteral("HOST"), QStringLiteral("127.0.0.1")},
             {QStringLiteral("PORTA"), QString::number(mariaPort_)},
             {QStringLiteral("BANCO"), mariaDb_},
             {QStringLiteral("USUARIO"), mariaUser_},
-            {QStringLiteral("SENHA"), secrets::protect(kPassword, *secrets::loadKey(keyFile))},
+            {QStringLiteral("SENHA"),
+             platform::secrets::protect(kPassword, *platform::secrets::loadKey(keyFile))},
             {QStringLiteral("PROTOCOLO"), QStringLiteral("mysql")},
             {QStringLiteral("SERVIDOR_ATUALIZACAO"),
              QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort_).arg(in.webPrefix)},
@@ -226,14 +227,14 @@ class TestUpdater : public QObject {
 
     struct Run {
         QStringList statuses;
-        QList<dlg::Request> messages;
+        QList<platform::dialogs::Request> messages;
         int progressAtEnd = -1;
     };
 
     // Shows the updater's window and waits until its one run is over.
     Run runUpdater(const Install& in, QList<int> answers = {}, int graceMs = 1500) {
         Run r;
-        dlg::Recorder recorder;
+        platform::dialogs::Recorder recorder;
         for (int a : answers) recorder.answer(a);
         updater::UpdaterOptions options;
         options.programFolder = in.folder;
@@ -252,8 +253,8 @@ class TestUpdater : public QObject {
 
     static QStringList questions(const Run& r) {
         QStringList out;
-        for (const dlg::Request& m : r.messages)
-            if (m.icon == dlg::Icon::Question) out.append(m.text);
+        for (const platform::dialogs::Request& m : r.messages)
+            if (m.icon == platform::dialogs::Icon::Question) out.append(m.text);
         return out;
     }
 
@@ -417,7 +418,7 @@ private slots:
         if (!requireMaria()) return;
         setPublished(published);
         const Install in = newInstall(local);
-        const Run r = runUpdater(in, {dlg::No});
+        const Run r = runUpdater(in, {platform::dialogs::No});
         QCOMPARE(questions(r), offered
                                    ? QStringList{QStringLiteral("Existe uma nova versão. Deseja atualizar ?")}
                                    : QStringList{});
@@ -478,11 +479,11 @@ private slots:
         if (!announcesSize) QVERIFY(writeFile(noLength, ""));
 
         const qint64 archiveSize = QFileInfo(archivePath(in)).size();
-        const Run r = runUpdater(in, {dlg::Yes});
+        const Run r = runUpdater(in, {platform::dialogs::Yes});
         QFile::remove(noLength);
         QCOMPARE(questions(r), QStringList{QStringLiteral("Existe uma nova versão. Deseja atualizar ?")});
         QCOMPARE(r.messages.last().text, QStringLiteral("Sistema Atualizado! !"));
-        QCOMPARE(r.messages.last().icon, dlg::Icon::Information);
+        QCOMPARE(r.messages.last().icon, platform::dialogs::Icon::Information);
 
         const QDir d(in.folder);
         QCOMPARE(updater::localVersion(d.filePath(kMain)), QStringLiteral("2023.101.103"));
@@ -617,7 +618,7 @@ private slots:
         const QByteArray oldMain = readFile(QDir(in.folder).filePath(kMain));
         const QStringList before = filesUnder(in.folder);
 
-        const Run r = runUpdater(in, {dlg::Yes});
+        const Run r = runUpdater(in, {platform::dialogs::Yes});
         QCOMPARE(questions(r).size(), 1);
         QCOMPARE(r.messages.size(), 1);  // the question only
         QCOMPARE(readFile(QDir(in.folder).filePath(kMain)), oldMain);
@@ -653,24 +654,25 @@ private slots:
         QMap<QString, QString> overrides{{QStringLiteral("PROTOCOLO"), protocol}};
         if (firebird) {
             const QString db = work_.filePath(QStringLiteral("versoes%1.fdb").arg(caseNo_));
-            fbdb::Connection::createDatabase(db, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
-            fbdb::Connection c;
+            platform::db::Connection::createDatabase(db, QStringLiteral("SYSDBA"),
+                                                     QStringLiteral("masterkey"));
+            platform::db::Connection c;
             c.setDatabaseName(db);
             c.setUser(QStringLiteral("SYSDBA"));
             c.setPassword(QStringLiteral("masterkey"));
             c.open();
             {
-                fbdb::Transaction t(c, fbdb::Isolation::ReadCommitted, QStringLiteral("t"));
-                fbdb::TransactionGuard g(t);
-                fbdb::Query q(t);
+                platform::db::Transaction t(c, platform::db::Isolation::ReadCommitted, QStringLiteral("t"));
+                platform::db::TransactionGuard g(t);
+                platform::db::Query q(t);
                 q.setSql(QStringLiteral("CREATE TABLE versoes (executavel VARCHAR(60), versao VARCHAR(60))"));
                 q.exec();
                 g.commit();
             }
             {
-                fbdb::Transaction t(c, fbdb::Isolation::ReadCommitted, QStringLiteral("t"));
-                fbdb::TransactionGuard g(t);
-                fbdb::Query q(t);
+                platform::db::Transaction t(c, platform::db::Isolation::ReadCommitted, QStringLiteral("t"));
+                platform::db::TransactionGuard g(t);
+                platform::db::Query q(t);
                 q.setSql(QStringLiteral("INSERT INTO versoes VALUES (?, ?)"));
                 q.setParams({QStringLiteral("OUTRO"), QStringLiteral("0.0.1")});
                 q.exec();
@@ -687,7 +689,7 @@ private slots:
             setPublished(QStringLiteral("3.0.0"));
         }
         const Install in = newInstall(QStringLiteral("2.9.9"), overrides);
-        const Run r = runUpdater(in, {dlg::No});
+        const Run r = runUpdater(in, {platform::dialogs::No});
         QCOMPARE(questions(r).size(), 1);
         QCOMPARE(traceLines(in), QStringList{});
         verifyRestarted(in);
@@ -749,7 +751,7 @@ private slots:
         QVERIFY(writeFile(QDir(in.folder).filePath(QStringLiteral("LOGS")), "um arquivo no lugar da pasta"));
         const Run r = runUpdater(in, {});
         QCOMPARE(r.messages.size(), 1);
-        QCOMPARE(r.messages[0].icon, dlg::Icon::Error);
+        QCOMPARE(r.messages[0].icon, platform::dialogs::Icon::Error);
         QVERIFY2(
             r.messages[0].text.startsWith(QStringLiteral("Não foi possível criar o sub-diretório de log")),
             qPrintable(r.messages[0].text));
@@ -847,7 +849,7 @@ int main(int argc, char** argv) {
         TestUpdater t;
         rc = QTest::qExec(&t, argc, argv);
     }
-    fbdb::shutdown();
+    platform::db::shutdown();
     return rc;
 }
 

@@ -1,4 +1,4 @@
-#include "AccessControl.h"
+#include "platform/access/AccessControl.h"
 
 #include <QAction>
 #include <QDialog>
@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "../dialogs/Dialogs.h"
-#include "../secrets/Secrets.h"
-#include "AccessWindows.h"
+#include "platform/access/AccessWindows.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/secrets/Secrets.h"
 
-namespace userctl {
+namespace platform::access {
 
 namespace {
 
@@ -37,11 +37,12 @@ const char* const kSecurityItems[] = {"mnuUsuarios", "mnuPerfilUsuario", "mnuTro
 // The hash of a new password. Without one the change is refused and the
 // stored password stays as it was.
 QString newPasswordHash(const QString& password) {
-    if (auto h = secrets::hashPassword(password)) return *h;
-    throw fbdb::Error(QStringLiteral("Não foi possível proteger a nova senha; a senha não foi alterada."));
+    if (auto h = platform::secrets::hashPassword(password)) return *h;
+    throw platform::db::Error(
+        QStringLiteral("Não foi possível proteger a nova senha; a senha não foi alterada."));
 }
 
-User userFromRow(const fbdb::Query& q) {
+User userFromRow(const platform::db::Query& q) {
     User u;
     u.id = q.value(QStringLiteral("IDUSER")).toInt();
     u.name = q.value(QStringLiteral("NOME")).toString();
@@ -54,7 +55,8 @@ User userFromRow(const fbdb::Query& q) {
 
 }  // namespace
 
-AccessControl::AccessControl(fbdb::Connection& connection, fbdb::Transaction& transaction, QObject* parent)
+AccessControl::AccessControl(platform::db::Connection& connection, platform::db::Transaction& transaction,
+                             QObject* parent)
     : QObject(parent), connection_(connection), transaction_(transaction) {}
 
 AccessControl::~AccessControl() = default;
@@ -67,7 +69,7 @@ void AccessControl::reportError(QWidget* owner, const QString& message) const {
     if (reportError_)
         reportError_(owner, owner ? owner->objectName() : QString(), lastSql_, message);
     else
-        dlg::error(message, QString(), owner);
+        platform::dialogs::error(message, QString(), owner);
 }
 
 void AccessControl::setMainMenu(QMenuBar* menu, const QStringList& alwaysVisible) {
@@ -76,8 +78,8 @@ void AccessControl::setMainMenu(QMenuBar* menu, const QStringList& alwaysVisible
 }
 
 bool AccessControl::tableExists(const QString& table) const {
-    fbdb::ReadGuard look(transaction_);
-    fbdb::Query q(transaction_);
+    platform::db::ReadGuard look(transaction_);
+    platform::db::Query q(transaction_);
     q.setSql(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"));
     q.setParams({table});
     q.open();
@@ -95,8 +97,8 @@ void AccessControl::prepareDatabase() {
                             {"UCLOG", kCreateLog}};
     for (const Table& t : tables) {
         if (tableExists(QLatin1String(t.name))) continue;
-        fbdb::TransactionGuard tx(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::TransactionGuard tx(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QLatin1String(t.create));
         q.exec();
         tx.commit();
@@ -104,8 +106,8 @@ void AccessControl::prepareDatabase() {
     bool narrow = false;
     {
         // Hashes do not fit the password column of older installations.
-        fbdb::ReadGuard look(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::ReadGuard look(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QStringLiteral(
             "SELECT F.RDB$CHARACTER_LENGTH AS LEN FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
             "F.RDB$FIELD_NAME = "
@@ -114,8 +116,8 @@ void AccessControl::prepareDatabase() {
         narrow = !q.atEnd() && q.value(0).toInt() < 128;
     }
     if (narrow) {
-        fbdb::TransactionGuard tx(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::TransactionGuard tx(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QStringLiteral("ALTER TABLE UCCADUSER ALTER COLUMN SENHA TYPE VARCHAR(128)"));
         q.exec();
         tx.commit();
@@ -124,8 +126,8 @@ void AccessControl::prepareDatabase() {
     int id = 0;
     bool noPassword = false;
     {
-        fbdb::ReadGuard look(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::ReadGuard look(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QStringLiteral("SELECT IDUSER, SENHA FROM UCCADUSER WHERE LOGIN = ? AND TIPO = 'U'"));
         q.setParams({initialUser_.login});
         q.open();
@@ -152,8 +154,8 @@ void AccessControl::prepareDatabase() {
             id = saveUser(u, false, initialUser_.password);
         } else {
             const QString hash = newPasswordHash(initialUser_.password);
-            fbdb::TransactionGuard tx(transaction_);
-            fbdb::Query q(transaction_);
+            platform::db::TransactionGuard tx(transaction_);
+            platform::db::Query q(transaction_);
             q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
             q.setParams({hash, id});
             q.exec();
@@ -165,16 +167,16 @@ void AccessControl::prepareDatabase() {
     }
     bool noRights = false;
     {
-        fbdb::ReadGuard look(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::ReadGuard look(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QStringLiteral("SELECT COUNT(*) FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?"));
         q.setParams({id, applicationId()});
         q.open();
         noRights = q.value(0).toInt() == 0;
     }
     if (noRights) {
-        fbdb::TransactionGuard tx(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::TransactionGuard tx(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QStringLiteral("INSERT INTO UCCADPERM (IDUSER, MODULO, OBJNAME) VALUES (?, ?, ?)"));
         for (const char* item : kSecurityItems) {
             q.setParams({id, applicationId(), QLatin1String(item)});
@@ -193,8 +195,8 @@ void AccessControl::start() {
             poll_->stop();
             try {
                 prepareDatabase();
-            } catch (const fbdb::Error& e) {
-                dlg::error(e.message());
+            } catch (const platform::db::Error& e) {
+                platform::dialogs::error(e.message());
             }
             showLogin();
         });
@@ -208,8 +210,8 @@ bool AccessControl::checkLogin(const QString& login, const QString& password) {
     bool found = false;
     bool legacy = false;
     {
-        fbdb::ReadGuard look(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::ReadGuard look(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QStringLiteral(
             "SELECT IDUSER, NOME, LOGIN, SENHA, EMAIL, PRIVILEGIADO, PERFIL FROM UCCADUSER WHERE LOGIN = ? "
             "AND (TIPO IS NULL OR TIPO <> 'P')"));
@@ -218,8 +220,8 @@ bool AccessControl::checkLogin(const QString& login, const QString& password) {
         for (; !q.atEnd() && !found; q.next()) {
             const QString stored = q.value(QStringLiteral("SENHA")).toString();
             bool ok = false;
-            if (secrets::isPasswordHash(stored)) {
-                ok = secrets::verifyPassword(stored, password);
+            if (platform::secrets::isPasswordHash(stored)) {
+                ok = platform::secrets::verifyPassword(stored, password);
                 legacy = false;
             } else {
                 ok = !stored.isEmpty() && stored == password;
@@ -235,9 +237,9 @@ bool AccessControl::checkLogin(const QString& login, const QString& password) {
     if (legacy) {
         // A password an earlier installation kept readable is stored hashed from now on
         // (kept as it is when no hash can be made this time).
-        if (const auto hash = secrets::hashPassword(password)) {
-            fbdb::TransactionGuard tx(transaction_);
-            fbdb::Query up(transaction_);
+        if (const auto hash = platform::secrets::hashPassword(password)) {
+            platform::db::TransactionGuard tx(transaction_);
+            platform::db::Query up(transaction_);
             up.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
             up.setParams({*hash, u.id});
             up.exec();
@@ -263,11 +265,11 @@ void AccessControl::showLogin() {
     while (!loggedIn()) {
         QDialog* login = loginFactory_();
         if (!login) return;
-        dlg::execModal(login);
+        platform::dialogs::execModal(login);
         const bool ended = login->property("programEnding").toBool();
         delete login;
         if (ended || ending_) return;
-        if (!loggedIn() && !dlg::handler()) continue;  // the window closes only after a login
+        if (!loggedIn() && !platform::dialogs::handler()) continue;  // the window closes only after a login
         break;
     }
     if (loggedIn()) {
@@ -287,14 +289,14 @@ void AccessControl::logoff() {
 
 void AccessControl::audit(const QString& message, int level) {
     try {
-        fbdb::TransactionGuard tx(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::TransactionGuard tx(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QStringLiteral(
             "INSERT INTO UCLOG (IDUSER, MSG, DATA, NIVEL, MODULO) VALUES (?, ?, CURRENT_TIMESTAMP, ?, ?)"));
         q.setParams({current_.id, message.left(250), level, applicationId()});
         q.exec();
         tx.commit();
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
         // The audit line is not worth stopping the user for; the guard has undone it.
     }
 }
@@ -343,8 +345,8 @@ void AccessControl::applyFormRights(QWidget* form, const QString& group) {
 
 QList<User> AccessControl::users(bool profiles) const {
     QList<User> out;
-    fbdb::ReadGuard look(transaction_);
-    fbdb::Query q(transaction_);
+    platform::db::ReadGuard look(transaction_);
+    platform::db::Query q(transaction_);
     q.setSql(profiles ? QStringLiteral("SELECT * FROM UCCADUSER WHERE TIPO = 'P' ORDER BY NOME")
                       : QStringLiteral(
                             "SELECT * FROM UCCADUSER WHERE TIPO IS NULL OR TIPO <> 'P' ORDER BY LOGIN"));
@@ -362,8 +364,8 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
     const QString hash = profile || newPassword.isEmpty() ? QString() : newPasswordHash(newPassword);
     int id = u.id;
     {
-        fbdb::TransactionGuard tx(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::TransactionGuard tx(transaction_);
+        platform::db::Query q(transaction_);
         try {
             if (id <= 0) {
                 q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDUSER), 0) + 1 FROM UCCADUSER"));
@@ -393,7 +395,7 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
                 }
             }
             tx.commit();
-        } catch (const fbdb::Error&) {
+        } catch (const platform::db::Error&) {
             lastSql_ = q.sql();
             throw;
         }
@@ -410,8 +412,8 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
 }
 
 void AccessControl::deleteUser(int id) {
-    fbdb::TransactionGuard tx(transaction_);
-    fbdb::Query q(transaction_);
+    platform::db::TransactionGuard tx(transaction_);
+    platform::db::Query q(transaction_);
     try {
         for (const char* sql :
              {"DELETE FROM UCCADPERM WHERE IDUSER = ?", "DELETE FROM UCCADPERMEX WHERE IDUSER = ?",
@@ -421,7 +423,7 @@ void AccessControl::deleteUser(int id) {
             q.exec();
         }
         tx.commit();
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
         lastSql_ = q.sql();
         throw;
     }
@@ -430,20 +432,21 @@ void AccessControl::deleteUser(int id) {
 bool AccessControl::changePassword(int id, const QString& currentPassword, const QString& newPassword) {
     QString stored;
     {
-        fbdb::ReadGuard look(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::ReadGuard look(transaction_);
+        platform::db::Query q(transaction_);
         q.setSql(QStringLiteral("SELECT SENHA FROM UCCADUSER WHERE IDUSER = ?"));
         q.setParams({id});
         q.open();
         if (q.atEnd()) return false;
         stored = q.value(0).toString();
     }
-    const bool ok = secrets::isPasswordHash(stored) ? secrets::verifyPassword(stored, currentPassword)
-                                                    : (!stored.isEmpty() && stored == currentPassword);
+    const bool ok = platform::secrets::isPasswordHash(stored)
+                        ? platform::secrets::verifyPassword(stored, currentPassword)
+                        : (!stored.isEmpty() && stored == currentPassword);
     if (!ok) return false;
     const QString hash = newPasswordHash(newPassword);
-    fbdb::TransactionGuard tx(transaction_);
-    fbdb::Query q(transaction_);
+    platform::db::TransactionGuard tx(transaction_);
+    platform::db::Query q(transaction_);
     q.setSql(QStringLiteral("UPDATE UCCADUSER SET SENHA = ? WHERE IDUSER = ?"));
     q.setParams({hash, id});
     q.exec();
@@ -453,8 +456,8 @@ bool AccessControl::changePassword(int id, const QString& currentPassword, const
 
 QSet<QString> AccessControl::rightsOf(const QString& sql, int id) const {
     QSet<QString> out;
-    fbdb::ReadGuard look(transaction_);
-    fbdb::Query q(transaction_);
+    platform::db::ReadGuard look(transaction_);
+    platform::db::Query q(transaction_);
     q.setSql(sql);
     lastSql_ = sql;
     q.setParams({id, applicationId()});
@@ -478,8 +481,8 @@ QSet<QString> AccessControl::formRightsOf(int id) const {
 
 void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QString>& forms) {
     {
-        fbdb::TransactionGuard tx(transaction_);
-        fbdb::Query q(transaction_);
+        platform::db::TransactionGuard tx(transaction_);
+        platform::db::Query q(transaction_);
         try {
             for (const char* sql : {"DELETE FROM UCCADPERM WHERE IDUSER = ? AND MODULO = ?",
                                     "DELETE FROM UCCADPERMEX WHERE IDUSER = ? AND MODULO = ?"}) {
@@ -500,7 +503,7 @@ void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QSt
                 q.exec();
             }
             tx.commit();
-        } catch (const fbdb::Error&) {
+        } catch (const platform::db::Error&) {
             lastSql_ = q.sql();
             throw;
         }
@@ -510,17 +513,17 @@ void AccessControl::saveRights(int id, const QSet<QString>& menu, const QSet<QSt
 
 void AccessControl::showUsers(QWidget* parent) {
     UsersWindow w(*this, false, parent);
-    dlg::execModal(&w);
+    platform::dialogs::execModal(&w);
 }
 
 void AccessControl::showProfiles(QWidget* parent) {
     UsersWindow w(*this, true, parent);
-    dlg::execModal(&w);
+    platform::dialogs::execModal(&w);
 }
 
 void AccessControl::showChangePassword(QWidget* parent) {
     ChangePasswordWindow w(*this, parent);
-    dlg::execModal(&w);
+    platform::dialogs::execModal(&w);
 }
 
-}  // namespace userctl
+}  // namespace platform::access

@@ -17,14 +17,14 @@
 #include <QStringList>
 #include <functional>
 
-#include "db/FbDatabase.h"
+#include "platform/db/FbDatabase.h"
 
 class QAction;
 class QDialog;
 class QTimer;
 class QWidget;
 
-namespace userctl {
+namespace platform::access {
 
 struct User {
     int id = 0;
@@ -53,7 +53,8 @@ struct ExtraRight {
 class AccessControl : public QObject {
     Q_OBJECT
 public:
-    AccessControl(fbdb::Connection& connection, fbdb::Transaction& transaction, QObject* parent = nullptr);
+    AccessControl(platform::db::Connection& connection, platform::db::Transaction& transaction,
+                  QObject* parent = nullptr);
     ~AccessControl() override;
 
     static QString applicationId() { return QStringLiteral("PELDORANIXTE"); }
@@ -123,7 +124,7 @@ public:
     void showProfiles(QWidget* parent);
     void showChangePassword(QWidget* parent);
 
-    // Data used by the windows. saveUser and changePassword raise fbdb::Error,
+    // Data used by the windows. saveUser and changePassword raise platform::db::Error,
     // and change nothing, when the new password cannot be hashed.
     QList<User> users(bool profiles) const;
     int saveUser(const User& u, bool profile, const QString& newPassword);  // returns the id
@@ -143,8 +144,8 @@ private:
     QSet<QString> rightsOf(const QString& sql, int id) const;
     bool tableExists(const QString& table) const;
 
-    fbdb::Connection& connection_;
-    fbdb::Transaction& transaction_;
+    platform::db::Connection& connection_;
+    platform::db::Transaction& transaction_;
     InitialUser initialUser_;
     QList<ExtraRight> extraRights_;
     QPointer<QMenuBar> menu_;
@@ -161,4 +162,4 @@ private:
     QSet<QString> formRights_;
 };
 
-}  // namespace userctl
+}  // namespace platform::access

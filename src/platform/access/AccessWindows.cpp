@@ -1,4 +1,4 @@
-#include "AccessWindows.h"
+#include "platform/access/AccessWindows.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,18 +15,19 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "../dialogs/Dialogs.h"
-#include "../dialogs/Widgets.h"
-#include "../text/ColorNames.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/text/ColorNames.h"
 
-namespace userctl {
+namespace platform::access {
 
 namespace {
 
-using dlg::button;
+using platform::dialogs::button;
 
 QLabel* title(QWidget* parent, const QString& text) {
-    return dlg::titleBand(parent, text, colors::fromValue(dlg::kOrange), 14);
+    return platform::dialogs::titleBand(parent, text, platform::text::fromValue(platform::dialogs::kOrange),
+                                        14);
 }
 
 QString menuText(QAction* a) {
@@ -76,7 +77,7 @@ void UsersWindow::refresh() {
     try {
         rows_ = ac_.users(profiles_);
         if (!profiles_) profiles = ac_.users(true);
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         // The list stays empty; the window can still be closed or refreshed later.
         rows_.clear();
         ac_.reportError(this, e.message());
@@ -120,35 +121,35 @@ int UsersWindow::selectedId() const {
 
 void UsersWindow::addClicked() {
     UserEditDialog d(ac_, profiles_, User(), this);
-    if (dlg::execModal(&d) == QDialog::Accepted) refresh();
+    if (platform::dialogs::execModal(&d) == QDialog::Accepted) refresh();
 }
 
 void UsersWindow::editClicked() {
     const int r = table_->currentRow();
     if (r < 0 || r >= rows_.size()) {
-        dlg::information(QStringLiteral("Selecione um registro da lista."));
+        platform::dialogs::information(QStringLiteral("Selecione um registro da lista."));
         return;
     }
     UserEditDialog d(ac_, profiles_, rows_[r], this);
-    if (dlg::execModal(&d) == QDialog::Accepted) refresh();
+    if (platform::dialogs::execModal(&d) == QDialog::Accepted) refresh();
 }
 
 void UsersWindow::deleteClicked() {
     const int id = selectedId();
     if (id == 0) {
-        dlg::information(QStringLiteral("Selecione um registro da lista."));
+        platform::dialogs::information(QStringLiteral("Selecione um registro da lista."));
         return;
     }
     if (!profiles_ && id == ac_.currentUser().id) {
-        dlg::error(QStringLiteral("O usuário em uso não pode ser excluído."));
+        platform::dialogs::error(QStringLiteral("O usuário em uso não pode ser excluído."));
         return;
     }
-    if (!dlg::confirm(profiles_ ? QStringLiteral("Deseja excluir este perfil ?")
-                                : QStringLiteral("Deseja excluir este usuário ?")))
+    if (!platform::dialogs::confirm(profiles_ ? QStringLiteral("Deseja excluir este perfil ?")
+                                              : QStringLiteral("Deseja excluir este usuário ?")))
         return;
     try {
         ac_.deleteUser(id);
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         ac_.reportError(this, e.message());
     }
     refresh();
@@ -157,11 +158,11 @@ void UsersWindow::deleteClicked() {
 void UsersWindow::rightsClicked() {
     const int r = table_->currentRow();
     if (r < 0 || r >= rows_.size()) {
-        dlg::information(QStringLiteral("Selecione um registro da lista."));
+        platform::dialogs::information(QStringLiteral("Selecione um registro da lista."));
         return;
     }
     RightsWindow w(ac_, rows_[r], this);
-    dlg::execModal(&w);
+    platform::dialogs::execModal(&w);
 }
 
 // ------------------------------------------------------------- UserEditDialog
@@ -188,7 +189,7 @@ UserEditDialog::UserEditDialog(AccessControl& ac, bool profile, const User& user
                 profileBox->addItem(p.name, p.id);
                 if (p.id == user.profile) profileBox->setCurrentIndex(profileBox->count() - 1);
             }
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             // Without the profiles a save would take the user's profile away.
             readFailed_ = true;
             ac.reportError(this, e.message());
@@ -212,7 +213,7 @@ UserEditDialog::UserEditDialog(AccessControl& ac, bool profile, const User& user
     lay->addLayout(form);
     auto* ok = button(this, QStringLiteral("btConfirmar"), QStringLiteral("Confirmar"));
     auto* cancel = button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
-    dlg::addButtonRow(lay, {ok, cancel});
+    platform::dialogs::addButtonRow(lay, {ok, cancel});
     ok->setEnabled(!readFailed_);
     connect(ok, &QPushButton::clicked, this, &UserEditDialog::confirmClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -222,15 +223,16 @@ void UserEditDialog::confirmClicked() {
     User u = user_;
     u.name = nameEdit->text().trimmed();
     if (u.name.isEmpty()) {
-        dlg::information(profile_ ? QStringLiteral("Informe o nome do perfil.")
-                                  : QStringLiteral("Informe o nome do usuário."));
+        platform::dialogs::information(profile_ ? QStringLiteral("Informe o nome do perfil.")
+                                                : QStringLiteral("Informe o nome do usuário."));
         nameEdit->setFocus();
         return;
     }
     // Texts longer than their columns are refused here, before any statement runs.
     auto tooLong = [](QLineEdit* edit, const QString& text, int length, const QString& what) {
         if (AccessControl::fits(text, length)) return false;
-        dlg::information(QStringLiteral("%1 pode ter no máximo %2 caracteres.").arg(what).arg(length));
+        platform::dialogs::information(
+            QStringLiteral("%1 pode ter no máximo %2 caracteres.").arg(what).arg(length));
         edit->setFocus();
         return true;
     };
@@ -244,7 +246,7 @@ void UserEditDialog::confirmClicked() {
         u.profile = profileBox->currentData().toInt();
         u.privileged = privilegedBox->isChecked();
         if (u.login.isEmpty()) {
-            dlg::information(QStringLiteral("Informe o login do usuário."));
+            platform::dialogs::information(QStringLiteral("Informe o login do usuário."));
             loginEdit->setFocus();
             return;
         }
@@ -255,32 +257,32 @@ void UserEditDialog::confirmClicked() {
         QList<User> others;
         try {
             others = ac_.users(false);
-        } catch (const fbdb::Error& e) {
+        } catch (const platform::db::Error& e) {
             ac_.reportError(this, e.message());
             return;
         }
         for (const User& other : others) {
             if (other.login.compare(u.login, Qt::CaseInsensitive) == 0 && other.id != u.id) {
-                dlg::information(QStringLiteral("Já existe um usuário com este login."));
+                platform::dialogs::information(QStringLiteral("Já existe um usuário com este login."));
                 loginEdit->setFocus();
                 return;
             }
         }
         password = passwordEdit->text();
         if (password != confirmEdit->text()) {
-            dlg::information(QStringLiteral("A confirmação não confere com a senha."));
+            platform::dialogs::information(QStringLiteral("A confirmação não confere com a senha."));
             passwordEdit->setFocus();
             return;
         }
         if (u.id <= 0 && password.isEmpty()) {
-            dlg::information(QStringLiteral("Informe a senha do usuário."));
+            platform::dialogs::information(QStringLiteral("Informe a senha do usuário."));
             passwordEdit->setFocus();
             return;
         }
     }
     try {
         ac_.saveUser(u, profile_, password);
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         ac_.reportError(this, e.message());
         return;
     }
@@ -306,7 +308,7 @@ RightsWindow::RightsWindow(AccessControl& ac, const User& user, QWidget* parent)
     try {
         menu = ac.menuRightsOf(user.id);
         forms = ac.formRightsOf(user.id);
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         // Saving what could not be read would take the rights away: only "Cancelar" stays.
         readFailed = true;
         ac.reportError(this, e.message());
@@ -336,7 +338,7 @@ RightsWindow::RightsWindow(AccessControl& ac, const User& user, QWidget* parent)
 
     auto* save = button(this, QStringLiteral("btGravar"), QStringLiteral("Gravar"));
     auto* cancel = button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
-    dlg::addButtonRow(lay, {save, cancel});
+    platform::dialogs::addButtonRow(lay, {save, cancel});
     save->setEnabled(!readFailed);
     connect(save, &QPushButton::clicked, this, &RightsWindow::saveClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -378,7 +380,7 @@ void RightsWindow::saveClicked() {
     for (int i = 0; i < tree_->topLevelItemCount(); ++i) walk(tree_->topLevelItem(i));
     try {
         ac_.saveRights(user_.id, menu, forms);
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         ac_.reportError(this, e.message());
         return;
     }
@@ -406,7 +408,7 @@ ChangePasswordWindow::ChangePasswordWindow(AccessControl& ac, QWidget* parent) :
     lay->addLayout(form);
     auto* ok = button(this, QStringLiteral("btConfirmar"), QStringLiteral("Confirmar"));
     auto* cancel = button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
-    dlg::addButtonRow(lay, {ok, cancel});
+    platform::dialogs::addButtonRow(lay, {ok, cancel});
     connect(ok, &QPushButton::clicked, this, &ChangePasswordWindow::confirmClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -417,28 +419,28 @@ void ChangePasswordWindow::confirmClicked() {
         return;
     }
     if (newEdit->text().isEmpty()) {
-        dlg::information(QStringLiteral("Informe a nova senha."));
+        platform::dialogs::information(QStringLiteral("Informe a nova senha."));
         newEdit->setFocus();
         return;
     }
     if (newEdit->text() != confirmEdit->text()) {
-        dlg::information(QStringLiteral("A confirmação não confere com a nova senha."));
+        platform::dialogs::information(QStringLiteral("A confirmação não confere com a nova senha."));
         newEdit->setFocus();
         return;
     }
     try {
         if (!ac_.changePassword(ac_.currentUser().id, currentEdit->text(), newEdit->text())) {
-            dlg::error(QStringLiteral("Senha atual incorreta."));
+            platform::dialogs::error(QStringLiteral("Senha atual incorreta."));
             currentEdit->clear();
             currentEdit->setFocus();
             return;
         }
-    } catch (const fbdb::Error& e) {
-        dlg::error(e.message());
+    } catch (const platform::db::Error& e) {
+        platform::dialogs::error(e.message());
         return;
     }
-    dlg::information(QStringLiteral("Senha alterada com sucesso."));
+    platform::dialogs::information(QStringLiteral("Senha alterada com sucesso."));
     accept();
 }
 
-}  // namespace userctl
+}  // namespace platform::access

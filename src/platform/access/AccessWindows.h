@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "AccessControl.h"
+#include "platform/access/AccessControl.h"
 
 class QCheckBox;
 class QComboBox;
@@ -13,7 +13,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace userctl {
+namespace platform::access {
 
 // Users (or profiles): list, add, edit, delete, rights.
 class UsersWindow : public QDialog {
@@ -91,4 +91,4 @@ private:
     AccessControl& ac_;
 };
 
-}  // namespace userctl
+}  // namespace platform::access

@@ -10,7 +10,7 @@
 //   QDate / QTime / QDateTime -> DATE / TIME / TIMESTAMP
 //   QByteArray             -> binary data (blob or octets)
 // Text blobs are written and read whole as QString. Every failure of the
-// server reaches the caller as fbdb::Error carrying the server's message.
+// server reaches the caller as platform::db::Error carrying the server's message.
 
 #include <QByteArray>
 #include <QString>
@@ -29,7 +29,7 @@ class IResultSet;
 class IMessageMetadata;
 }  // namespace Firebird
 
-namespace fbdb {
+namespace platform::db {
 
 class Error : public std::runtime_error {
 public:
@@ -249,6 +249,10 @@ private:
     void closeCursor();
     void beforeExecute();
     void buildInput(std::vector<std::uint64_t>& buffer, Firebird::IMessageMetadata*& meta);
+    // What open() and exec() do first: the statement prepared, its input
+    // built and the transaction started.
+    Firebird::ITransaction* startExecution(std::vector<std::uint64_t>& inBuffer,
+                                           Firebird::IMessageMetadata*& inMeta);
     void fetch();
 
     // Statements stay prepared while the query lives: a screen that
@@ -286,4 +290,4 @@ QString valueToText(const QVariant& v, const QString& dateFormat, const QString&
 // Releases the client library's engines; call once before the process ends.
 void shutdown();
 
-}  // namespace fbdb
+}  // namespace platform::db

@@ -1,8 +1,8 @@
-#include "SqlScript.h"
+#include "platform/db/SqlScript.h"
 
 #include <QRegularExpression>
 
-namespace fbdb {
+namespace platform::db {
 
 QStringList splitScript(const QString& script) {
     QStringList out;
@@ -73,4 +73,4 @@ QStringList splitScript(const QString& script) {
     return out;
 }
 
-}  // namespace fbdb
+}  // namespace platform::db

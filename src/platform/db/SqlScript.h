@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace fbdb {
+namespace platform::db {
 
 QStringList splitScript(const QString& script);
 
-}  // namespace fbdb
+}  // namespace platform::db

@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -21,7 +21,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace dlg {
+namespace platform::dialogs {
 
 namespace {
 
@@ -415,4 +415,4 @@ void Recorder::clear() {
     replies.clear();
 }
 
-}  // namespace dlg
+}  // namespace platform::dialogs

@@ -22,7 +22,7 @@
 class QDialog;
 class QWidget;
 
-namespace dlg {
+namespace platform::dialogs {
 
 enum class Icon { None, Information, Warning, Error, Question };
 
@@ -138,4 +138,4 @@ private:
     Handler* previous_;
 };
 
-}  // namespace dlg
+}  // namespace platform::dialogs

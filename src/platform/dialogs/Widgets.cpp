@@ -1,4 +1,4 @@
-#include "Widgets.h"
+#include "platform/dialogs/Widgets.h"
 
 #include <QBoxLayout>
 #include <QChildEvent>
@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QToolButton>
 
-namespace dlg {
+namespace platform::dialogs {
 
 namespace {
 QPointer<QWidget>& mainWindowRef() {
@@ -142,4 +142,4 @@ void centreOnMainWindow(QWidget* window) {
     centreOver(window, mainWindow());
 }
 
-}  // namespace dlg
+}  // namespace platform::dialogs

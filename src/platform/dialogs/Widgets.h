@@ -11,10 +11,10 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-namespace dlg {
+namespace platform::dialogs {
 
 // The house colours, as the toolkit's values ($00BBGGRR, blue first); turn
-// them into colours with colors::fromValue.
+// them into colours with platform::text::fromValue.
 inline constexpr quint32 kOrange = 0x0080FF;     // title bands of the record and list screens
 inline constexpr quint32 kOrangeRed = 0x4080FF;  // title bands of reports, lists and notices
 inline constexpr quint32 kDarkTeal = 0x808040;   // frames of the dialogs
@@ -54,4 +54,4 @@ void centreOnMainWindow(QWidget* window);
 // control in the tab order. Controls added later are covered too.
 void enterMovesFocus(QWidget* window);
 
-}  // namespace dlg
+}  // namespace platform::dialogs

@@ -1,9 +1,11 @@
-#include "IniFile.h"
+#include "platform/ini/IniFile.h"
 
 #include <QFile>
 #include <QSaveFile>
 
-#include "../text/Codepage.h"
+#include "platform/text/Codepage.h"
+
+namespace platform::ini {
 
 namespace {
 
@@ -32,7 +34,7 @@ bool keyLine(const QString& line, QString* key, QString* value) {
 IniFile IniFile::load(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return IniFile();
-    IniFile ini = fromText(textcp::decodeUtf8OrAnsi(f.readAll()));
+    IniFile ini = fromText(platform::text::decodeUtf8OrAnsi(f.readAll()));
     ini.loaded_ = true;
     return ini;
 }
@@ -115,3 +117,5 @@ bool IniFile::save(const QString& path) const {
     f.write(toText().toUtf8());
     return f.commit();
 }
+
+}  // namespace platform::ini

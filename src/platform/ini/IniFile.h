@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace platform::ini {
+
 class IniFile {
 public:
     IniFile() = default;
@@ -28,3 +30,5 @@ private:
     QStringList lines_;
     bool loaded_ = false;
 };
+
+}  // namespace platform::ini

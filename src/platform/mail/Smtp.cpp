@@ -1,4 +1,4 @@
-#include "Smtp.h"
+#include "platform/mail/Smtp.h"
 
 #include <curl/curl.h>
 
@@ -14,7 +14,7 @@
 #include <mutex>
 #include <optional>
 
-namespace mail {
+namespace platform::mail {
 
 namespace {
 
@@ -366,4 +366,4 @@ Result send(const Server& server, const Message& message) {
     return result;
 }
 
-}  // namespace mail
+}  // namespace platform::mail

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace mail {
+namespace platform::mail {
 
 struct Attachment {
     QString path;  // file to attach
@@ -74,4 +74,4 @@ Result send(const Server& server, const Message& message);
 // Splits a list of addresses typed with commas or blanks between them.
 QStringList splitAddresses(const QString& text);
 
-}  // namespace mail
+}  // namespace platform::mail

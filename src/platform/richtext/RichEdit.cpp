@@ -1,4 +1,4 @@
-#include "RichEdit.h"
+#include "platform/richtext/RichEdit.h"
 
 #include <QHBoxLayout>
 #include <QMimeData>
@@ -8,10 +8,10 @@
 #include <QTextDocumentFragment>
 #include <QToolButton>
 
-#include "../dialogs/Dialogs.h"
-#include "RichText.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/richtext/RichText.h"
 
-namespace rtf {
+namespace platform::richtext {
 
 // ------------------------------------------------------------------ RichEdit
 
@@ -24,12 +24,12 @@ RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
 }
 
 void RichEdit::loadStored(const QString& stored) {
-    rtf::loadStored(stored, document());
+    platform::richtext::loadStored(stored, document());
     moveCursor(QTextCursor::Start);
 }
 
 QString RichEdit::storedText() const {
-    return rtf::toStored(document());
+    return platform::richtext::toStored(document());
 }
 
 template <typename Pred>
@@ -204,7 +204,7 @@ void FormattingToolBar::chooseFont() {
     if (!cur.hasProperty(QTextFormat::FontPointSize))
         initial.setPointSizeF(editor_->document()->defaultFont().pointSizeF());
     // A cancelled dialog leaves the selection as it was.
-    auto choice = dlg::font(this, initial, editor_->selectionColor());
+    auto choice = platform::dialogs::font(this, initial, editor_->selectionColor());
     if (!choice) return;
     QTextCharFormat f;
     f.setFontFamilies(QStringList{choice->font.family()});
@@ -219,7 +219,7 @@ void FormattingToolBar::chooseFont() {
 
 void FormattingToolBar::chooseColor() {
     if (!editor_) return;
-    auto c = dlg::color(this, editor_->selectionColor());
+    auto c = platform::dialogs::color(this, editor_->selectionColor());
     if (!c) return;
     QTextCharFormat f;
     f.setForeground(*c);
@@ -261,4 +261,4 @@ void FormattingToolBar::refresh() {
     right_->setChecked(right);
 }
 
-}  // namespace rtf
+}  // namespace platform::richtext

@@ -12,7 +12,7 @@
 
 class QToolButton;
 
-namespace rtf {
+namespace platform::richtext {
 
 class RichEdit : public QTextEdit {
     Q_OBJECT
@@ -79,4 +79,4 @@ private:
     QToolButton *left_, *center_, *right_, *font_, *color_, *bold_, *italic_, *underline_;
 };
 
-}  // namespace rtf
+}  // namespace platform::richtext

@@ -1,4 +1,4 @@
-#include "RichText.h"
+#include "platform/richtext/RichText.h"
 
 #include <QHash>
 #include <QTextBlock>
@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "../text/Codepage.h"
-#include "RtfParser.h"
+#include "platform/richtext/RtfParser.h"
+#include "platform/text/Codepage.h"
 
-namespace rtf {
+namespace platform::richtext {
 
 namespace {
 
@@ -312,7 +312,7 @@ private:
                 out_ += char(u);
                 continue;
             }
-            const int b = textcp::encodeChar(ch, 1252);
+            const int b = platform::text::encodeChar(ch, 1252);
             if (b >= 0) {
                 static const char hex[] = "0123456789abcdef";
                 out_ += "\\'";
@@ -370,7 +370,7 @@ bool read(const QByteArray& data, QTextDocument* doc) {
 void loadStored(const QString& stored, QTextDocument* doc) {
     if (isRtf(stored)) {
         // Stored RTF is 7-bit; anything beyond is taken as the Windows page it came from.
-        read(textcp::encode(stored, 1252), doc);
+        read(platform::text::encode(stored, 1252), doc);
         return;
     }
     doc->setPlainText(stored);
@@ -397,7 +397,7 @@ QString toPlainText(const QByteArray& data) {
 
 QString storedToPlainText(const QString& stored) {
     if (!isRtf(stored)) return stored;
-    return toPlainText(textcp::encode(stored, 1252));
+    return toPlainText(platform::text::encode(stored, 1252));
 }
 
-}  // namespace rtf
+}  // namespace platform::richtext

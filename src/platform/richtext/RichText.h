@@ -10,7 +10,7 @@
 
 class QTextDocument;
 
-namespace rtf {
+namespace platform::richtext {
 
 // True when the data starts (after blanks) with "{\rtf".
 bool isRtf(const QByteArray& data);
@@ -34,4 +34,4 @@ QString toPlainText(const QByteArray& data);
 // The text of a stored value, RTF or plain.
 QString storedToPlainText(const QString& stored);
 
-}  // namespace rtf
+}  // namespace platform::richtext

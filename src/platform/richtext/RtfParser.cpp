@@ -1,13 +1,13 @@
-#include "RtfParser.h"
+#include "platform/richtext/RtfParser.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "../text/Codepage.h"
+#include "platform/text/Codepage.h"
 
-namespace rtf {
+namespace platform::richtext {
 
 int codepageOfCharset(int charset) {
     switch (charset) {
@@ -168,10 +168,10 @@ private:
         if (bytesCp_ == 42) {
             for (char c : bytes_) {
                 auto b = static_cast<unsigned char>(c);
-                run_.append(b == 0xB7 ? QChar(0x2022) : textcp::decodeByte(b, 1252));
+                run_.append(b == 0xB7 ? QChar(0x2022) : platform::text::decodeByte(b, 1252));
             }
         } else {
-            run_.append(textcp::decode(bytes_, bytesCp_));
+            run_.append(platform::text::decode(bytes_, bytesCp_));
         }
         bytes_.clear();
     }
@@ -221,7 +221,7 @@ private:
             fontName_.clear();
             return;
         }
-        QString name = textcp::decode(fontName_, 1252).trimmed();
+        QString name = platform::text::decode(fontName_, 1252).trimmed();
         if (!name.isEmpty()) fontEntry(fontCurrent_).name = name;
         fontName_.clear();
     }
@@ -681,4 +681,4 @@ bool Parser::parse(const QByteArray& data, Sink& sink) {
     return reader.run();
 }
 
-}  // namespace rtf
+}  // namespace platform::richtext

@@ -15,7 +15,7 @@
 #include <QString>
 #include <QVector>
 
-namespace rtf {
+namespace platform::richtext {
 
 enum class Align { Left, Center, Right, Justify };
 
@@ -95,4 +95,4 @@ private:
 // Code page of an \fcharset value (0 when the charset names none).
 int codepageOfCharset(int charset);
 
-}  // namespace rtf
+}  // namespace platform::richtext

@@ -1,4 +1,4 @@
-#include "Secrets.h"
+#include "platform/secrets/Secrets.h"
 
 #include <sodium.h>
 
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace secrets {
+namespace platform::secrets {
 
 namespace {
 
@@ -158,4 +158,4 @@ bool verifyPassword(const QString& stored, const QString& password) {
     return ok;
 }
 
-}  // namespace secrets
+}  // namespace platform::secrets

@@ -12,7 +12,7 @@
 #include <QString>
 #include <optional>
 
-namespace secrets {
+namespace platform::secrets {
 
 // Name of the installation's key file, kept in the program folder.
 QString keyFileName();
@@ -49,4 +49,4 @@ void setPasswordHashingFails(bool fails);
 bool isPasswordHash(const QString& stored);
 bool verifyPassword(const QString& stored, const QString& password);
 
-}  // namespace secrets
+}  // namespace platform::secrets

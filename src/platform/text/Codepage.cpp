@@ -1,9 +1,9 @@
-#include "Codepage.h"
+#include "platform/text/Codepage.h"
 
 #include <QStringDecoder>
 #include <array>
 
-namespace textcp {
+namespace platform::text {
 
 namespace {
 
@@ -117,4 +117,4 @@ QString decodeUtf8OrAnsi(const QByteArray& bytes) {
     return decode(bytes, 1252);
 }
 
-}  // namespace textcp
+}  // namespace platform::text

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace textcp {
+namespace platform::text {
 
 // Decodes bytes of the given Windows code page (1252 when the page is unknown).
 QString decode(const QByteArray& bytes, int codepage = 1252);
@@ -19,4 +19,4 @@ int encodeChar(QChar ch, int codepage = 1252);
 // Bytes that are valid UTF-8 decode as UTF-8, anything else as Windows-1252.
 QString decodeUtf8OrAnsi(const QByteArray& bytes);
 
-}  // namespace textcp
+}  // namespace platform::text

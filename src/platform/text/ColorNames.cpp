@@ -1,9 +1,9 @@
-#include "ColorNames.h"
+#include "platform/text/ColorNames.h"
 
 #include <QApplication>
 #include <QPalette>
 
-namespace colors {
+namespace platform::text {
 
 namespace {
 
@@ -103,4 +103,4 @@ QString htmlColorOf(const QColor& c, bool automatic) {
         .toUpper();
 }
 
-}  // namespace colors
+}  // namespace platform::text

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace colors {
+namespace platform::text {
 
 // The name of a colour: a standard colour's name when the value is one, else "$00BBGGRR".
 QString colorToString(const QColor& c);
@@ -23,4 +23,4 @@ QColor buttonFace();
 // colour without a name "#RRGGBB".
 QString htmlColorOf(const QColor& c, bool automatic);
 
-}  // namespace colors
+}  // namespace platform::text

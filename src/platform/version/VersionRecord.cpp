@@ -1,11 +1,11 @@
-#include "VersionRecord.h"
+#include "platform/version/VersionRecord.h"
 
 #include <elf.h>
 
 #include <QFile>
 #include <cstring>
 
-namespace verrec {
+namespace platform::version {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::optional<Parts> readFromFile(const QString& path) {
     return std::nullopt;
 }
 
-}  // namespace verrec
+}  // namespace platform::version

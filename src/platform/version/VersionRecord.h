@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace verrec {
+namespace platform::version {
 
 struct VersionRecord {
     char magic[16];  // "VELTRA-VERSION" + "\x01\x00"
@@ -36,7 +36,7 @@ Parts partsOf(const VersionRecord& r);
 // Reads the record from an executable file; nullopt when the file has none.
 std::optional<Parts> readFromFile(const QString& path);
 
-}  // namespace verrec
+}  // namespace platform::version
 
 // Defines the record of an executable. Used once per program.
 #define VERREC_SECTION __attribute__((used, section(".veltra_version")))

@@ -1,4 +1,4 @@
-#include "TLOG0001.h"
+#include "core/LoginDialog.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -10,24 +10,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "DataAccess.h"
-#include "EventLog.h"
-#include "MainValues.h"
-#include "TfrmLogErro.h"
-#include "TraceLog.h"
-#include "access/AccessControl.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/Widgets.h"
-#include "text/ColorNames.h"
+#include "core/DataAccess.h"
+#include "core/ErrorReport.h"
+#include "core/EventLog.h"
+#include "core/MainValues.h"
+#include "core/TraceLog.h"
+#include "platform/access/AccessControl.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/text/ColorNames.h"
 
 namespace core {
 
-TLOG0001::TLOG0001(userctl::AccessControl& access, QWidget* parent) : QDialog(parent), access_(access) {
+LoginDialog::LoginDialog(platform::access::AccessControl& access, QWidget* parent)
+    : QDialog(parent), access_(access) {
     setObjectName(QStringLiteral("LOG0001"));
-    dlg::frameWindow(this, 4, colors::fromValue(dlg::kDarkTeal), Qt::white);
+    platform::dialogs::frameWindow(this, 4, platform::text::fromValue(platform::dialogs::kDarkTeal),
+                                   Qt::white);
     auto* lay = new QVBoxLayout(this);
-    lay->addWidget(
-        dlg::titleBand(this, QStringLiteral("IDENTIFICAÇÃO DO USUÁRIO"), colors::fromValue(dlg::kOrange)));
+    lay->addWidget(platform::dialogs::titleBand(this, QStringLiteral("IDENTIFICAÇÃO DO USUÁRIO"),
+                                                platform::text::fromValue(platform::dialogs::kOrange)));
     auto* form = new QFormLayout;
     EditLogin = new QLineEdit(this);
     EditLogin->setObjectName(QStringLiteral("EditLogin"));
@@ -44,18 +46,18 @@ TLOG0001::TLOG0001(userctl::AccessControl& access, QWidget* parent) : QDialog(pa
     form->addRow(QStringLiteral("Senha"), EditSenha);
     form->addRow(QStringLiteral("Empresa"), empresa);
     lay->addLayout(form);
-    btConfirmar = dlg::button(this, QStringLiteral("btConfirmar"), QStringLiteral("Confirmar"));
-    btCancelar = dlg::button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
+    btConfirmar = platform::dialogs::button(this, QStringLiteral("btConfirmar"), QStringLiteral("Confirmar"));
+    btCancelar = platform::dialogs::button(this, QStringLiteral("btCancelar"), QStringLiteral("Cancelar"));
     btConfirmar->setAutoDefault(false);
     btCancelar->setAutoDefault(false);
-    dlg::addButtonRow(lay, {btConfirmar, btCancelar});
-    connect(btConfirmar, &QPushButton::clicked, this, &TLOG0001::ConfirmarClick);
-    connect(btCancelar, &QPushButton::clicked, this, &TLOG0001::CancelarClick);
+    platform::dialogs::addButtonRow(lay, {btConfirmar, btCancelar});
+    connect(btConfirmar, &QPushButton::clicked, this, &LoginDialog::ConfirmarClick);
+    connect(btCancelar, &QPushButton::clicked, this, &LoginDialog::CancelarClick);
     // Keyboard preview: Enter presses a focused button and moves on from any other control.
-    dlg::enterMovesFocus(this);
+    platform::dialogs::enterMovesFocus(this);
 }
 
-void TLOG0001::setVisible(bool visible) {
+void LoginDialog::setVisible(bool visible) {
     // The show step runs before the window appears, so that a failure it
     // reports never meets a window half shown.
     if (visible && !shown_) {
@@ -65,13 +67,13 @@ void TLOG0001::setVisible(bool visible) {
     QDialog::setVisible(visible);
 }
 
-void TLOG0001::showEvent(QShowEvent* e) {
+void LoginDialog::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    dlg::centreOnScreen(this);
+    platform::dialogs::centreOnScreen(this);
     EditLogin->setFocus();
 }
 
-void TLOG0001::FormShow() {
+void LoginDialog::FormShow() {
     empresa->clear();
     const QString sql = QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS ORDER BY NOME_FANTASIA");
     try {
@@ -79,7 +81,7 @@ void TLOG0001::FormShow() {
         OpenQuery(Query1, sql);
         for (; !AtEnd(Query1); NextRow(Query1))
             empresa->addItem(FieldText(Query1, QStringLiteral("NOME_FANTASIA")).toUpper());
-    } catch (const fbdb::Error& e) {
+    } catch (const platform::db::Error& e) {
         // The list stays empty; only "Cancelar" or a later start helps then.
         empresa->clear();
         ReportError(this, objectName(), sql, e.message());
@@ -88,13 +90,13 @@ void TLOG0001::FormShow() {
     EditLogin->setFocus();
 }
 
-void TLOG0001::refuseCompany() {
-    dlg::information(QStringLiteral("Você deve informar uma empresa valida!!!!"));
+void LoginDialog::refuseCompany() {
+    platform::dialogs::information(QStringLiteral("Você deve informar uma empresa valida!!!!"));
     empresa->setCurrentIndex(-1);
     empresa->setFocus();
 }
 
-void TLOG0001::ConfirmarClick() {
+void LoginDialog::ConfirmarClick() {
     const QString chosen = empresa->currentIndex() >= 0 ? empresa->currentText() : QString();
     if (chosen.isEmpty()) {
         refuseCompany();
@@ -118,8 +120,8 @@ void TLOG0001::ConfirmarClick() {
             razao = FieldText(Query2, QStringLiteral("RAZAO_SOCIAL"));
             telefone = FieldText(Query2, QStringLiteral("TELEFONE1"));
         }
-    } catch (const fbdb::Error& e) {
-        dlg::error(e.message());
+    } catch (const platform::db::Error& e) {
+        platform::dialogs::error(e.message());
         return;
     }
     if (!found) {
@@ -129,13 +131,13 @@ void TLOG0001::ConfirmarClick() {
     bool ok = false;
     try {
         ok = access_.checkLogin(EditLogin->text(), EditSenha->text());
-    } catch (const fbdb::Error& e) {
-        dlg::error(e.message());
+    } catch (const platform::db::Error& e) {
+        platform::dialogs::error(e.message());
         return;
     }
     if (!ok) {
         const QString refused = QStringLiteral("Login inválido!!!!!");
-        dlg::information(refused);
+        platform::dialogs::information(refused);
         WriteTrace(refused);
         return;
     }
@@ -154,43 +156,43 @@ void TLOG0001::ConfirmarClick() {
     accept();
 }
 
-void TLOG0001::versionMarker() {
+void LoginDialog::versionMarker() {
     try {
         Lookup look;
         OpenQuery(QProcura, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 2"));
         if (!AtEnd(QProcura) && !FieldText(QProcura, QStringLiteral("VALOR")).isEmpty()) return;
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
         return;
     }
     // First login on this database: the marker row, in its own transaction.
-    TDM* dm = TDM::instance();
+    DataModule* dm = DataModule::instance();
     const QString sql = QStringLiteral(
         "UPDATE OR INSERT INTO VERSAO_BANCO (TIPO, DESCRICAO, VALOR) VALUES (2, 'CONTADORES', 'ATIVO') "
         "MATCHING (TIPO)");
     try {
-        fbdb::TransactionGuard tx(dm->IBTransaction2);
-        fbdb::Query q(dm->IBTransaction2);
+        platform::db::TransactionGuard tx(dm->sideTransaction);
+        platform::db::Query q(dm->sideTransaction);
         WriteTrace(sql);
         q.setSql(sql);
         q.exec();
         tx.commit();
-    } catch (const fbdb::Error&) {
+    } catch (const platform::db::Error&) {
         // Rolled back by the guard; the login goes on without a message.
     }
 }
 
-void TLOG0001::CancelarClick() {
+void LoginDialog::CancelarClick() {
     setProperty("programEnding", true);
     QDialog::reject();
     if (onCancel) onCancel();
 }
 
-void TLOG0001::reject() {
+void LoginDialog::reject() {
     // Escape does not leave the login; only a login or "Cancelar" does.
     if (access_.loggedIn()) QDialog::reject();
 }
 
-void TLOG0001::closeEvent(QCloseEvent* e) {
+void LoginDialog::closeEvent(QCloseEvent* e) {
     if (access_.loggedIn() || property("programEnding").toBool())
         QDialog::closeEvent(e);
     else

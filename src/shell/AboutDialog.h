@@ -6,14 +6,13 @@
 
 class QLabel;
 class QPushButton;
-class QTreeWidget;
 
 namespace shell {
 
-class TOUT0002 : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TOUT0002(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
     QLabel* descr_sistema;
     QLabel* versao;
@@ -28,21 +27,6 @@ public:
 protected:
     void showEvent(QShowEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
-
-private:
-    bool shown_ = false;
-};
-
-class TfrmListaAtualizacoes : public QDialog {
-    Q_OBJECT
-public:
-    explicit TfrmListaAtualizacoes(QWidget* parent = nullptr);
-
-    QTreeWidget* lista;
-    void FormShow();
-
-protected:
-    void showEvent(QShowEvent* e) override;
 
 private:
     bool shown_ = false;

@@ -1,4 +1,4 @@
-#include "TOUT0001.h"
+#include "core/SplashScreen.h"
 
 #include <QCoreApplication>
 #include <QGraphicsDropShadowEffect>
@@ -7,15 +7,15 @@
 #include <QPainter>
 #include <QThread>
 
-#include "AppInfo.h"
-#include "DataAccess.h"
-#include "DbUpdate.h"
-#include "TraceLog.h"
-#include "dialogs/Widgets.h"
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/DbUpdate.h"
+#include "core/TraceLog.h"
+#include "platform/dialogs/Widgets.h"
 
 namespace core {
 
-TOUT0001::TOUT0001(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
+SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("OUT0001"));
     setFixedSize(498, 296);
     sistema = new QLabel(this);
@@ -50,7 +50,7 @@ TOUT0001::TOUT0001(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Fra
     situacao->setStyleSheet(QStringLiteral("color: #FFF3B0; font-weight: bold;"));
 }
 
-void TOUT0001::paintEvent(QPaintEvent*) {
+void SplashScreen::paintEvent(QPaintEvent*) {
     QPainter p(this);
     QLinearGradient g(0, 0, width(), height());
     g.setColorAt(0, QColor(0x10, 0x2A, 0x6B));
@@ -60,12 +60,12 @@ void TOUT0001::paintEvent(QPaintEvent*) {
     for (int i = 0; i < 6; ++i) p.drawLine(0, 150 + i * 9, width(), 130 + i * 12);
 }
 
-void TOUT0001::showEvent(QShowEvent* event) {
+void SplashScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    dlg::centreOnScreen(this);
+    platform::dialogs::centreOnScreen(this);
 }
 
-void TOUT0001::FormShow() {
+void SplashScreen::FormShow() {
     WriteTrace(QStringLiteral("Entrando no Splash.."));
     useDayFirstDates();
     sistema->setText(systemName());
@@ -88,7 +88,7 @@ void TOUT0001::FormShow() {
     repaint();
 }
 
-void TOUT0001::FormClose() {
+void SplashScreen::FormClose() {
     WriteTrace(QStringLiteral("Saindo no Splash.."));
     // The splash stays on screen, its work done, for the hold time; the
     // program waits meanwhile.

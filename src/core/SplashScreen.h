@@ -9,10 +9,10 @@ class QLabel;
 
 namespace core {
 
-class TOUT0001 : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TOUT0001(QWidget* parent = nullptr);
+    explicit SplashScreen(QWidget* parent = nullptr);
 
     // The show step: date format, labels, database update, versions. Throws UpdateError.
     void FormShow();

@@ -1,8 +1,10 @@
 #pragma once
 // The main window: the multi-document frame of the whole system. It holds the
 // main-window values (company, status-bar panels, colours, search hand-over),
-// shows them in its status bar, holds the user control, and opens the screens
-// of every subsystem from its menu and toolbar.
+// shows them in its status bar, holds the user control and the session that
+// screens share, and opens the screens of the registry from its menu and
+// toolbar: a command is enabled while a registered screen with a factory
+// names it.
 
 #include <QHash>
 #include <QMainWindow>
@@ -14,6 +16,8 @@
 #include <memory>
 
 #include "core/MainValues.h"
+#include "framework/ScreenRegistry.h"
+#include "framework/Session.h"
 
 class QAction;
 class QLabel;
@@ -23,9 +27,9 @@ class QToolBar;
 class QToolButton;
 
 namespace core {
-class TDM;
+class DataModule;
 }
-namespace userctl {
+namespace platform::access {
 class AccessControl;
 }
 
@@ -46,11 +50,11 @@ private:
     QPixmap wallpaper_;
 };
 
-class TfrmPrincipal : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmPrincipal(QWidget* parent = nullptr);
-    ~TfrmPrincipal() override;
+    explicit MainWindow(framework::ScreenRegistry& screens, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     core::MainValues& values() { return values_; }
     WallpaperArea* mdiArea() const { return mdi_; }
@@ -61,14 +65,15 @@ public:
     QToolButton* toolButton(const QString& name) const;
 
     // Gives the window its data module: the user control works on its connection.
-    void attachDataModule(core::TDM& dm);
-    userctl::AccessControl* accessControl() const { return access_.get(); }
+    void attachDataModule(core::DataModule& dm);
+    platform::access::AccessControl* accessControl() const { return access_.get(); }
 
-    // Screens of the subsystems, by class name. Child screens open inside the
-    // frame once each; modal ones are created, shown and freed each time.
-    using Factory = std::function<QWidget*(QWidget* parent)>;
-    void registerScreen(const QString& screenClass, Factory factory);
-    bool hasScreen(const QString& screenClass) const { return factories_.contains(screenClass); }
+    // What the screens share; filled by this window.
+    framework::Session& session() { return session_; }
+    framework::ScreenRegistry& screens() const { return screens_; }
+
+    // Screens of the registry, by key. Child screens open inside the frame
+    // once each; modal ones are created, shown and freed each time.
     // Opens a child screen, or restores and raises the one already open.
     QWidget* OpenChildScreen(const QString& screenClass);
     // The open child screen of a class, or nullptr.
@@ -81,7 +86,7 @@ public:
     void setCloseWithoutQuestion(bool on) { closeWithoutQuestion_ = on; }
 
     // The start-of-day reminders: one second after each login.
-    QTimer* reminderTimer() const { return timer1_; }
+    QTimer* reminderTimer() const { return reminderTimer_; }
     // Logs off and shows the login again.
     void Logoff();
     // Opens the installer's download address in the browser.
@@ -107,7 +112,11 @@ private:
     void buildToolBar();
     void buildStatusBar();
     void bindCommands();
-    void runCommand(const QString& screenClass, bool modal);
+    void runCommand(const QString& command);
+    // Opens a screen; an error of its opening is shown and the window stays as it was.
+    void openScreen(const QString& key, bool modal);
+    // Enables the screen commands whose screens the program has.
+    void updateCommands();
     void startOfDayReminders();
 
     core::MainValues values_;
@@ -117,21 +126,15 @@ private:
     std::array<QLabel*, 4> panels_{};
     QHash<QString, QAction*> actions_;
     QHash<QString, QToolButton*> buttons_;
-    QHash<QString, Factory> factories_;
+    framework::ScreenRegistry& screens_;
+    framework::Session session_;
+    QStringList screenCommands_;  // the menu items and buttons that open screens
     QHash<QString, QPointer<QMdiSubWindow>> children_;
-    std::unique_ptr<userctl::AccessControl> access_;
-    QTimer* timer1_ = nullptr;
-    core::TDM* dm_ = nullptr;
+    std::unique_ptr<platform::access::AccessControl> access_;
+    QTimer* reminderTimer_ = nullptr;
+    core::DataModule* dm_ = nullptr;
     bool shown_ = false;
     bool closeWithoutQuestion_ = false;
 };
-
-// The controls of this system's screens placed under rights control, by screen and group.
-struct PermissionGroup {
-    const char* form;
-    const char* group;
-};
-const QList<PermissionGroup>& permissionGroups();
-QString permissionGroupOf(const QString& form);
 
 }  // namespace shell

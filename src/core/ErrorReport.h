@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "mail/Smtp.h"
+#include "platform/mail/Smtp.h"
 
 class QPlainTextEdit;
 
@@ -29,10 +29,10 @@ struct SupportMailbox {
 };
 SupportMailbox supportMailbox();
 
-class TfrmLogErro : public QDialog {
+class ErrorReport : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmLogErro(QWidget* owner = nullptr);
+    explicit ErrorReport(QWidget* owner = nullptr);
 
     // Traces the error, reads the database version, fills the report, shows
     // the message box and mails the report.

@@ -8,16 +8,16 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-namespace userctl {
+namespace platform::access {
 class AccessControl;
 }
 
 namespace core {
 
-class TLOG0001 : public QDialog {
+class LoginDialog : public QDialog {
     Q_OBJECT
 public:
-    TLOG0001(userctl::AccessControl& access, QWidget* parent = nullptr);
+    LoginDialog(platform::access::AccessControl& access, QWidget* parent = nullptr);
 
     QLineEdit* EditLogin;
     QLineEdit* EditSenha;
@@ -47,7 +47,7 @@ private:
     void refuseCompany();
     void versionMarker();
 
-    userctl::AccessControl& access_;
+    platform::access::AccessControl& access_;
     bool shown_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "TfrmLogErro.h"
+#include "core/ErrorReport.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -6,17 +6,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "AppInfo.h"
-#include "DataAccess.h"
-#include "DbUpdate.h"
-#include "InstallationKey.h"
-#include "MainValues.h"
-#include "TraceLog.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/Widgets.h"
-#include "ini/IniFile.h"
-#include "secrets/Secrets.h"
-#include "text/ColorNames.h"
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/DbUpdate.h"
+#include "core/InstallationKey.h"
+#include "core/MainValues.h"
+#include "core/TraceLog.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/ini/IniFile.h"
+#include "platform/secrets/Secrets.h"
+#include "platform/text/ColorNames.h"
 
 namespace core {
 
@@ -33,7 +33,7 @@ QString separator() {
 }  // namespace
 
 SupportMailbox supportMailbox() {
-    const IniFile ini = IniFile::load(configFilePath());
+    const platform::ini::IniFile ini = platform::ini::IniFile::load(configFilePath());
     const QString section = QStringLiteral("SUPORTE");
     SupportMailbox m;
     m.host = ini.value(section, QStringLiteral("SMTP_HOST"));
@@ -48,14 +48,14 @@ SupportMailbox supportMailbox() {
     return m;
 }
 
-TfrmLogErro::TfrmLogErro(QWidget* owner) : QDialog(owner) {
+ErrorReport::ErrorReport(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmLogErro"));
-    dlg::frameWindow(this, 8, Qt::black, Qt::white);
+    platform::dialogs::frameWindow(this, 8, Qt::black, Qt::white);
     resize(640, 480);
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(12, 12, 12, 12);
-    lay->addWidget(dlg::titleBand(this, QStringLiteral("Registro não pode ser processado"),
-                                  colors::fromValue(dlg::kOrangeRed)));
+    lay->addWidget(platform::dialogs::titleBand(this, QStringLiteral("Registro não pode ser processado"),
+                                                platform::text::fromValue(platform::dialogs::kOrangeRed)));
     memo_ = new QPlainTextEdit(this);
     memo_->setObjectName(QStringLiteral("Memo1"));
     memo_->setReadOnly(true);
@@ -65,19 +65,20 @@ TfrmLogErro::TfrmLogErro(QWidget* owner) : QDialog(owner) {
     mono.setStyleHint(QFont::Monospace);
     memo_->setFont(mono);
     lay->addWidget(memo_, 1);
-    auto* send = dlg::button(this, QStringLiteral("btEnviar"), QStringLiteral("Enviar por E-Mail"));
-    auto* close = dlg::button(this, QStringLiteral("btFechar"), QStringLiteral("Fechar"));
-    dlg::addButtonRow(lay, {send, close});
+    auto* send =
+        platform::dialogs::button(this, QStringLiteral("btEnviar"), QStringLiteral("Enviar por E-Mail"));
+    auto* close = platform::dialogs::button(this, QStringLiteral("btFechar"), QStringLiteral("Fechar"));
+    platform::dialogs::addButtonRow(lay, {send, close});
     connect(send, &QPushButton::clicked, this, [this] { sendMail(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TfrmLogErro::showEvent(QShowEvent* e) {
+void ErrorReport::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    dlg::centreOnMainWindow(this);
+    platform::dialogs::centreOnMainWindow(this);
 }
 
-void TfrmLogErro::Tela(const QString& frame, const QString& lastSql, const QString& errorMessage) {
+void ErrorReport::Tela(const QString& frame, const QString& lastSql, const QString& errorMessage) {
     WriteTrace(errorMessage);
     const QString version = DatabaseVersionText();
     const MainValues& v = mainValues();
@@ -109,15 +110,15 @@ void TfrmLogErro::Tela(const QString& frame, const QString& lastSql, const QStri
         QStringLiteral(" "),
     };
     memo_->setPlainText(reportText());
-    dlg::message(
+    platform::dialogs::message(
         QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.\nContate com suporte."),
-        QString(), dlg::Icon::Error, dlg::Ok);
+        QString(), platform::dialogs::Icon::Error, platform::dialogs::Ok);
     sendMail();
 }
 
-bool TfrmLogErro::sendMail() {
+bool ErrorReport::sendMail() {
     const SupportMailbox box = supportMailbox();
-    mail::Message m;
+    platform::mail::Message m;
     m.subject = QStringLiteral("ERRO NO SISTEMA ") + systemName();
     QString html = QStringLiteral("<HTML><BODY>");
     // The statement and the server's message are text, not markup.
@@ -129,27 +130,28 @@ bool TfrmLogErro::sendMail() {
     m.fromName = systemName();
     m.replyTo = box.address;
     if (!box.recipient.isEmpty()) m.to << box.recipient;
-    m.attachments << mail::Attachment{traceFilePath(), QString()};
-    mail::Server server;
+    m.attachments << platform::mail::Attachment{traceFilePath(), QString()};
+    platform::mail::Server server;
     server.host = box.host;
     server.port = box.port;
     server.user = box.address;
     server.password = box.password;
     server.loginAuthentication = true;
     // The password travels inside TLS: STARTTLS, or TLS from the start on port 465.
-    server.security = box.port == 465 ? mail::Security::Tls : mail::Security::StartTlsIfOffered;
+    server.security =
+        box.port == 465 ? platform::mail::Security::Tls : platform::mail::Security::StartTlsIfOffered;
     server.allowPlainAuthentication = box.plainAuthentication;
     server.connectTimeoutMs = 10000;
-    const mail::Result r = mail::send(server, m);
+    const platform::mail::Result r = platform::mail::send(server, m);
     if (!r.ok) WriteTrace(QStringLiteral("Erro ao enviar E-Mail:\r\n") + r.error);
     return r.ok;
 }
 
 void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, const QString& errorMessage,
                  bool showWindow) {
-    TfrmLogErro report(owner);
+    ErrorReport report(owner);
     report.Tela(frame, lastSql, errorMessage);
-    if (showWindow) dlg::execModal(&report);
+    if (showWindow) platform::dialogs::execModal(&report);
 }
 
 }  // namespace core

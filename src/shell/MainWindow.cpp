@@ -1,4 +1,4 @@
-#include "TfrmPrincipal.h"
+#include "shell/MainWindow.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -17,91 +17,25 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "TOUT0002.h"
-#include "access/AccessControl.h"
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/ErrorReport.h"
 #include "core/InstallationKey.h"
-#include "core/TLOG0001.h"
-#include "core/TfrmLogErro.h"
+#include "core/LoginDialog.h"
 #include "core/TraceLog.h"
-#include "db/FbDatabase.h"
-#include "dialogs/Dialogs.h"
-#include "dialogs/Widgets.h"
-#include "ini/IniFile.h"
-#include "secrets/Secrets.h"
+#include "platform/access/AccessControl.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/ini/IniFile.h"
+#include "platform/secrets/Secrets.h"
+#include "shell/AboutDialog.h"
 
 namespace shell {
 
 using namespace core;
 
 namespace {
-
-// Menu and toolbar commands that open screens of the subsystems.
-struct Command {
-    const char* action;
-    const char* screen;
-    bool modal;
-};
-
-const Command kCommands[] = {
-    {"mnuAgenda", "TfrmAgenda", false},
-    {"mnuAtividades", "TfrmListaAtividades", false},
-    {"mnuAtividadePrincipal", "TfrmCadAtividadeTopico", false},
-    {"mnuResponsavelPGA", "TfrmCadResponsavelPGA", false},
-    {"mnuSituacao", "TfrmCadAtividadeStatus", false},
-    {"mnuCadEmpresas", "TfrmCadastroEmpresa", false},
-    {"mnuPlanoTrabalho", "TfrmCadPlanoTrabalho", false},
-    {"mnuAreaDepartamento", "TfrmCadSubItemTrabalho", false},
-    {"mnuEntidades", "TfrmCadTipoTrabalho", false},
-    {"mnuStatusPlano", "TfrmCadStatus", false},
-    {"mnuProjetos", "TfrmCadProjeto", false},
-    {"mnuStatusProjetos", "TfrmCadStatusProjetos", false},
-    {"mnuCadResponsaveis", "TfrmCadResponsavel", false},
-    {"mnuRelGeral", "TfrmRelatorioGeral", true},
-    {"mnuRelEmpresaEntidade", "TfrmRelEmpresaEntidade", true},
-    {"mnuRelProjetos", "TfrmRelProjetos", true},
-    {"mnuRelReunioes", "TfrmLembreteAgenda", true},
-    {"mnuRelAtividades", "TfrmRelatorioPGA", true},
-    {"mnuImpressaoAgenda", "TfrmRelImpressaoAgenda", true},
-    {"mnuConfiguracao", "TfrmCadastroParametro", false},
-    {"mnuAuditoria", "TfrmAudCadPlanoTrabalho", false},
-    {"btPlanoTrabalho", "TfrmPlanoTrabalho", false},
-    {"btProjetos", "TfrmListaProjetos", false},
-    {"btAgenda", "TfrmAgenda", false},
-};
-
-const QList<PermissionGroup> kGroups = {
-    {"frmCadastroEmpresa", "Cadastro de Empresa"},
-    {"frmCadPlanoTrabalho", "Cadastro de Plano de Trabalho"},
-    {"frmCadResponsavel", "Cadastro de Responsável"},
-    {"frmCadResponsavelPGA", "Cadastro de Responsável PGA"},
-    {"frmCadStatus", "Cadastro de Status"},
-    {"frmCadStatusProjetos", "Cadastro de Status"},
-    {"frmCadSubItemTrabalho", "Cadastro de SubTipo Trabalho"},
-    {"frmCadTipoTrabalho", "Cadastro de Tipo Trabalho"},
-    {"frmPlanoTrabalho", "Plano de Trabalho"},
-};
-
-QList<userctl::ExtraRight> extraRights() {
-    QList<userctl::ExtraRight> out;
-    for (const char* form : {"frmCadStatus", "frmCadTipoTrabalho", "frmCadSubItemTrabalho",
-                             "frmCadPlanoTrabalho", "frmCadResponsavel"})
-        for (const char* control : {"Salvar", "Excluir", "Imprimir", "Pesquisar"})
-            out << userctl::ExtraRight{QLatin1String(form), QLatin1String(control), QLatin1String(control),
-                                       permissionGroupOf(QLatin1String(form))};
-    for (const char* control : {"Salvar", "Excluir"})
-        out << userctl::ExtraRight{QStringLiteral("frmCadResponsavelPGA"), QLatin1String(control),
-                                   QLatin1String(control),
-                                   permissionGroupOf(QStringLiteral("frmCadResponsavelPGA"))};
-    out << userctl::ExtraRight{QStringLiteral("frmPlanoTrabalho"), QStringLiteral("btCadastrar"),
-                               QStringLiteral("Cadastrar"), QStringLiteral("Plano de Trabalho")};
-    out << userctl::ExtraRight{QStringLiteral("frmPlanoTrabalho"), QStringLiteral("btImprimir"),
-                               QStringLiteral("Imprimir"), QStringLiteral("Plano de Trabalho")};
-    out << userctl::ExtraRight{QStringLiteral("frmPlanoTrabalho"), QStringLiteral("responsavel1"),
-                               QStringLiteral("Responsável"), QStringLiteral("Plano de Trabalho")};
-    return out;
-}
 
 // "short|long": the short part is the tip, the long part goes to the status bar.
 void setHint(QAction* a, const QString& hint) {
@@ -112,16 +46,6 @@ void setHint(QAction* a, const QString& hint) {
 }
 
 }  // namespace
-
-const QList<PermissionGroup>& permissionGroups() {
-    return kGroups;
-}
-
-QString permissionGroupOf(const QString& form) {
-    for (const PermissionGroup& g : kGroups)
-        if (form == QLatin1String(g.form)) return QString::fromUtf8(g.group);
-    return QString();
-}
 
 // ------------------------------------------------------------- WallpaperArea
 
@@ -144,12 +68,18 @@ void WallpaperArea::paintEvent(QPaintEvent* event) {
     p.drawPixmap(viewport()->rect(), wallpaper_);
 }
 
-// ------------------------------------------------------------- TfrmPrincipal
+// ------------------------------------------------------------- MainWindow
 
-TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(framework::ScreenRegistry& screens, QWidget* parent)
+    : QMainWindow(parent), screens_(screens) {
     setObjectName(QStringLiteral("frmPrincipal"));
+    session_.values = &values_;
+    session_.screens = &screens_;
+    session_.mainWindow = this;
+    session_.openChildScreen = [this](const QString& key) { return OpenChildScreen(key); };
+    session_.showModalScreen = [this](const QString& key) { return ShowModalScreen(key); };
     setMainValues(&values_);
-    dlg::setMainWindow(this);
+    platform::dialogs::setMainWindow(this);
     mdi_ = new WallpaperArea(this);
     mdi_->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(mdi_);
@@ -157,39 +87,49 @@ TfrmPrincipal::TfrmPrincipal(QWidget* parent) : QMainWindow(parent) {
     buildToolBar();
     buildStatusBar();
     bindCommands();
-    timer1_ = new QTimer(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    timer1_->setInterval(1000);
-    timer1_->setSingleShot(true);
-    connect(timer1_, &QTimer::timeout, this, &TfrmPrincipal::startOfDayReminders);
+    reminderTimer_ = new QTimer(this);
+    reminderTimer_->setObjectName(QStringLiteral("Timer1"));
+    reminderTimer_->setInterval(1000);
+    reminderTimer_->setSingleShot(true);
+    connect(reminderTimer_, &QTimer::timeout, this, &MainWindow::startOfDayReminders);
     connect(&values_, &MainValues::panelChanged, this, [this](int i, const QString& text) {
         if (i >= 0 && i < int(panels_.size())) panels_[size_t(i)]->setText(text);
     });
     connect(&values_, &MainValues::serverAddressChanged, server_, &QLabel::setText);
+    connect(&screens_, &framework::ScreenRegistry::entryChanged, this, [this] {
+        updateCommands();
+        if (access_) access_->setExtraRights(screens_.extraRights());
+    });
+    updateCommands();
     FormCreate();
 }
 
-TfrmPrincipal::~TfrmPrincipal() {
+MainWindow::~MainWindow() {
     if (&mainValues() == &values_) setMainValues(nullptr);
-    if (dlg::mainWindow() == this) dlg::setMainWindow(nullptr);
+    if (platform::dialogs::mainWindow() == this) platform::dialogs::setMainWindow(nullptr);
 }
 
-QAction* TfrmPrincipal::action(const QString& name) const {
+QAction* MainWindow::action(const QString& name) const {
     return actions_.value(name);
 }
 
-QToolButton* TfrmPrincipal::toolButton(const QString& name) const {
+QToolButton* MainWindow::toolButton(const QString& name) const {
     return buttons_.value(name);
 }
 
-void TfrmPrincipal::buildMenu() {
+void MainWindow::buildMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("MainMenu1"));
-    auto item = [this](QMenu* menu, const char* name, const QString& text) {
+    auto command = [this](QMenu* menu, const char* name, const QString& text) {
         QAction* a = menu->addAction(text);
         a->setObjectName(QLatin1String(name));
         actions_.insert(a->objectName(), a);
         return a;
+    };
+    // A command that opens a screen of a subsystem.
+    auto item = [this, command](QMenu* menu, const char* name, const QString& text) {
+        screenCommands_ << QLatin1String(name);
+        return command(menu, name, text);
     };
     auto sub = [this](QWidget* parent, const char* name, const QString& text) {
         auto* m = new QMenu(text, parent);
@@ -235,23 +175,23 @@ void TfrmPrincipal::buildMenu() {
     item(conf, "mnuConfiguracao", QStringLiteral("Configurações"));
 
     QMenu* seg = sub(bar, "mnuSeguranca", QStringLiteral("Segurança"));
-    item(seg, "mnuUsuarios", QStringLiteral("Usuários"));
-    item(seg, "mnuPerfilUsuario", QStringLiteral("Perfil de Usuário"));
-    item(seg, "mnuTrocaSenha", QStringLiteral("Troca de Senha"));
-    item(seg, "mnuLogoff", QStringLiteral("Efetuar Logof"));
+    command(seg, "mnuUsuarios", QStringLiteral("Usuários"));
+    command(seg, "mnuPerfilUsuario", QStringLiteral("Perfil de Usuário"));
+    command(seg, "mnuTrocaSenha", QStringLiteral("Troca de Senha"));
+    command(seg, "mnuLogoff", QStringLiteral("Efetuar Logof"));
     item(seg, "mnuAuditoria", QStringLiteral("Auditoria"));
 
     QMenu* help = sub(bar, "mnuAjuda", QStringLiteral("Ajuda"));
-    item(help, "mnuSobre", QStringLiteral("Sobre o Sistema"));
+    command(help, "mnuSobre", QStringLiteral("Sobre o Sistema"));
     item(help, "mnuSuporte", QStringLiteral("Contato com Suporte"));
-    item(help, "mnuAtualizacao", QStringLiteral("Atualização do Sistema"));
+    command(help, "mnuAtualizacao", QStringLiteral("Atualização do Sistema"));
 
     QAction* quit = bar->addAction(QStringLiteral("Sair"));
     quit->setObjectName(QStringLiteral("mnuSair"));
     actions_.insert(quit->objectName(), quit);
 }
 
-void TfrmPrincipal::buildToolBar() {
+void MainWindow::buildToolBar() {
     toolBar_ = new QToolBar(this);
     toolBar_->setObjectName(QStringLiteral("ToolBar1"));
     toolBar_->setMovable(false);
@@ -271,6 +211,7 @@ void TfrmPrincipal::buildToolBar() {
     for (const Button& b : defs) {
         QAction* a = toolBar_->addAction(style()->standardIcon(b.icon), QString());
         a->setObjectName(QLatin1String(b.name));
+        if (a->objectName() != QLatin1String("botao_logof")) screenCommands_ << a->objectName();
         setHint(a, QString::fromUtf8(b.hint));
         actions_.insert(a->objectName(), a);
         if (auto* tb = qobject_cast<QToolButton*>(toolBar_->widgetForAction(a))) {
@@ -300,7 +241,7 @@ void TfrmPrincipal::buildToolBar() {
     toolBar_->addWidget(block);
 }
 
-void TfrmPrincipal::buildStatusBar() {
+void MainWindow::buildStatusBar() {
     static const int widths[] = {100, 80, 300, 50};
     auto* bar = statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -318,18 +259,9 @@ void TfrmPrincipal::buildStatusBar() {
     }
 }
 
-void TfrmPrincipal::bindCommands() {
-    for (const Command& c : kCommands) {
-        QAction* a = actions_.value(QLatin1String(c.action));
-        if (!a) continue;
-        const QString screen = QLatin1String(c.screen);
-        const bool modal = c.modal;
-        // Commands whose screens are not part of the program yet stay disabled.
-        a->setEnabled(false);
-        connect(a, &QAction::triggered, this, [this, screen, modal] { runCommand(screen, modal); });
-    }
-    for (const char* none : {"mnuAgendaStatus", "mnuSuporte"})
-        actions_.value(QLatin1String(none))->setEnabled(false);
+void MainWindow::bindCommands() {
+    for (const QString& name : std::as_const(screenCommands_))
+        connect(actions_.value(name), &QAction::triggered, this, [this, name] { runCommand(name); });
     connect(actions_.value(QStringLiteral("mnuUsuarios")), &QAction::triggered, this, [this] {
         if (access_) access_->showUsers(this);
     });
@@ -339,52 +271,59 @@ void TfrmPrincipal::bindCommands() {
     connect(actions_.value(QStringLiteral("mnuTrocaSenha")), &QAction::triggered, this, [this] {
         if (access_) access_->showChangePassword(this);
     });
-    connect(actions_.value(QStringLiteral("mnuLogoff")), &QAction::triggered, this, &TfrmPrincipal::Logoff);
-    connect(actions_.value(QStringLiteral("botao_logof")), &QAction::triggered, this, &TfrmPrincipal::Logoff);
+    connect(actions_.value(QStringLiteral("mnuLogoff")), &QAction::triggered, this, &MainWindow::Logoff);
+    connect(actions_.value(QStringLiteral("botao_logof")), &QAction::triggered, this, &MainWindow::Logoff);
     connect(actions_.value(QStringLiteral("mnuSobre")), &QAction::triggered, this, [this] {
-        TOUT0002 about(this);
-        dlg::execModal(&about);
+        AboutDialog about(this);
+        platform::dialogs::execModal(&about);
     });
     connect(actions_.value(QStringLiteral("mnuAtualizacao")), &QAction::triggered, this,
-            &TfrmPrincipal::AtualizacaoSistemaClick);
+            &MainWindow::AtualizacaoSistemaClick);
     connect(actions_.value(QStringLiteral("mnuSair")), &QAction::triggered, this, &QWidget::close);
 }
 
-void TfrmPrincipal::registerScreen(const QString& screenClass, Factory factory) {
-    factories_.insert(screenClass, std::move(factory));
-    for (const Command& c : kCommands)
-        if (screenClass == QLatin1String(c.screen))
-            if (QAction* a = actions_.value(QLatin1String(c.action))) a->setEnabled(true);
-}
-
-void TfrmPrincipal::runCommand(const QString& screenClass, bool modal) {
-    try {
-        if (modal)
-            ShowModalScreen(screenClass);
-        else
-            OpenChildScreen(screenClass);
-    } catch (const fbdb::Error& e) {
-        dlg::showException(e.message());
-    } catch (const std::exception& e) {
-        dlg::showException(QString::fromUtf8(e.what()));
+void MainWindow::updateCommands() {
+    // Commands whose screens are not part of the program yet stay disabled.
+    for (const QString& name : std::as_const(screenCommands_)) {
+        const framework::ScreenEntry* e = screens_.findByCommand(name);
+        actions_.value(name)->setEnabled(e && e->available());
     }
 }
 
-QWidget* TfrmPrincipal::childScreen(const QString& screenClass) const {
+void MainWindow::runCommand(const QString& command) {
+    if (const framework::ScreenEntry* e = screens_.findByCommand(command))
+        openScreen(e->key, e->kind == framework::ScreenKind::Modal);
+}
+
+void MainWindow::openScreen(const QString& key, bool modal) {
+    try {
+        if (modal)
+            ShowModalScreen(key);
+        else
+            OpenChildScreen(key);
+    } catch (const platform::db::Error& ex) {
+        platform::dialogs::showException(ex.message());
+    } catch (const std::exception& ex) {
+        platform::dialogs::showException(QString::fromUtf8(ex.what()));
+    }
+}
+
+QWidget* MainWindow::childScreen(const QString& screenClass) const {
     QMdiSubWindow* sub = children_.value(screenClass);
     return sub ? sub->widget() : nullptr;
 }
 
-QWidget* TfrmPrincipal::OpenChildScreen(const QString& screenClass) {
+QWidget* MainWindow::OpenChildScreen(const QString& screenClass) {
     if (QMdiSubWindow* sub = children_.value(screenClass)) {
         if (sub->isMinimized()) sub->showNormal();
         mdi_->setActiveSubWindow(sub);
         sub->raise();
         return sub->widget();
     }
-    const Factory factory = factories_.value(screenClass);
-    if (!factory) return nullptr;
-    QWidget* screen = factory(nullptr);
+    const framework::ScreenEntry* entry = screens_.find(screenClass);
+    if (!entry || !entry->available()) return nullptr;
+    const framework::ScreenFactory factory = entry->factory;
+    QWidget* screen = factory(session_, nullptr);
     if (!screen) return nullptr;
     screen->setAttribute(Qt::WA_DeleteOnClose);
     QMdiSubWindow* sub = mdi_->addSubWindow(screen);
@@ -397,26 +336,29 @@ QWidget* TfrmPrincipal::OpenChildScreen(const QString& screenClass) {
     return screen;
 }
 
-int TfrmPrincipal::ShowModalScreen(const QString& screenClass) {
-    const Factory factory = factories_.value(screenClass);
-    if (!factory) return -1;
-    std::unique_ptr<QWidget> w(factory(this));
+int MainWindow::ShowModalScreen(const QString& screenClass) {
+    const framework::ScreenEntry* entry = screens_.find(screenClass);
+    if (!entry || !entry->available()) return -1;
+    const framework::ScreenFactory factory = entry->factory;
+    std::unique_ptr<QWidget> w(factory(session_, this));
     auto* dialog = qobject_cast<QDialog*>(w.get());
     if (!dialog) return -1;
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    return dlg::execModal(dialog);
+    return platform::dialogs::execModal(dialog);
 }
 
-void TfrmPrincipal::attachDataModule(TDM& dm) {
+void MainWindow::attachDataModule(DataModule& dm) {
     dm_ = &dm;
-    access_ = std::make_unique<userctl::AccessControl>(dm.CI_DADOS, dm.IBTransaction1);
+    access_ = std::make_unique<platform::access::AccessControl>(dm.connection, dm.workTransaction);
     dm.onAutoStart = [this](bool on) { access_->setAutoStart(on); };
     access_->setMainMenu(menuBar(), {QStringLiteral("mnuSair")});
-    access_->setExtraRights(extraRights());
+    access_->setExtraRights(screens_.extraRights());
+    session_.data = &dm;
+    session_.access = access_.get();
     // The initial login user is a setting of the installation.
-    const IniFile ini = IniFile::load(configFilePath());
+    const platform::ini::IniFile ini = platform::ini::IniFile::load(configFilePath());
     const QString section = QStringLiteral("CONTROLE_ACESSO");
-    userctl::InitialUser initial;
+    platform::access::InitialUser initial;
     initial.login = ini.value(section, QStringLiteral("LOGIN"));
     initial.email = ini.value(section, QStringLiteral("EMAIL"));
     const QString stored = ini.value(section, QStringLiteral("SENHA"));
@@ -425,55 +367,58 @@ void TfrmPrincipal::attachDataModule(TDM& dm) {
     else
         initial.passwordProblem =
             QStringLiteral("SENHA protegida não pôde ser aberta com o arquivo de chave ") +
-            secrets::keyFileName();
+            platform::secrets::keyFileName();
     access_->setInitialUser(initial);
     access_->setTraceWriter([](const QString& text) { WriteTrace(text); });
     access_->setErrorReporter([](QWidget* owner, const QString& frame, const QString& sql,
                                  const QString& message) { ReportError(owner, frame, sql, message); });
     // Nobody is logged in after a logoff: the login and the company leave the status bar.
-    connect(access_.get(), &userctl::AccessControl::userLoggedOff, this, [this] {
+    connect(access_.get(), &platform::access::AccessControl::userLoggedOff, this, [this] {
         values_.setPanel(0, QString());
         values_.setPanel(2, QString());
     });
     access_->setLoginForm([this]() -> QDialog* {
-        auto* login = new TLOG0001(*access_, this);
-        login->onLogin = [this] { timer1_->start(); };
+        auto* login = new LoginDialog(*access_, this);
+        login->onLogin = [this] { reminderTimer_->start(); };
         login->onCancel = [this] { emit loginCancelled(); };
         return login;
     });
 }
 
-void TfrmPrincipal::Logoff() {
+void MainWindow::Logoff() {
     if (access_) access_->logoff();
 }
 
-void TfrmPrincipal::AtualizacaoSistemaClick() {
+void MainWindow::AtualizacaoSistemaClick() {
     QString server = dm_ ? dm_->settings().servidorDownload.trimmed() : QString();
     if (server.isEmpty()) {
-        dlg::information(
+        platform::dialogs::information(
             QStringLiteral("O endereço do servidor de atualizações não está configurado\n"
                            "(SERVIDOR_DOWNLOAD na seção VELTRANOSIUM do QUENTARO.INI)."));
         return;
     }
     if (!server.contains(QStringLiteral("://"))) server.prepend(QStringLiteral("https://"));
     while (server.endsWith(QLatin1Char('/'))) server.chop(1);
-    dlg::openUrl(server + QStringLiteral("/download/setup_veltranosium.exe"));
+    platform::dialogs::openUrl(server + QStringLiteral("/download/setup_veltranosium.exe"));
 }
 
-void TfrmPrincipal::startOfDayReminders() {
-    timer1_->stop();
-    for (const char* screen : {"TfrmLembreteAgenda", "TfrmAtividadesVencDia"})
-        if (hasScreen(QLatin1String(screen))) runCommand(QLatin1String(screen), true);
+void MainWindow::startOfDayReminders() {
+    reminderTimer_->stop();
+    // The agenda's day list, then the activities due today, when the program has them.
+    for (const char* key : {"TfrmLembreteAgenda", "TfrmAtividadesVencDia"}) {
+        const framework::ScreenEntry* e = screens_.find(QLatin1String(key));
+        if (e && e->available()) openScreen(e->key, true);
+    }
 }
 
-void TfrmPrincipal::FormCreate() {
+void MainWindow::FormCreate() {
     // The hint handler is this window (event()); the reminder timer starts
     // disabled (each login enables it); the caption carries the version.
     setWindowTitle(mainCaption() + QStringLiteral(" - ") + VersionString());
     values_.caption = windowTitle();
 }
 
-void TfrmPrincipal::FormShow() {
+void MainWindow::FormShow() {
     values_.clearPanels();
     {
         Lookup look;
@@ -494,44 +439,46 @@ void TfrmPrincipal::FormShow() {
     QImage image = reader.read();
     if (image.isNull()) {
         mdi_->setWallpaper(QPixmap());
-        dlg::showException(QStringLiteral("Não foi possível carregar a imagem \"%1\": %2")
-                               .arg(picture, reader.errorString()));
+        platform::dialogs::showException(QStringLiteral("Não foi possível carregar a imagem \"%1\": %2")
+                                             .arg(picture, reader.errorString()));
         return;
     }
     mdi_->setWallpaper(QPixmap::fromImage(image));
 }
 
-void TfrmPrincipal::FormActivate() {
+void MainWindow::FormActivate() {
     WriteTrace(QStringLiteral("FormActivate"));
 }
 
-void TfrmPrincipal::bringToFront() {
+void MainWindow::bringToFront() {
     if (isMinimized()) showMaximized();
     show();
     raise();
     activateWindow();
 }
 
-void TfrmPrincipal::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (shown_) return;
     shown_ = true;
     try {
         FormShow();
-    } catch (const fbdb::Error& e) {
-        dlg::showException(e.message());
+    } catch (const platform::db::Error& e) {
+        platform::dialogs::showException(e.message());
     }
 }
 
-void TfrmPrincipal::changeEvent(QEvent* event) {
+void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-void TfrmPrincipal::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!closeWithoutQuestion_ &&
-        dlg::message(QStringLiteral("Deseja Realmente Sair do Sistema ?"), QStringLiteral("Confirmação"),
-                     dlg::Icon::Question, dlg::Yes | dlg::No, dlg::Yes, this) != dlg::Yes) {
+        platform::dialogs::message(QStringLiteral("Deseja Realmente Sair do Sistema ?"),
+                                   QStringLiteral("Confirmação"), platform::dialogs::Icon::Question,
+                                   platform::dialogs::Yes | platform::dialogs::No, platform::dialogs::Yes,
+                                   this) != platform::dialogs::Yes) {
         event->ignore();
         return;
     }
@@ -539,7 +486,7 @@ void TfrmPrincipal::closeEvent(QCloseEvent* event) {
     emit closing();
 }
 
-bool TfrmPrincipal::event(QEvent* event) {
+bool MainWindow::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         // The long part of a hint goes to panel 3.
         values_.setPanel(3, static_cast<QStatusTipEvent*>(event)->tip());

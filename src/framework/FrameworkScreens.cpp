@@ -1,0 +1,25 @@
+#include "framework/FrameworkScreens.h"
+
+#include "framework/ScreenRegistry.h"
+
+namespace framework {
+
+using framework::ScreenKind;
+
+void registerScreens(framework::ScreenRegistry& registry) {
+    // Described screens; a factory joins each as its screen is built.
+    const QList<framework::ScreenEntry> screens = {
+        {.key = QStringLiteral("TfrmCadastroEmpresa"),
+         .objectName = QStringLiteral("frmCadastroEmpresa"),
+         .kind = ScreenKind::Child,
+         .commands = {QStringLiteral("mnuCadEmpresas")},
+         .permissionGroup = QStringLiteral("Cadastro de Empresa")},
+        {.key = QStringLiteral("TfrmCadastroParametro"),
+         .objectName = QStringLiteral("frmCadastroParametro"),
+         .kind = ScreenKind::Child,
+         .commands = {QStringLiteral("mnuConfiguracao")}},
+    };
+    for (const framework::ScreenEntry& e : screens) registry.add(e);
+}
+
+}  // namespace framework

@@ -1,0 +1,82 @@
+#include "support/TestSession.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "activities/ActivityScreens.h"
+#include "agenda/AgendaScreens.h"
+#include "core/LoginDialog.h"
+#include "framework/FrameworkScreens.h"
+#include "platform/access/AccessControl.h"
+#include "platform/dialogs/Dialogs.h"
+#include "projects/ProjectScreens.h"
+#include "shell/MainWindow.h"
+#include "workplan/WorkPlanScreens.h"
+
+namespace testing {
+
+void registerAllScreens(framework::ScreenRegistry& screens) {
+    framework::registerScreens(screens);
+    workplan::registerScreens(screens);
+    projects::registerScreens(screens);
+    agenda::registerScreens(screens);
+    activities::registerScreens(screens);
+}
+
+TestSession::TestSession() = default;
+
+TestSession::~TestSession() {
+    close();
+}
+
+void TestSession::open(const QString& tag) {
+    inst_.open(tag);
+    registerAllScreens(screens_);
+    window_ = std::make_unique<shell::MainWindow>(screens_);
+    window_->attachDataModule(inst_.dm());
+    access().prepareDatabase();
+    platform::access::User user;
+    user.name = login();
+    user.login = login();
+    user.privileged = true;
+    access().saveUser(user, false, password());
+
+    platform::dialogs::Recorder rec;
+    rec.onModal = [](QDialog* d) {
+        auto* l = qobject_cast<core::LoginDialog*>(d);
+        if (!l) return;
+        l->EditLogin->setText(login());
+        l->EditSenha->setText(password());
+        l->empresa->setCurrentIndex(0);
+        QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
+    };
+    window_->show();
+    access().showLogin();
+    // No start-of-day reminders in the middle of a test.
+    window_->reminderTimer()->stop();
+}
+
+void TestSession::close() {
+    if (window_) {
+        window_->setCloseWithoutQuestion(true);
+        window_.reset();
+    }
+    inst_.close();
+}
+
+bool TestSession::loggedIn() const {
+    return window_ && window_->accessControl() && window_->accessControl()->loggedIn();
+}
+
+platform::access::AccessControl& TestSession::access() {
+    return *window_->accessControl();
+}
+
+framework::Session& TestSession::session() {
+    return window_->session();
+}
+
+}  // namespace testing
