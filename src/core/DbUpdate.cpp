@@ -141,6 +141,9 @@ void runPending(platform::db::Transaction& lock, const QString& systemName, cons
                 ExecStatement(line);
                 tx.commit();
             } catch (const platform::db::Error& e) {
+                // A connection that is gone stops the run: the lines after it
+                // would only fail the same way, each with a report of its own.
+                if (!lock.connection().alive()) throw;
                 // The guard has rolled the line back; its report waits until the version row is released.
                 rejected.append({line, e.message()});
             }

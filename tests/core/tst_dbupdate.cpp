@@ -10,6 +10,9 @@
 #include "core/SplashScreen.h"
 #include "core/TraceLog.h"
 #include "support/TestSupport.h"
+#include "support/Transactions.h"
+
+#include <thread>
 
 using namespace core;
 using testing::exec;
@@ -343,6 +346,40 @@ private slots:
         QCOMPARE(holder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(holder.exitCode(), 0);
         QVERIFY(rec.requests.isEmpty());
+    }
+
+    // A connection lost while a script runs stops the update at once: the
+    // lines after it are neither sent nor reported one by one, and the start
+    // ends with the reason.
+    void lostConnectionStopsTheUpdate() {
+        setVersion(QStringLiteral("90"));
+        script(90,
+               "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 400000000) DO I = I + 1; END\n"
+               "CREATE TABLE T90 (X INTEGER)\n"
+               "INSERT INTO NAO_EXISTE VALUES (1)\n");
+        const qlonglong attachment = testing::attachmentId(*dm);
+        // Another session ends this one while the long line runs.
+        std::thread cut([this, attachment] {
+            QThread::msleep(500);
+            testing::dropAttachment(*db, attachment);
+        });
+        platform::dialogs::Recorder rec;
+        bool stopped = false;
+        try {
+            AtualizaBanco(systemName());
+        } catch (const UpdateError&) {
+            stopped = true;
+        }
+        cut.join();
+        QVERIFY(stopped);
+        QCOMPARE(rec.modals, QStringList());
+        try {
+            dm->close();
+        } catch (const platform::db::Error&) {
+        }
+        dm->connect(db->name(), db->user(), db->password());
+        QCOMPARE(version(), QStringLiteral("90"));
+        QVERIFY(!tableExists(QStringLiteral("T90")));
     }
 };
 

@@ -215,6 +215,7 @@ private slots:
             int added;
             bool throws;
         };
+        bool reachedCommit = false;
         const Case cases[] = {
             {"committed",
              [&] {
@@ -284,6 +285,19 @@ private slots:
                  tx.commit();
              },
              1, false},
+            {"commit refused by the server",
+             [&] {
+                 // A unique index is built when its transaction commits: the
+                 // duplicates make the commit itself fail.
+                 WorkTransaction tx;
+                 insert("dup");
+                 insert("dup");
+                 ExecStatement(
+                     QStringLiteral("CREATE UNIQUE INDEX IX_GUARDA_DUP ON TIPO_TRABALHO (DESCRICAO)"));
+                 reachedCommit = true;
+                 tx.commit();
+             },
+             0, true},
             {"change inside a look-up is refused",
              [&] {
                  Lookup look;
@@ -305,6 +319,7 @@ private slots:
             QVERIFY2(!dm->workTransaction.active(), c.name);
             QVERIFY2(rowCount() == before + c.added, c.name);
         }
+        QVERIFY2(reachedCommit, "the refused commit case failed before its commit");
     }
 
     // Look-ups, parameter and generator reads end their transactions; the

@@ -499,6 +499,28 @@ private slots:
         QCOMPARE(userRows(), before);
     }
 
+    // The user control itself refuses a login that differs only in letter case
+    // from another user's, whoever calls it.
+    void caseOnlyDuplicateRefusedByTheUserControl() {
+        QVERIFY(ownUser(QStringLiteral("Duplo"), QStringLiteral("d0plo"), false, false) > 0);
+        const int before = userRows();
+        platform::access::User u;
+        u.name = QStringLiteral("Outro");
+        u.login = QStringLiteral("DUPLO");
+        bool refused = false;
+        try {
+            ac().saveUser(u, false, QStringLiteral("0utro"));
+        } catch (const platform::db::Error& e) {
+            refused = e.message() == QStringLiteral("Já existe um usuário com este login.");
+        }
+        QVERIFY(refused);
+        QCOMPARE(userRows(), before);
+        // The user may still be saved under its own login.
+        u.id = scalar(QStringLiteral("SELECT IDUSER FROM UCCADUSER WHERE LOGIN = 'Duplo'")).toInt();
+        u.login = QStringLiteral("Duplo");
+        QCOMPARE(ac().saveUser(u, false, QString()), u.id);
+    }
+
     void changeOwnPassword() {
         QVERIFY(ownUser(QStringLiteral("trocador"), QStringLiteral("antiga"), false, true) > 0);
         platform::dialogs::Recorder rec;

@@ -151,7 +151,15 @@ void AccessControl::prepareDatabase() {
             u.login = initialUser_.login;
             u.email = initialUser_.email;
             u.privileged = true;
-            id = saveUser(u, false, initialUser_.password);
+            try {
+                id = saveUser(u, false, initialUser_.password);
+            } catch (const platform::db::Error& e) {
+                // Another user already holds the login in other letters.
+                if (trace_)
+                    trace_(QStringLiteral("[CONTROLE_ACESSO] usuário inicial %1 não criado: %2")
+                               .arg(initialUser_.login, e.message()));
+                return;
+            }
         } else {
             const QString hash = newPasswordHash(initialUser_.password);
             platform::db::TransactionGuard tx(transaction_);
@@ -367,6 +375,17 @@ int AccessControl::saveUser(const User& u, bool profile, const QString& newPassw
         platform::db::TransactionGuard tx(transaction_);
         platform::db::Query q(transaction_);
         try {
+            if (!profile) {
+                // The login compares without regard to case: "admin" beside "ADMIN" would be one login.
+                q.setSql(QStringLiteral(
+                    "SELECT COUNT(*) FROM UCCADUSER WHERE UPPER(LOGIN) = UPPER(?) AND IDUSER <> ? AND "
+                    "(TIPO IS NULL OR TIPO <> 'P')"));
+                q.setParams({u.login, id > 0 ? id : 0});
+                q.open();
+                const bool taken = q.value(0).toInt() > 0;
+                q.close();
+                if (taken) throw platform::db::Error(QStringLiteral("Já existe um usuário com este login."));
+            }
             if (id <= 0) {
                 q.setSql(QStringLiteral("SELECT COALESCE(MAX(IDUSER), 0) + 1 FROM UCCADUSER"));
                 q.open();

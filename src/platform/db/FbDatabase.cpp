@@ -144,6 +144,13 @@ IAttachment* Connection::attachment() const {
     return attachment_;
 }
 
+bool Connection::alive() const {
+    if (!attachment_) return false;
+    Status st;
+    attachment_->ping(st());
+    return !(st()->getState() & IStatus::STATE_ERRORS);
+}
+
 void Connection::open() {
     if (attachment_) return;
     prepareEnvironment();
@@ -372,7 +379,17 @@ void TransactionGuard::commit() {
         t_.rollback();
         throw Error(QStringLiteral("A alteração foi desfeita: uma de suas etapas falhou"));
     }
-    t_.commit();
+    try {
+        t_.commit();
+    } catch (const Error&) {
+        // A commit the server refused (a check made only at commit, a lost
+        // connection) must not leave the change running for the next guard to join.
+        try {
+            if (t_.active()) t_.rollback();
+        } catch (const Error&) {
+        }
+        throw;
+    }
 }
 
 void TransactionGuard::rollback() {

@@ -67,6 +67,9 @@ public:
     // Ends every transaction still active with its default action, then detaches.
     void close();
     bool isOpen() const { return attachment_ != nullptr; }
+    // Asks the server whether the attachment still works (false after the
+    // server went away or ended the attachment).
+    bool alive() const;
 
     Firebird::IAttachment* attachment() const;
 
