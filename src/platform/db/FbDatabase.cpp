@@ -356,6 +356,18 @@ TransactionGuard::TransactionGuard(Transaction& transaction) : t_(transaction) {
     ++t_.guards_;
 }
 
+namespace {
+
+// Ends a transaction that must not stay running, whatever the server says.
+void rollbackQuietly(Transaction& t) {
+    try {
+        if (t.active()) t.rollback();
+    } catch (const Error&) {
+    }
+}
+
+}  // namespace
+
 TransactionGuard::~TransactionGuard() {
     --t_.guards_;
     if (done_) return;
@@ -363,12 +375,7 @@ TransactionGuard::~TransactionGuard() {
         if (t_.active()) t_.failed_ = true;
         return;
     }
-    if (t_.active()) {
-        try {
-            t_.rollback();
-        } catch (const Error&) {
-        }
-    }
+    rollbackQuietly(t_);
 }
 
 void TransactionGuard::commit() {
@@ -384,10 +391,7 @@ void TransactionGuard::commit() {
     } catch (const Error&) {
         // A commit the server refused (a check made only at commit, a lost
         // connection) must not leave the change running for the next guard to join.
-        try {
-            if (t_.active()) t_.rollback();
-        } catch (const Error&) {
-        }
+        rollbackQuietly(t_);
         throw;
     }
 }
@@ -419,10 +423,7 @@ ReadGuard::~ReadGuard() {
     try {
         t_.commit();
     } catch (const Error&) {
-        try {
-            if (t_.active()) t_.rollback();
-        } catch (const Error&) {
-        }
+        rollbackQuietly(t_);
     }
 }
 
