@@ -151,6 +151,20 @@ void RollbackWork() {
     if (t.active()) t.rollback();
 }
 
+QString NextFreeCode(const QString& generator, const QString& table, const QString& column) {
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    if (!ident.match(table).hasMatch() || !ident.match(column).hasMatch())
+        throw platform::db::Error(QStringLiteral("Nome de tabela inválido: %1.%2").arg(table, column));
+    const QString probe = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, column);
+    for (;;) {
+        const QString code = NextGeneratorValue(generator);
+        OpenQuery(QProcura, probe, {code.toLongLong()});
+        const bool used = !AtEnd(QProcura);
+        dm().query(QProcura).close();
+        if (!used) return code;
+    }
+}
+
 QString NextGeneratorValue(const QString& generator) {
     // A generator's name is an identifier of ours, never user input; refuse anything else.
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));

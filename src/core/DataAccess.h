@@ -108,6 +108,12 @@ void RollbackWork();
 // The generator's next value (incremented by 1), drawn in its own transaction,
 // which ends at once (the increment stands whatever happens to the caller's work).
 QString NextGeneratorValue(const QString& generator);
+// Draws the generator until its value is not yet a key of the table (rows of
+// any company, and rows written by other means, count): the code a new row
+// gets. Reads on QProcura inside the caller's change or look-up. Table and
+// column are identifiers of ours, never user input.
+QString NextFreeCode(const QString& generator, const QString& table,
+                     const QString& column = QStringLiteral("ID"));
 // The value of a TAB_PARAMETROS key (compared in upper case); empty when absent.
 // A look-up of its own (or part of the running one).
 QString ReadParameter(const QString& key);

@@ -1,0 +1,58 @@
+#include "framework/KeyedComboBox.h"
+
+namespace framework {
+
+KeyedComboBox::KeyedComboBox(QWidget* parent, bool blankFirst) : QComboBox(parent), blankFirst_(blankFirst) {
+    setEditable(false);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(20);
+    if (blankFirst_) addItem(QStringLiteral(" "));
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { holdSelection(); });
+}
+
+QString KeyedComboBox::entryText(const QString& description, const QString& id) {
+    return description.left(kDescriptionWidth).leftJustified(kDescriptionWidth, QLatin1Char(' ')) + id;
+}
+
+QString KeyedComboBox::idOf(const QString& entry) {
+    return entry.mid(kDescriptionWidth, kIdWidth).trimmed();
+}
+
+void KeyedComboBox::fill(const QList<std::pair<QString, QString>>& rows) {
+    const QString keep = held_;
+    {
+        const QSignalBlocker block(this);
+        clear();
+        if (blankFirst_) addItem(QStringLiteral(" "));
+        for (const auto& [id, description] : rows) addItem(entryText(description, id.trimmed()));
+    }
+    setHeldId(keep);
+}
+
+void KeyedComboBox::setHeldId(const QString& id) {
+    const QString wanted = id.trimmed();
+    int index = 0;  // the blank entry, or the first row when there is none
+    if (!wanted.isEmpty()) {
+        for (int i = 0; i < count(); ++i) {
+            if (idOf(itemText(i)) == wanted) {
+                index = i;
+                break;
+            }
+        }
+    }
+    if (count() == 0) index = -1;
+    {
+        const QSignalBlocker block(this);
+        setCurrentIndex(index);
+    }
+    holdSelection();
+}
+
+void KeyedComboBox::holdSelection() {
+    const QString now = currentIndex() < 0 ? QString() : idOf(currentText());
+    if (now == held_) return;
+    held_ = now;
+    emit heldIdChanged(held_);
+}
+
+}  // namespace framework

@@ -1,0 +1,49 @@
+#pragma once
+// A fixed drop-down list offering the rows of another table. Each entry is the
+// row's description cut or padded with blanks to 200 characters followed
+// directly by the row's id; the id of an entry is its characters 201 to 220,
+// trimmed. The first entry is a single blank meaning "none" (lists that must
+// always name a row leave it out).
+//
+// The list keeps the id its screen holds. A refill selects the entry with the
+// held id (else the blank entry) and then reads the held id back from the
+// selection, so an id no longer offered becomes none. Screens write heldId(),
+// never the description, into their rows.
+
+#include <QComboBox>
+#include <QList>
+#include <utility>
+
+namespace framework {
+
+class KeyedComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit KeyedComboBox(QWidget* parent = nullptr, bool blankFirst = true);
+
+    static constexpr int kDescriptionWidth = 200;
+    static constexpr int kIdWidth = 20;
+    // The entry of a row, and the id of an entry ("" for the blank entry).
+    static QString entryText(const QString& description, const QString& id);
+    static QString idOf(const QString& entry);
+
+    // Refills with (id, description) rows in their order and reselects the held id.
+    void fill(const QList<std::pair<QString, QString>>& rows);
+    // The id held: the selected entry's, "" when none.
+    QString heldId() const { return held_; }
+    // Selects the entry with this id (else the blank, or the first entry) and holds its id.
+    void setHeldId(const QString& id);
+    // Back to none.
+    void clearHeld() { setHeldId(QString()); }
+
+signals:
+    void heldIdChanged(const QString& id);
+
+private:
+    void holdSelection();
+
+    bool blankFirst_;
+    QString held_;
+};
+
+}  // namespace framework

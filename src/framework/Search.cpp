@@ -1,0 +1,10 @@
+#include "framework/Search.h"
+
+namespace framework {
+
+// Placeholder until the search dialogs join: nothing is ever chosen.
+std::optional<QString> RunGeneralSearch(Session&, int, const QString&, QWidget*) {
+    return std::nullopt;
+}
+
+}  // namespace framework
