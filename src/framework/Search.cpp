@@ -7,4 +7,8 @@ std::optional<QString> RunGeneralSearch(Session&, int, const QString&, QWidget*)
     return std::nullopt;
 }
 
+std::optional<QString> RunCompanySearch(Session&, const QString&, QWidget*) {
+    return std::nullopt;
+}
+
 }  // namespace framework

@@ -18,4 +18,9 @@ struct Session;
 std::optional<QString> RunGeneralSearch(Session& session, int kind, const QString& currentCode,
                                         QWidget* parent = nullptr);
 
+// The company search of the company screen, through the same exchange fields
+// (Codigo3 cleared, no kind): the chosen company code, or nothing.
+std::optional<QString> RunCompanySearch(Session& session, const QString& currentCode,
+                                        QWidget* parent = nullptr);
+
 }  // namespace framework
