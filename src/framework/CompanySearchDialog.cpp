@@ -1,0 +1,57 @@
+#include "framework/CompanySearchDialog.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/DataAccess.h"
+
+namespace framework {
+
+CompanySearchDialog::CompanySearchDialog(Session& session, QWidget* parent)
+    : SearchDialog(session, QStringLiteral("frmPesquisaEmpresa"), QStringLiteral("CONSULTA EMPRESA"),
+                   parent) {
+    auto* box = new QGroupBox(QStringLiteral("|  Tipo de Pesquisa  |"), this);
+    box->setObjectName(QStringLiteral("tipoPesquisa"));
+    auto* row = new QHBoxLayout(box);
+    legalName_ = new QRadioButton(QStringLiteral("  Razão Social"), box);
+    legalName_->setObjectName(QStringLiteral("tipoRazaoSocial"));
+    tradeName_ = new QRadioButton(QStringLiteral("  Nome Fantasia"), box);
+    tradeName_->setObjectName(QStringLiteral("tipoNomeFantasia"));
+    auto* group = new QButtonGroup(this);
+    group->addButton(legalName_);
+    group->addButton(tradeName_);
+    row->addWidget(legalName_);
+    row->addWidget(tradeName_);
+    row->addStretch(1);
+    legalName_->setChecked(true);
+    extraArea()->addWidget(box);
+    // Choosing the kind of name goes back to the search text.
+    for (QRadioButton* b : {legalName_, tradeName_})
+        connect(b, &QRadioButton::clicked, this, [this] { searchField()->setFocus(Qt::OtherFocusReason); });
+}
+
+CompanySearchDialog::NameKind CompanySearchDialog::nameKind() const {
+    return tradeName_->isChecked() ? NameKind::TradeName : NameKind::LegalName;
+}
+
+QList<SearchDialog::Row> CompanySearchDialog::search(const QString& text) {
+    const QString sql =
+        nameKind() == NameKind::TradeName
+            ? QStringLiteral(
+                  "SELECT COD_EMPRESA, NOME_FANTASIA AS NOME FROM EMPRESAS WHERE NOME_FANTASIA LIKE ?")
+            : QStringLiteral(
+                  "SELECT COD_EMPRESA, RAZAO_SOCIAL AS NOME FROM EMPRESAS WHERE RAZAO_SOCIAL LIKE ?");
+    QList<Row> rows;
+    core::Lookup look;
+    core::OpenQuery(core::QPesq, sql, {text + QLatin1Char('%')});
+    for (; !core::AtEnd(core::QPesq); core::NextRow(core::QPesq))
+        rows.append({core::FieldText(core::QPesq, QStringLiteral("COD_EMPRESA")),
+                     core::FieldText(core::QPesq, QStringLiteral("NOME"))});
+    return rows;
+}
+
+}  // namespace framework

@@ -1,0 +1,34 @@
+#pragma once
+// The search kinds of the general search dialog that this system opens: the
+// number a record screen puts into tipo_pesquisa, the dialog's title, the
+// table searched, its code and description columns, whether only the rows of
+// the current company are listed, and the name the search's event-log entry
+// carries (empty: the kind writes none).
+
+#include <QString>
+#include <span>
+
+namespace framework {
+
+struct SearchKind {
+    int kind;
+    const char* title;
+    const char* table;
+    const char* codeColumn;
+    const char* descriptionColumn;
+    bool currentCompanyOnly;  // rows whose ID_EMPRESA is the current company
+    const char* eventName;    // nullptr: no event-log entry
+};
+
+// Every kind, in ascending order.
+std::span<const SearchKind> searchKinds();
+// The kind's entry; nullptr for a kind this system does not have.
+const SearchKind* findSearchKind(int kind);
+
+// The search's statement: code (CODIGO) and description (DESCRICAO) of the
+// rows whose description, in upper case, is LIKE the first parameter (and,
+// for the company's own kinds, whose ID_EMPRESA is the second), ordered by
+// the description.
+QString searchStatement(const SearchKind& kind);
+
+}  // namespace framework
