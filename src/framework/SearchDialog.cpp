@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -118,16 +119,12 @@ SearchDialog::SearchDialog(Session& session, const QString& objectName, const QS
         if (hasSelectedRow()) chooseSelected();
     });
     connect(voltar_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(lista_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (!index.isValid()) return;
-        lista_->selectRow(index.row());
-        chooseSelected();
-    });
 
     platform::dialogs::enterMovesFocus(this);
     // Installed after the Enter filter, so these see the keys first.
     pesquisa_->installEventFilter(this);
     lista_->installEventFilter(this);
+    lista_->viewport()->installEventFilter(this);
 }
 
 core::MainValues& SearchDialog::values() const {
@@ -212,6 +209,15 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* e) {
             runSearch();
         }
         return false;
+    }
+    if (watched == lista_->viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        // A double click on a row chooses it (whatever the presses before it did).
+        const auto* m = static_cast<QMouseEvent*>(e);
+        const QModelIndex index = lista_->indexAt(m->position().toPoint());
+        if (m->button() != Qt::LeftButton || !index.isValid()) return false;
+        lista_->selectRow(index.row());
+        chooseSelected();
+        return true;
     }
     if (watched == lista_ && e->type() == QEvent::FocusIn && !searching_ && hasSelectedRow()) {
         chooseSelected();

@@ -360,6 +360,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("chosen");
         QTest::newRow("double click") << "double click" << true;
+        QTest::newRow("double click event alone") << "double click event" << true;
         QTest::newRow("Selecionar with a row") << "Selecionar" << true;
         QTest::newRow("the list gets the focus back") << "focus" << true;
         QTest::newRow("Selecionar without a row") << "Selecionar none" << false;
@@ -380,6 +381,8 @@ private slots:
         QVERIFY(d->isVisible());
         if (how == QLatin1String("double click")) {
             doubleClickRow(d.get(), 1);
+        } else if (how == QLatin1String("double click event")) {
+            QTest::mouseDClick(list(d.get())->viewport(), Qt::LeftButton, {}, rowCentre(d.get(), 1));
         } else if (how == QLatin1String("Selecionar")) {
             clickRow(d.get(), 1);
             QVERIFY(d->isVisible());
