@@ -373,6 +373,10 @@ private slots:
         const QString code = QStringLiteral("7");
         const QString entityFile = userFile(QStringLiteral("Estatuto Social.txt"), "estatuto");
         const QString itemFile = userFile(QStringLiteral("ata.txt"), "ata");
+        // Another company's document of the same record code and kind is not listed.
+        exec(QStringLiteral(
+            "INSERT INTO ARQ_DOCUMENTO (ID, ID_EMPRESA, ID_CODIGO, ID_TIPO, DESCRICAO, CAMINHO) "
+            "VALUES (90007, 2, 7, 1, 'OUTRA EMPRESA', '7\\outra.txt')"));
         ts.installation().folder().clearTrace();
         DocumentsTab* entity = tab(framework::documents::kEntity, code);
         DocumentsTab* item = tab(framework::documents::kWorkPlanItem, code);
@@ -412,7 +416,8 @@ private slots:
         const QString row = QStringLiteral(
             "SELECT ID_EMPRESA || '|' || ID_TIPO || '|' || DESCRICAO || '|' || CAMINHO || '|' || USUARIO "
             "FROM ARQ_DOCUMENTO WHERE ID_CODIGO = ? AND ID_TIPO = ?");
-        QCOMPARE(scalar(row, {7, 1}), QStringLiteral("1|1|ESTATUTO SOCIAL|7\\Estatuto Social.txt|SESSAO"));
+        QCOMPARE(scalar(row + QStringLiteral(" AND ID_EMPRESA = 1"), {7, 1}),
+                 QStringLiteral("1|1|ESTATUTO SOCIAL|7\\Estatuto Social.txt|SESSAO"));
         QCOMPARE(scalar(row, {7, 4}), QStringLiteral("1|4|ATA DA REUNIAO|7\\ata.txt|SESSAO"));
 
         QCOMPARE(entity->model()->rowCount(), 1);
