@@ -1,29 +1,255 @@
 #include "framework/DocumentsTab.h"
 
+#include <QFile>
+#include <QHeaderView>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/ErrorReport.h"
+#include "core/MainValues.h"
+#include "core/TraceLog.h"
+#include "framework/AttachDocumentDialog.h"
+#include "framework/DocumentPlacing.h"
+#include "framework/Session.h"
+#include "platform/dialogs/Dialogs.h"
+
 namespace framework {
 
-// Placeholder until the document archive joins.
+namespace {
+
+namespace dialogs = platform::dialogs;
+
+core::MainValues& values(const Session& s) {
+    return s.values ? *s.values : core::mainValues();
+}
+
+// A record code as the list reads it: a whole number, else no record.
+bool isCode(const QString& code) {
+    bool ok = false;
+    code.toLongLong(&ok);
+    return ok;
+}
+
+// "Data Arquivo": the date part of the row's time stamp, day first (the
+// first 10 characters of its text in the system's date form).
+QString filedOn(const QVariant& stamp) {
+    if (stamp.isNull()) return QString();
+    if (stamp.typeId() == QMetaType::QDateTime)
+        return stamp.toDateTime().date().toString(core::dayFirstDateFormat());
+    return stamp.toString().left(10);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ DocumentListModel
+
+void DocumentListModel::setRows(QList<Row> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+int DocumentListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int DocumentListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant DocumentListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rows_.size()) return {};
+    const Row& r = rows_.at(index.row());
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+            case 0:
+                return r.id;
+            case 1:
+                return r.descricao;
+            default:
+                return r.dataArquivo;
+        }
+    }
+    if (role == Qt::TextAlignmentRole && index.column() == 2) return int(Qt::AlignCenter);
+    return {};
+}
+
+QVariant DocumentListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal) return {};
+    if (role == Qt::TextAlignmentRole && section == 2) return int(Qt::AlignCenter);
+    if (role != Qt::DisplayRole) return {};
+    switch (section) {
+        case 0:
+            return QStringLiteral("Código");
+        case 1:
+            return QStringLiteral("Descrição");
+        default:
+            return QStringLiteral("Data Arquivo");
+    }
+}
+
+// ------------------------------------------------------------ DocumentsTab
+
 DocumentsTab::DocumentsTab(Session& session, int kind, QWidget* parent)
-    : QWidget(parent), session_(session), kind_(kind) {}
+    : QWidget(parent), session_(session), kind_(kind) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    model_ = new DocumentListModel(this);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("ListView2"));
+    view_->setModel(model_);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setShowGrid(true);
+    view_->setWordWrap(false);
+    view_->verticalHeader()->hide();
+    view_->horizontalHeader()->setHighlightSections(false);
+    view_->setColumnHidden(0, true);  // the document id
+    setColumnWidths(700, 100);
+    layout->addWidget(view_);
+
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selectionChanged(); });
+    connect(view_, &QTableView::doubleClicked, this, [this] {
+        openSelected();
+        emit selectionChanged();
+    });
+}
+
+void DocumentsTab::setColumnWidths(int descricao, int dataArquivo) {
+    view_->setColumnWidth(1, descricao);
+    view_->setColumnWidth(2, dataArquivo);
+}
+
+QString DocumentsTab::frameName() const {
+    const QWidget* w = window();
+    return w && !w->objectName().isEmpty() ? w->objectName() : objectName();
+}
 
 void DocumentsTab::setRecord(const QString& code) {
-    record_ = code;
+    record_ = code.trimmed();
+    refresh();
 }
+
 void DocumentsTab::clear() {
     record_.clear();
+    model_->setRows({});
 }
-void DocumentsTab::refresh() {}
-bool DocumentsTab::attach() {
-    return false;
+
+void DocumentsTab::refresh() {
+    QList<DocumentListModel::Row> rows;
+    if (isCode(record_)) {
+        try {
+            core::Lookup look;
+            core::OpenQuery(core::Query1,
+                            QStringLiteral("SELECT ID, DESCRICAO, DATA_ALTERACAO FROM ARQ_DOCUMENTO "
+                                           "WHERE ID_EMPRESA = ? AND ID_CODIGO = ? AND ID_TIPO = ?"),
+                            {values(session_).cod_empresa, record_.toLongLong(), kind_});
+            for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
+                rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
+                             core::FieldText(core::Query1, QStringLiteral("DESCRICAO")),
+                             filedOn(core::FieldValue(core::Query1, QStringLiteral("DATA_ALTERACAO")))});
+            }
+        } catch (const platform::db::Error& e) {
+            rows.clear();
+            core::ReportError(this, frameName(), core::LastStatement(), e.message());
+        }
+    }
+    model_->setRows(std::move(rows));
+    emit selectionChanged();
 }
-bool DocumentsTab::deleteSelected() {
-    return false;
-}
-bool DocumentsTab::openSelected() {
-    return false;
-}
+
 bool DocumentsTab::hasSelection() const {
-    return false;
+    return !selectedId().isEmpty();
+}
+
+QString DocumentsTab::selectedId() const {
+    const QModelIndexList picked = view_->selectionModel()->selectedRows();
+    if (picked.isEmpty()) return QString();
+    return model_->row(picked.first().row()).id;
+}
+
+bool DocumentsTab::attach() {
+    const QString folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
+    if (folder.trimmed().isEmpty()) {
+        dialogs::error(documents::missingFolderMessage(), QString(), this);
+        return false;
+    }
+    bool added = false;
+    {
+        AttachDocumentDialog dialog(session_, record_, QString::number(kind_),
+                                    session_.mainWindow ? session_.mainWindow : window());
+        added = dialogs::execModal(&dialog) == QDialog::Accepted;
+    }
+    refresh();
+    return added;
+}
+
+bool DocumentsTab::openSelected() {
+    const QString id = selectedId();
+    if (id.isEmpty()) return false;
+    int kind = kind_;
+    QString caminho;
+    try {
+        core::Lookup look;
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT ID_TIPO, CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?"),
+                        {id.toLongLong()});
+        if (core::AtEnd(core::Query1)) return false;
+        kind = core::FieldValue(core::Query1, QStringLiteral("ID_TIPO")).toInt();
+        caminho = core::FieldText(core::Query1, QStringLiteral("CAMINHO"));
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, frameName(), core::LastStatement(), e.message());
+        return false;
+    }
+    const QString folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
+    const std::optional<QString> path = documents::documentFile(folder, kind, caminho);
+    if (!path) {
+        const QString message = QStringLiteral("Caminho do documento inválido: ") + caminho;
+        core::WriteTrace(message);
+        dialogs::error(message, QString(), this);
+        return false;
+    }
+    return dialogs::openPath(*path, true);
+}
+
+bool DocumentsTab::deleteSelected() {
+    const QString id = selectedId();
+    if (id.isEmpty()) return false;
+    if (!dialogs::confirm(QStringLiteral("Deseja excluir este documento ?"), QStringLiteral("Confirmação"),
+                          this))
+        return false;
+
+    const QString folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
+    std::optional<QString> file;
+    try {
+        core::WorkTransaction tx;
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT ID_TIPO, CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?"),
+                        {id.toLongLong()});
+        const bool found = !core::AtEnd(core::Query1);
+        const int kind = found ? core::FieldValue(core::Query1, QStringLiteral("ID_TIPO")).toInt() : kind_;
+        const QString caminho = found ? core::FieldText(core::Query1, QStringLiteral("CAMINHO")) : QString();
+        if (found && documents::deletesFile(kind)) file = documents::documentFile(folder, kind, caminho);
+        core::ExecStatement(QStringLiteral("DELETE FROM ARQ_DOCUMENTO WHERE ID = ?"), {id.toLongLong()});
+        tx.commit();
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, frameName(), core::LastStatement(), e.message(), false);
+        emit deleteFailed();
+        return false;
+    }
+    // The file goes once the row is gone for good: a refused deletion keeps both.
+    if (file && QFile::exists(*file)) {
+        core::WriteTraceValue(QStringLiteral("Excluindo arquivo"), *file);
+        if (!QFile::remove(*file))
+            core::WriteTrace(QStringLiteral("Não foi possível excluir o arquivo: ") + *file);
+    }
+    refresh();
+    emit documentDeleted();
+    return true;
 }
 
 }  // namespace framework

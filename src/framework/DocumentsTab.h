@@ -4,13 +4,49 @@
 // (the attach dialog), opening with the desktop's default program and
 // deleting as the kind says. Record screens place it on their tab
 // "Documentos Arquivados" and point it at the record they show.
+//
+// What the screens do around it: a click on a document emits
+// selectionChanged() (enable "Deletar Doc."); a double click opens the
+// document and emits it too. attach() and deleteSelected() tell by their
+// result whether something changed; after a deletion the screens perform
+// their Cancel (documentDeleted()). A deletion the database refuses is rolled
+// back and reported (the error report built, its window not shown), and
+// deleteFailed() lets the screen put the focus back.
 
+#include <QAbstractTableModel>
+#include <QList>
 #include <QString>
 #include <QWidget>
+
+class QTableView;
 
 namespace framework {
 
 struct Session;
+
+// The rows of the list: the document id (hidden column), its description and
+// the day it was filed.
+class DocumentListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Row {
+        QString id;
+        QString descricao;
+        QString dataArquivo;
+    };
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(QList<Row> rows);
+    const Row& row(int r) const { return rows_.at(r); }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QList<Row> rows_;
+};
 
 class DocumentsTab : public QWidget {
     Q_OBJECT
@@ -26,20 +62,35 @@ public:
     void refresh();
 
     // Opens the attach dialog for the record, then refreshes. False when nothing was attached.
+    // With the documents folder not set, says so and opens nothing.
     bool attach();
     // Deletes the selected document after the confirmation. False when nothing was deleted.
     bool deleteSelected();
     // Opens the selected document with the desktop's default program.
     bool openSelected();
     bool hasSelection() const;
+    // The id of the selected document, empty when none.
+    QString selectedId() const;
+
+    // The list ("ListView2") and its rows.
+    QTableView* view() const { return view_; }
+    DocumentListModel* model() const { return model_; }
+    // The widths of "Descrição" and "Data Arquivo" (700 and 100 unless a screen says otherwise).
+    void setColumnWidths(int descricao, int dataArquivo);
 
 signals:
     void selectionChanged();
+    void documentDeleted();
+    void deleteFailed();
 
 private:
+    QString frameName() const;
+
     Session& session_;
     int kind_;
     QString record_;
+    QTableView* view_ = nullptr;
+    DocumentListModel* model_ = nullptr;
 };
 
 }  // namespace framework

@@ -1,0 +1,111 @@
+#include "framework/DocumentPlacing.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace framework::documents {
+
+namespace {
+
+// Native form with the trailing separators (and repeated ones) gone.
+QString cleanFolder(const QString& folder) {
+    return QDir::cleanPath(nativeFromStored(folder));
+}
+
+}  // namespace
+
+QString kindFolder(int kind) {
+    switch (kind) {
+        case kProject:
+            return QStringLiteral("PROJETOS");
+        case kAgendaDocuments:
+            return QStringLiteral("AGENDA");
+        case kAgendaPhotos:
+            return QStringLiteral("AGENDAFOTOS");
+        case kActivity:
+            return QStringLiteral("PGA");
+        case kActivityResponsible:
+            return QStringLiteral("PGA_REPRSENTANTE");
+        default:
+            return QString();
+    }
+}
+
+bool deletesFile(int kind) {
+    switch (kind) {
+        case kWorkPlanItem:
+        case kProject:
+        case kAgendaDocuments:
+        case kAgendaPhotos:
+        case kActivity:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString nativeFromStored(const QString& path) {
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QDir::toNativeSeparators(p);
+}
+
+bool isPlainPart(const QString& part) {
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+    if (part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\'))) return false;
+    return !drive.match(part).hasMatch();
+}
+
+bool hasParentPart(const QString& path) {
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    const QStringList parts = path.split(separators);
+    return parts.contains(QStringLiteral(".."));
+}
+
+QString destinationFolder(const QString& documentsFolder, int kind, const QString& code) {
+    QString folder = cleanFolder(documentsFolder);
+    const QString sub = kindFolder(kind);
+    if (!sub.isEmpty()) folder += QLatin1Char('/') + sub;
+    return QDir::toNativeSeparators(folder + QLatin1Char('/') + code);
+}
+
+QString storedPath(int kind, const QString& code, const QString& fileName) {
+    // The activity kinds keep their subfolder out of caminho: the placing rule adds it.
+    const bool prefixed = kind == kProject || kind == kAgendaDocuments || kind == kAgendaPhotos;
+    const QString head = prefixed ? kindFolder(kind) + QLatin1Char('\\') : QString();
+    return head + code + QLatin1Char('\\') + fileName;
+}
+
+std::optional<QString> documentFile(const QString& documentsFolder, int kind, const QString& caminho) {
+    if (documentsFolder.trimmed().isEmpty() || caminho.trimmed().isEmpty()) return std::nullopt;
+    if (hasParentPart(caminho)) return std::nullopt;
+    const QString base = cleanFolder(documentsFolder);
+    QString joined = base;
+    if (kind == kActivity || kind == kActivityResponsible) joined += QLatin1Char('/') + kindFolder(kind);
+    joined += QLatin1Char('/') + nativeFromStored(caminho);
+    const QString path = QDir::cleanPath(joined);
+    // Inside the folder, and not the folder itself.
+    const QString inside = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (!path.startsWith(inside) || path.size() == inside.size()) return std::nullopt;
+    return QDir::toNativeSeparators(path);
+}
+
+bool sameFolder(const QString& a, const QString& b) {
+    if (a.trimmed().isEmpty() || b.trimmed().isEmpty()) return false;
+    const QString x = QDir::cleanPath(QFileInfo(nativeFromStored(a)).absoluteFilePath());
+    const QString y = QDir::cleanPath(QFileInfo(nativeFromStored(b)).absoluteFilePath());
+    if (x == y) return true;
+    // The same folder reached through another name (a link) counts too.
+    const QString cx = QFileInfo(x).canonicalFilePath();
+    return !cx.isEmpty() && cx == QFileInfo(y).canonicalFilePath();
+}
+
+QString missingFolderMessage() {
+    return QStringLiteral(
+        "Não foi informado o caminho dos documentos.\r\nEntre no Menu / Configurações e infrome o "
+        "diretório dos DOCUMENTOS.");
+}
+
+}  // namespace framework::documents

@@ -1,0 +1,70 @@
+#pragma once
+// Where the file of an archived document lies. The documents folder is
+// parameter GER_CAMINHO_ARQUIVO; inside it each document kind keeps its
+// records' folders, one per record code:
+//
+//   kind  folder of a record              caminho stored     deleting removes
+//   1-3   folder\code                     code\file          the row
+//   4     folder\code                     code\file          the file and the row
+//   5     folder\PROJETOS\code            PROJETOS\code\file the file and the row
+//   6     folder\AGENDA\code              AGENDA\code\file   the file and the row
+//   7     folder\AGENDAFOTOS\code         AGENDAFOTOS\...    the file and the row
+//   10    folder\PGA\code                 code\file          the file and the row
+//   11    folder\PGA_REPRSENTANTE\code    code\file          the row
+//
+// So the file of a row lies at the documents folder, the kind's own subfolder
+// for kinds 10 and 11, then caminho. caminho is stored with backslashes, as
+// every workstation wrote it; on disk the parts are joined with the native
+// separator. A caminho holding a full network path (the legacy-folder
+// migration writes those) is joined the same way, the documents folder in
+// front.
+//
+// Nothing read from a row, typed or picked may lead out of the documents
+// folder: file names and record codes must be one plain path part, and a
+// caminho with ".." parts gives no path.
+
+#include <QString>
+#include <optional>
+
+namespace framework::documents {
+
+// Document kinds (ARQ_DOCUMENTO.ID_TIPO).
+inline constexpr int kEntity = 1;
+inline constexpr int kArea = 2;
+inline constexpr int kResponsible = 3;
+inline constexpr int kWorkPlanItem = 4;
+inline constexpr int kProject = 5;
+inline constexpr int kAgendaDocuments = 6;
+inline constexpr int kAgendaPhotos = 7;
+inline constexpr int kActivity = 10;
+inline constexpr int kActivityResponsible = 11;
+
+// The kind's subfolder of the documents folder ("PROJETOS", "AGENDA",
+// "AGENDAFOTOS", "PGA", "PGA_REPRSENTANTE"); empty for the kinds without one.
+QString kindFolder(int kind);
+// Whether deleting a document of this kind removes its file as well as its row.
+bool deletesFile(int kind);
+
+// A stored or typed path with backslashes turned into the native form.
+QString nativeFromStored(const QString& path);
+// Whether a text can be one part of a path inside the documents folder: not
+// empty, not "." or "..", no separator of either kind, no drive letter.
+bool isPlainPart(const QString& part);
+// Whether a text, read as a path, has a ".." part (either separator).
+bool hasParentPart(const QString& path);
+
+// The folder a document of this kind and record goes to (native form).
+QString destinationFolder(const QString& documentsFolder, int kind, const QString& code);
+// The caminho stored for a file of this kind and record (backslash form).
+QString storedPath(int kind, const QString& code, const QString& fileName);
+// Where the file of a row lies (native form); nothing when the documents
+// folder or caminho is empty, or caminho would lead out of the folder.
+std::optional<QString> documentFile(const QString& documentsFolder, int kind, const QString& caminho);
+
+// Two folders compared without regard to trailing separators.
+bool sameFolder(const QString& a, const QString& b);
+
+// What the record screens and the documents tab say when the documents folder is not set.
+QString missingFolderMessage();
+
+}  // namespace framework::documents

@@ -1,0 +1,779 @@
+// The document archive: the attach dialog (its checks in order, the copy that
+// never overwrites, the row), the documents tab of a record (list, open,
+// delete as the kind says), the placing rule and the move out of the legacy
+// network folders. Real files in a temporary folder, a real database, boxes
+// answered by the dialog recorder, the dialog driven by clicks and keys.
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+#include <functional>
+
+#include "core/DataAccess.h"
+#include "core/TextUtils.h"
+#include "core/TraceLog.h"
+#include "framework/AttachDocumentDialog.h"
+#include "framework/DocumentMigration.h"
+#include "framework/DocumentPlacing.h"
+#include "framework/DocumentsTab.h"
+#include "framework/KeyedComboBox.h"
+#include "support/TestSession.h"
+#include "support/TestSupport.h"
+#include "support/Transactions.h"
+
+using framework::AttachDocumentDialog;
+using framework::DocumentsTab;
+using platform::dialogs::Icon;
+using platform::dialogs::Kind;
+using platform::dialogs::Recorder;
+using testing::exec;
+using testing::scalar;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
+    return f.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(content) == content.size();
+}
+
+QString documentCount(const QString& where, const QVariantList& params = {}) {
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ARQ_DOCUMENTO WHERE ") + where, params);
+}
+
+}  // namespace
+
+class TestDocuments : public QObject {
+    Q_OBJECT
+
+    testing::TestSession ts;
+    QTemporaryDir tmp;
+    QString docs;    // the documents folder
+    QString source;  // where the user's files lie
+    QWidget* host = nullptr;
+
+    framework::Session& session() { return ts.session(); }
+
+    void setDocumentsFolder(const QString& folder) {
+        exec(QStringLiteral("UPDATE OR INSERT INTO TAB_PARAMETROS (ID, CHAVE, VALOR) VALUES (?, ?, ?) "
+                            "MATCHING (CHAVE)"),
+             {9001, QStringLiteral("GER_CAMINHO_ARQUIVO"), folder});
+    }
+
+    QString userFile(const QString& name, const QByteArray& content) {
+        const QString path = QDir(source).filePath(name);
+        if (!writeFile(path, content)) qWarning("could not write %s", qPrintable(path));
+        return path;
+    }
+
+    // A tab of a kind on the host window, pointed at a record.
+    DocumentsTab* tab(int kind, const QString& code) {
+        auto* t = new DocumentsTab(session(), kind, host);
+        host->layout()->addWidget(t);
+        t->show();
+        host->layout()->activate();
+        QCoreApplication::processEvents();
+        t->setRecord(code);
+        return t;
+    }
+
+    // Fills the attach dialog as a user would: picks the file through the
+    // browse button (when one is given), types the description and confirms.
+    // `after` looks at the dialog once Confirmar has run.
+    void fillOnModal(Recorder& rec, const QString& path, const QString& description,
+                     std::function<void(AttachDocumentDialog*)> after = {}) {
+        rec.onModal = [&rec, path, description, after](QDialog* d) {
+            auto* dlg = qobject_cast<AttachDocumentDialog*>(d);
+            if (!dlg) return;
+            if (!path.isNull()) {
+                rec.answerPath(path);
+                QTest::mouseClick(dlg->btLocalizar, Qt::LeftButton);
+            }
+            dlg->descricao->setFocus();
+            QTest::keyClicks(dlg->descricao, description);
+            QTest::mouseClick(dlg->btConfirmar, Qt::LeftButton);
+            if (after) after(dlg);
+        };
+    }
+
+    bool attach(DocumentsTab* t, Recorder& rec, const QString& path, const QString& description,
+                std::function<void(AttachDocumentDialog*)> after = {}) {
+        fillOnModal(rec, path, description, std::move(after));
+        return t->attach();
+    }
+
+    QModelIndex rowIndex(DocumentsTab* t, int row) { return t->model()->index(row, 1); }
+
+    void clickRow(DocumentsTab* t, int row) {
+        QTableView* v = t->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(rowIndex(t, row)).center());
+    }
+    void doubleClickRow(DocumentsTab* t, int row) {
+        QTableView* v = t->view();
+        const QPoint at = v->visualRect(rowIndex(t, row)).center();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
+    }
+
+    QStringList traceTexts() {
+        QStringList out;
+        for (const QString& l : ts.installation().folder().traceLines()) out << testing::traceText(l);
+        return out;
+    }
+
+    QStringList openedPaths(const Recorder& rec) {
+        QStringList out;
+        for (const auto& r : rec.requests)
+            if (r.kind == Kind::OpenPath)
+                out << r.text + (r.maximized ? QStringLiteral(" [max]") : QString());
+        return out;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(tmp.isValid());
+        ts.open(QStringLiteral("docs"));
+        QVERIFY(ts.loggedIn());
+        docs = QDir(tmp.path()).filePath(QStringLiteral("documentos"));
+        source = QDir(tmp.path()).filePath(QStringLiteral("Origem Mista"));
+        QVERIFY(QDir().mkpath(docs));
+        QVERIFY(QDir().mkpath(source));
+        setDocumentsFolder(docs);
+        host = new QWidget;
+        host->setObjectName(QStringLiteral("frmTesteDocumentos"));
+        new QVBoxLayout(host);
+        host->resize(900, 500);
+        host->show();
+    }
+    void cleanupTestCase() {
+        delete host;
+        ts.close();
+    }
+    void cleanup() {
+        // Each case starts with an empty host.
+        for (DocumentsTab* t : host->findChildren<DocumentsTab*>(Qt::FindDirectChildrenOnly)) delete t;
+        QVERIFY(testing::activeTransactions(ts.dm()).isEmpty());
+    }
+
+    // ---------------------------------------------------------------- placing rule
+
+    void placingRule_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<QString>("expected");  // relative to the documents folder; empty: refused
+        QTest::newRow("work-plan item") << 4 << "7\\a.txt"
+                                        << "7/a.txt";
+        QTest::newRow("project") << 5 << "PROJETOS\\3\\a.txt"
+                                 << "PROJETOS/3/a.txt";
+        QTest::newRow("activity adds PGA") << 10 << "3\\a.txt"
+                                           << "PGA/3/a.txt";
+        QTest::newRow("activity person adds PGA_REPRSENTANTE") << 11 << "3\\a.txt"
+                                                               << "PGA_REPRSENTANTE/3/a.txt";
+        QTest::newRow("migrated full path, folder in front")
+            << 4 << "\\\\SRV\\DOCS\\QUENTARO\\DOCUMENTOS\\9\\a.txt"
+            << "SRV/DOCS/QUENTARO/DOCUMENTOS/9/a.txt";
+        QTest::newRow("parent parts") << 4 << "..\\..\\etc\\passwd"
+                                      << "";
+        QTest::newRow("parent inside") << 4 << "7\\..\\..\\x.txt"
+                                       << "";
+        QTest::newRow("forward parent parts") << 1 << "7/../../x.txt"
+                                              << "";
+        QTest::newRow("empty") << 4 << ""
+                               << "";
+    }
+    void placingRule() {
+        QFETCH(int, kind);
+        QFETCH(QString, caminho);
+        QFETCH(QString, expected);
+        const std::optional<QString> path = framework::documents::documentFile(docs + "/", kind, caminho);
+        if (expected.isEmpty()) {
+            QVERIFY2(!path, qPrintable(path.value_or(QString())));
+        } else {
+            QVERIFY(path);
+            QCOMPARE(*path, QDir(docs).filePath(expected));
+        }
+        QVERIFY(!framework::documents::documentFile(QString(), kind, QStringLiteral("7\\a.txt")));
+    }
+
+    void plainParts_data() {
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<bool>("plain");
+        QTest::newRow("name") << "Relatório Final.pdf" << true;
+        QTest::newRow("dots inside") << "a..b.txt" << true;
+        QTest::newRow("parent") << ".." << false;
+        QTest::newRow("here") << "." << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("backslash") << "..\\x" << false;
+        QTest::newRow("slash") << "/etc/passwd" << false;
+        QTest::newRow("drive letter") << "C:x.txt" << false;
+    }
+    void plainParts() {
+        QFETCH(QString, part);
+        QFETCH(bool, plain);
+        QCOMPARE(framework::documents::isPlainPart(part), plain);
+    }
+
+    // ---------------------------------------------------------------- attach dialog
+
+    void invalidCall_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("throughTab");
+        QTest::addColumn<QString>("traceLine");
+        QTest::newRow("no code") << ""
+                                 << "1" << false
+                                 << "Não foi informado o id_sequencial, para chamada desta tela.";
+        QTest::newRow("no kind") << "5"
+                                 << "" << false
+                                 << "Não foi informado o td_documento, para chamada desta tela.";
+        QTest::newRow("new record on a screen")
+            << ""
+            << "1" << true << "Não foi informado o id_sequencial, para chamada desta tela.";
+    }
+    void invalidCall() {
+        QFETCH(QString, code);
+        QFETCH(QString, kind);
+        QFETCH(bool, throughTab);
+        QFETCH(QString, traceLine);
+        const QString before = documentCount(QStringLiteral("1 = 1"));
+        ts.installation().folder().clearTrace();
+        Recorder rec;
+        bool openAfterShow = true;
+        rec.onModal = [&](QDialog* d) {
+            if (!qobject_cast<AttachDocumentDialog*>(d)) return;
+            // The box came with the show step; the window closes as soon as the loop runs.
+            QVERIFY(rec.messageTexts().contains(QStringLiteral("Chamada inválida !")));
+            QCoreApplication::processEvents();
+            openAfterShow = d->isVisible();
+        };
+        int result = -1;
+        if (throughTab) {
+            result = tab(kind.toInt(), code)->attach() ? QDialog::Accepted : QDialog::Rejected;
+        } else {
+            AttachDocumentDialog dlg(session(), code, kind);
+            result = platform::dialogs::execModal(&dlg);
+        }
+        QCOMPARE(result, int(QDialog::Rejected));
+        QVERIFY(!openAfterShow);
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmAnexarDoc")});
+        QCOMPARE(rec.messages().size(), 1);
+        QCOMPARE(rec.messages().first().icon, Icon::Error);
+        QVERIFY(traceTexts().contains(traceLine));
+        QCOMPARE(documentCount(QStringLiteral("1 = 1")), before);
+    }
+
+    // Each check refuses with its message, leaves the focus where the user
+    // must act, keeps the dialog open and records nothing.
+    void refusals_data() {
+        QTest::addColumn<QString>("pick");      // file name in the user's folder; "<none>": no pick
+        QTest::addColumn<QString>("pickFrom");  // "source", "destination", "documents"
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("folderSuffix");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString fromDestination = QStringLiteral("Você não pode usar arquivos da pasta destino !!!");
+        QTest::newRow("placeholder path") << "<none>"
+                                          << "source"
+                                          << "contrato"
+                                          << ""
+                                          << "Por favor informe o caminho do arquivo !!!"
+                                          << "v_arquivo";
+        QTest::newRow("empty description") << "a.txt"
+                                           << "source"
+                                           << ""
+                                           << ""
+                                           << "Por favor informe uma descrição para este documento !!!"
+                                           << "descricao";
+        QTest::newRow("file of the destination folder") << "dest.txt"
+                                                        << "destination"
+                                                        << "x"
+                                                        << "" << fromDestination << "descricao";
+        QTest::newRow("file of the destination folder, folder set with a trailing separator")
+            << "dest.txt"
+            << "destination"
+            << "x"
+            << "/" << fromDestination << "descricao";
+        QTest::newRow("file directly in the documents folder") << "solto.txt"
+                                                               << "documents"
+                                                               << "x"
+                                                               << "" << fromDestination << "descricao";
+        QTest::newRow("description with parent parts")
+            << "a.txt"
+            << "source"
+            << "..\\..\\x"
+            << ""
+            << "A descrição do documento não pode conter \"..\" como parte de caminho !!!"
+            << "descricao";
+        QTest::newRow("file name leading out of the folder")
+            << "..\\..\\fora.txt"
+            << "source"
+            << "x"
+            << ""
+            << "Nome de arquivo inválido para a pasta dos documentos: ..\\..\\fora.txt"
+            << "v_arquivo";
+    }
+    void refusals() {
+        QFETCH(QString, pick);
+        QFETCH(QString, pickFrom);
+        QFETCH(QString, description);
+        QFETCH(QString, folderSuffix);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        const QString code = QStringLiteral("70");
+        QString path;
+        if (pick != QLatin1String("<none>")) {
+            const QString folder = pickFrom == QLatin1String("destination") ? QDir(docs).filePath(code)
+                                   : pickFrom == QLatin1String("documents") ? docs
+                                                                            : source;
+            path = QDir(folder).filePath(pick);
+            QVERIFY(writeFile(path, "conteúdo"));
+        }
+        setDocumentsFolder(docs + folderSuffix);
+        const QStringList before = QDir(QDir(docs).filePath(code)).entryList(QDir::Files);
+        Recorder rec;
+        bool stayedOpen = false;
+        QString focused;
+        DocumentsTab* t = tab(1, code);
+        const bool added = attach(t, rec, path, description, [&](AttachDocumentDialog* d) {
+            stayedOpen = d->isVisible();
+            focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        });
+        setDocumentsFolder(docs);
+        QVERIFY(!added);
+        QVERIFY(stayedOpen);
+        QCOMPARE(focused, focus);
+        const QList<platform::dialogs::Request> boxes = rec.messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, message);
+        QCOMPARE(boxes.first().icon, Icon::Error);
+        QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = ?"), {code.toInt()}), QStringLiteral("0"));
+        QCOMPARE(QDir(QDir(docs).filePath(code)).entryList(QDir::Files), before);
+        QVERIFY(!QFile::exists(QDir(tmp.path()).filePath(QStringLiteral("fora.txt"))));
+    }
+
+    // An entity and a work-plan item with the same code: the same folder,
+    // two rows, each listed on its own tab. The row holds what the user
+    // typed in capitals, the company and the login; the trace shows the
+    // folder and the copy.
+    void attachEntityAndItemShareTheirFolder() {
+        const QString code = QStringLiteral("7");
+        const QString entityFile = userFile(QStringLiteral("Estatuto Social.txt"), "estatuto");
+        const QString itemFile = userFile(QStringLiteral("ata.txt"), "ata");
+        // Another company's document of the same record code and kind is not listed.
+        exec(QStringLiteral(
+            "INSERT INTO ARQ_DOCUMENTO (ID, ID_EMPRESA, ID_CODIGO, ID_TIPO, DESCRICAO, CAMINHO) "
+            "VALUES (90007, 2, 7, 1, 'OUTRA EMPRESA', '7\\outra.txt')"));
+        ts.installation().folder().clearTrace();
+        DocumentsTab* entity = tab(framework::documents::kEntity, code);
+        DocumentsTab* item = tab(framework::documents::kWorkPlanItem, code);
+        Recorder rec;
+        QString shownPath;
+        QFont::Capitalization shownAs = QFont::MixedCase;
+        QString kindShown;
+        bool kindEnabled = true;
+        QVERIFY(
+            attach(entity, rec, entityFile, QStringLiteral("estatuto social"), [&](AttachDocumentDialog* d) {
+                shownPath = d->v_arquivo->text();
+                shownAs = d->v_arquivo->font().capitalization();
+                kindShown = d->tipo_documento->heldId();
+                kindEnabled = d->tipo_documento->isEnabled();
+            }));
+        // The path keeps the case of the real file; the field only shows it in capitals.
+        QCOMPARE(shownPath, entityFile);
+        QCOMPARE(shownAs, QFont::AllUppercase);
+        QCOMPARE(kindShown, QStringLiteral("1"));
+        QVERIFY(!kindEnabled);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Arquivo anexado ao cadastro !!!!")});
+        QCOMPARE(rec.messages().first().icon, Icon::Information);
+        const auto openFile = std::find_if(rec.requests.begin(), rec.requests.end(),
+                                           [](const auto& r) { return r.kind == Kind::OpenFile; });
+        QVERIFY(openFile != rec.requests.end());
+        QCOMPARE(openFile->filter, QStringLiteral("Todos os Arquivos|*"));
+
+        rec.requests.clear();
+        QVERIFY(attach(item, rec, itemFile, QStringLiteral("ata da reuniao")));
+
+        const QString folder = QDir(docs).filePath(code);
+        QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("Estatuto Social.txt"))),
+                 QByteArray("estatuto"));
+        QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("ata.txt"))), QByteArray("ata"));
+        QCOMPARE(readAll(entityFile), QByteArray("estatuto"));  // copied, not moved
+
+        const QString row = QStringLiteral(
+            "SELECT ID_EMPRESA || '|' || ID_TIPO || '|' || DESCRICAO || '|' || CAMINHO || '|' || USUARIO "
+            "FROM ARQ_DOCUMENTO WHERE ID_CODIGO = ? AND ID_TIPO = ?");
+        QCOMPARE(scalar(row + QStringLiteral(" AND ID_EMPRESA = 1"), {7, 1}),
+                 QStringLiteral("1|1|ESTATUTO SOCIAL|7\\Estatuto Social.txt|SESSAO"));
+        QCOMPARE(scalar(row, {7, 4}), QStringLiteral("1|4|ATA DA REUNIAO|7\\ata.txt|SESSAO"));
+
+        QCOMPARE(entity->model()->rowCount(), 1);
+        QCOMPARE(item->model()->rowCount(), 1);
+        QCOMPARE(entity->model()->row(0).descricao, QStringLiteral("ESTATUTO SOCIAL"));
+        QCOMPARE(entity->model()->row(0).dataArquivo,
+                 QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(entity->model()->headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Descrição"));
+        QCOMPARE(entity->model()->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QStringLiteral("Data Arquivo"));
+        QVERIFY(entity->view()->isColumnHidden(0));
+        QCOMPARE(entity->view()->objectName(), QStringLiteral("ListView2"));
+
+        const QStringList trace = traceTexts();
+        QVERIFY(trace.contains(core::traceValueText(QStringLiteral("Criando diretório"), folder)));
+        QVERIFY(trace.contains(
+            core::traceValueText(QStringLiteral("CopyFile"),
+                                 itemFile + QStringLiteral(" - ") + QDir(folder).filePath("ata.txt"))));
+    }
+
+    // A second file of the same name: the copy is refused and said so, the
+    // row is added all the same and opens the earlier file.
+    void sameNameKeepsTheEarlierFile() {
+        const QString code = QStringLiteral("8");
+        const QString first = QDir(source).filePath(QStringLiteral("um/relatorio.txt"));
+        const QString second = QDir(source).filePath(QStringLiteral("dois/relatorio.txt"));
+        QVERIFY(writeFile(first, "primeiro"));
+        QVERIFY(writeFile(second, "segundo"));
+        DocumentsTab* t = tab(4, code);
+        Recorder rec;
+        QVERIFY(attach(t, rec, first, QStringLiteral("primeiro")));
+        rec.requests.clear();
+        ts.installation().folder().clearTrace();
+        QVERIFY(attach(t, rec, second, QStringLiteral("segundo")));
+
+        const QString target = QDir(docs).filePath(QStringLiteral("8/relatorio.txt"));
+        const QString copyMessage = QStringLiteral("Não foi possível copiar o arquivo: ") + second +
+                                    QStringLiteral(" para o destino ") + target;
+        const QList<platform::dialogs::Request> boxes = rec.messages();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].text, copyMessage);
+        QCOMPARE(boxes[0].caption, QStringLiteral("ATENÇÃO"));
+        QCOMPARE(boxes[0].icon, Icon::Information);
+        QCOMPARE(boxes[1].text, QStringLiteral("Arquivo anexado ao cadastro !!!!"));
+        QVERIFY(traceTexts().contains(copyMessage));
+        QCOMPARE(readAll(target), QByteArray("primeiro"));
+
+        QCOMPARE(t->model()->rowCount(), 2);
+        int secondRow = t->model()->row(0).descricao == QLatin1String("SEGUNDO") ? 0 : 1;
+        rec.requests.clear();
+        doubleClickRow(t, secondRow);
+        QCOMPARE(openedPaths(rec), QStringList{target + QStringLiteral(" [max]")});
+    }
+
+    // A kind without an active row falls back to the first active kind, and
+    // the row is stored under it (so the calling tab does not list it).
+    void inactiveKindFallsBackToTheFirstActive_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("deactivate");
+        QTest::newRow("inactive project kind") << 5 << true;
+        QTest::newRow("unknown kind") << 99 << false;
+    }
+    void inactiveKindFallsBackToTheFirstActive() {
+        QFETCH(int, kind);
+        QFETCH(bool, deactivate);
+        if (deactivate) exec(QStringLiteral("UPDATE TIPO_DOCUMENTO SET ATIVO = 'N' WHERE ID = ?"), {kind});
+        const QString code = QStringLiteral("%1").arg(300 + kind);
+        const QString file = userFile(QStringLiteral("k%1.txt").arg(kind), "k");
+        DocumentsTab* t = tab(kind, code);
+        Recorder rec;
+        QString held;
+        const bool added = attach(t, rec, file, QStringLiteral("desvio"),
+                                  [&](AttachDocumentDialog* d) { held = d->kind(); });
+        if (deactivate) exec(QStringLiteral("UPDATE TIPO_DOCUMENTO SET ATIVO = 'S' WHERE ID = ?"), {kind});
+        QVERIFY(added);
+        QCOMPARE(held, QStringLiteral("1"));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT ID_TIPO || '|' || CAMINHO FROM ARQ_DOCUMENTO WHERE ID_CODIGO = ?"),
+                   {code.toInt()}),
+            QStringLiteral("1|%1\\k%2.txt").arg(code).arg(kind));
+        QVERIFY(QFile::exists(QDir(docs).filePath(QStringLiteral("%1/k%2.txt").arg(code).arg(kind))));
+        QCOMPARE(t->model()->rowCount(), 0);
+    }
+
+    // Per kind: where the file goes, what caminho says, that opening finds
+    // it (kinds 10 and 11 through their subfolder) and what deleting removes.
+    void kinds_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("subfolder");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<bool>("removesFile");
+        QTest::newRow("1 entity") << 1 << ""
+                                  << "" << false;
+        QTest::newRow("2 area") << 2 << ""
+                                << "" << false;
+        QTest::newRow("3 person") << 3 << ""
+                                  << "" << false;
+        QTest::newRow("4 work-plan item") << 4 << ""
+                                          << "" << true;
+        QTest::newRow("5 project") << 5 << "PROJETOS/"
+                                   << "PROJETOS\\" << true;
+        QTest::newRow("6 agenda") << 6 << "AGENDA/"
+                                  << "AGENDA\\" << true;
+        QTest::newRow("7 agenda photos") << 7 << "AGENDAFOTOS/"
+                                         << "AGENDAFOTOS\\" << true;
+        QTest::newRow("10 activity") << 10 << "PGA/"
+                                     << "" << true;
+        QTest::newRow("11 activity person") << 11 << "PGA_REPRSENTANTE/"
+                                            << "" << false;
+    }
+    void kinds() {
+        QFETCH(int, kind);
+        QFETCH(QString, subfolder);
+        QFETCH(QString, prefix);
+        QFETCH(bool, removesFile);
+        const QString code = QString::number(100 + kind);
+        const QString name = QStringLiteral("doc%1.txt").arg(kind);
+        DocumentsTab* t = tab(kind, code);
+        QSignalSpy selection(t, &DocumentsTab::selectionChanged);
+        QSignalSpy deleted(t, &DocumentsTab::documentDeleted);
+        Recorder rec;
+        QVERIFY(attach(t, rec, userFile(name, "dados"), QStringLiteral("documento")));
+        const QString onDisk = QDir(docs).filePath(subfolder + code + QLatin1Char('/') + name);
+        QCOMPARE(readAll(onDisk), QByteArray("dados"));
+        QCOMPARE(
+            scalar(QStringLiteral("SELECT CAMINHO FROM ARQ_DOCUMENTO WHERE ID_CODIGO = ? AND ID_TIPO = ?"),
+                   {code.toInt(), kind}),
+            prefix + code + QLatin1Char('\\') + name);
+
+        // A click selects; a double click opens the file, maximised.
+        QCOMPARE(t->model()->rowCount(), 1);
+        QVERIFY(!t->hasSelection());
+        selection.clear();
+        clickRow(t, 0);
+        QVERIFY(t->hasSelection());
+        QVERIFY(selection.count() > 0);
+        rec.requests.clear();
+        doubleClickRow(t, 0);
+        QCOMPARE(openedPaths(rec), QStringList{onDisk + QStringLiteral(" [max]")});
+
+        // Deleting: No keeps everything; Yes removes the row, and the file as the kind says.
+        rec.requests.clear();
+        rec.answer(platform::dialogs::No);
+        QVERIFY(!t->deleteSelected());
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Deseja excluir este documento ?")});
+        QCOMPARE(rec.messages().first().icon, Icon::Question);
+        QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = ?"), {code.toInt()}), QStringLiteral("1"));
+        QVERIFY(deleted.isEmpty());
+
+        rec.answer(platform::dialogs::Yes);
+        QVERIFY(t->deleteSelected());
+        QCOMPARE(deleted.count(), 1);
+        QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = ?"), {code.toInt()}), QStringLiteral("0"));
+        QCOMPARE(QFile::exists(onDisk), !removesFile);
+        QCOMPARE(t->model()->rowCount(), 0);
+        QVERIFY(!t->hasSelection());
+    }
+
+    // A row whose path leads out of the documents folder is neither opened nor deleted from disk.
+    void pathOutOfTheFolderIsRefused() {
+        const QString outside = QDir(tmp.path()).filePath(QStringLiteral("fora.dat"));
+        QVERIFY(writeFile(outside, "fora"));
+        exec(QStringLiteral(
+                 "INSERT INTO ARQ_DOCUMENTO (ID, ID_EMPRESA, ID_CODIGO, ID_TIPO, DESCRICAO, CAMINHO) "
+                 "VALUES (?, 1, 500, 4, 'FORA', ?)"),
+             {90500, QStringLiteral("..\\fora.dat")});
+        DocumentsTab* t = tab(4, QStringLiteral("500"));
+        QCOMPARE(t->model()->rowCount(), 1);
+        Recorder rec;
+        doubleClickRow(t, 0);
+        QVERIFY(openedPaths(rec).isEmpty());
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("Caminho do documento inválido: ..\\fora.dat")});
+        rec.answer(platform::dialogs::Yes);
+        QVERIFY(t->deleteSelected());
+        QCOMPARE(documentCount(QStringLiteral("ID = 90500")), QStringLiteral("0"));
+        QCOMPARE(readAll(outside), QByteArray("fora"));
+    }
+
+    // The database refuses the row: rolled back, the error report shown, the
+    // dialog stays open with the focus on the description; the copied file stays.
+    void refusedInsert() {
+        exec(QStringLiteral("CREATE EXCEPTION E_TESTE_DOC 'documento recusado'"));
+        exec(QStringLiteral(
+            "CREATE TRIGGER TG_TESTE_DOC_INS FOR ARQ_DOCUMENTO ACTIVE BEFORE INSERT POSITION 9 "
+            "AS BEGIN EXCEPTION E_TESTE_DOC; END"));
+        const QString file = userFile(QStringLiteral("recusado.txt"), "r");
+        DocumentsTab* t = tab(4, QStringLiteral("600"));
+        Recorder rec;
+        bool stayedOpen = false;
+        QString focused;
+        QStringList modalsWhileOpen;
+        const bool added = attach(t, rec, file, QStringLiteral("recusado"), [&](AttachDocumentDialog* d) {
+            stayedOpen = d->isVisible();
+            focused = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+            modalsWhileOpen = rec.modals;
+            QVERIFY(d->documentId().isEmpty());
+        });
+        exec(QStringLiteral("DROP TRIGGER TG_TESTE_DOC_INS"));
+        exec(QStringLiteral("DROP EXCEPTION E_TESTE_DOC"));
+        QVERIFY(!added);
+        QVERIFY(stayedOpen);
+        QCOMPARE(focused, QStringLiteral("descricao"));
+        QCOMPARE(modalsWhileOpen,
+                 (QStringList{QStringLiteral("frmAnexarDoc"), QStringLiteral("frmLogErro")}));
+        QVERIFY(!rec.messageTexts().contains(QStringLiteral("Arquivo anexado ao cadastro !!!!")));
+        QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = 600")), QStringLiteral("0"));
+        QVERIFY(QFile::exists(QDir(docs).filePath(QStringLiteral("600/recusado.txt"))));
+    }
+
+    // The database refuses the deletion: rolled back, the report built but
+    // its window not shown; row and file stay, and the screen hears of it.
+    void refusedDelete() {
+        DocumentsTab* t = tab(4, QStringLiteral("601"));
+        Recorder rec;
+        QVERIFY(attach(t, rec, userFile(QStringLiteral("preso.txt"), "p"), QStringLiteral("preso")));
+        exec(QStringLiteral("CREATE EXCEPTION E_TESTE_DOC 'documento preso'"));
+        exec(QStringLiteral(
+            "CREATE TRIGGER TG_TESTE_DOC_DEL FOR ARQ_DOCUMENTO ACTIVE BEFORE DELETE POSITION 9 "
+            "AS BEGIN EXCEPTION E_TESTE_DOC; END"));
+        QSignalSpy failed(t, &DocumentsTab::deleteFailed);
+        QSignalSpy deleted(t, &DocumentsTab::documentDeleted);
+        clickRow(t, 0);
+        rec.requests.clear();
+        rec.modals.clear();
+        rec.answer(platform::dialogs::Yes);
+        const bool done = t->deleteSelected();
+        exec(QStringLiteral("DROP TRIGGER TG_TESTE_DOC_DEL"));
+        exec(QStringLiteral("DROP EXCEPTION E_TESTE_DOC"));
+        QVERIFY(!done);
+        QCOMPARE(failed.count(), 1);
+        QVERIFY(deleted.isEmpty());
+        QVERIFY(rec.modals.isEmpty());
+        QVERIFY(rec.messageTexts().contains(
+            QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.\nContate com suporte.")));
+        QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = 601")), QStringLiteral("1"));
+        QVERIFY(QFile::exists(QDir(docs).filePath(QStringLiteral("601/preso.txt"))));
+    }
+
+    void missingDocumentsFolder() {
+        setDocumentsFolder(QString());
+        DocumentsTab* t = tab(1, QStringLiteral("9"));
+        Recorder rec;
+        const bool added = t->attach();
+        setDocumentsFolder(docs);
+        QVERIFY(!added);
+        QVERIFY(rec.modals.isEmpty());
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("Não foi informado o caminho dos documentos.\r\nEntre no Menu / "
+                                            "Configurações e infrome o diretório dos DOCUMENTOS.")});
+        QCOMPARE(rec.messages().first().icon, Icon::Error);
+    }
+
+    // ---------------------------------------------------------------- legacy folders
+
+    void legacyPaths_data() {
+        QTest::addColumn<QString>("caminho");
+        QTest::addColumn<bool>("legacy");
+        QTest::newRow("share d") << "\\\\SRV01\\d\\DOCS\\QUENTARO\\DOCUMENTOS\\a.pdf" << true;
+        QTest::newRow("share d, doubled separator")
+            << "\\\\SRV01\\d\\DOCS\\QUENTARO\\DOCUMENTOS\\\\a.pdf" << true;
+        QTest::newRow("share DOCS") << "\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\a.pdf" << true;
+        QTest::newRow("share DOCS, other case") << "\\\\srv01\\docs\\quentaro\\documentos\\a.pdf" << true;
+        QTest::newRow("already moved") << "\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\51\\a.pdf" << false;
+        QTest::newRow("other server") << "\\\\OUTRO\\DOCS\\QUENTARO\\DOCUMENTOS\\a.pdf" << false;
+        QTest::newRow("relative") << "51\\a.pdf" << false;
+    }
+    void legacyPaths() {
+        QFETCH(QString, caminho);
+        QFETCH(bool, legacy);
+        QCOMPARE(framework::isLegacyPath(caminho, QStringLiteral("SRV01")), legacy);
+        QVERIFY(!framework::isLegacyPath(caminho, QString()));
+    }
+
+    void migration() {
+        const QString server = QDir(tmp.path()).filePath(QStringLiteral("srv01"));
+        const QString shareD = QDir(server).filePath(QStringLiteral("d/DOCS/QUENTARO/DOCUMENTOS"));
+        const QString shareDocs = QDir(server).filePath(QStringLiteral("DOCS/QUENTARO/DOCUMENTOS"));
+        QVERIFY(writeFile(QDir(shareD).filePath("velho1.pdf"), "v1"));
+        QVERIFY(writeFile(QDir(shareDocs).filePath("velho2.pdf"), "v2"));
+        QVERIFY(writeFile(QDir(shareDocs).filePath("velho3.pdf"), "v3"));
+        QVERIFY(writeFile(QDir(shareDocs).filePath("velho4.pdf"), "v4"));
+        const QString legacy1 = QStringLiteral("\\\\SRV01\\d\\DOCS\\QUENTARO\\DOCUMENTOS\\velho1.pdf");
+        const QString legacy2 = QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\\\velho2.pdf");
+        const QString legacy3 = QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\velho3.pdf");
+        const QString legacy4 = QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\velho4.pdf");
+        const QString insert = QStringLiteral(
+            "INSERT INTO ARQ_DOCUMENTO (ID, ID_EMPRESA, ID_CODIGO, ID_TIPO, DESCRICAO, CAMINHO) VALUES (?, "
+            "?, ?, ?, "
+            "'LEGADO', ?)");
+        exec(insert, {91001, 1, 50, 4, QStringLiteral("50\\novo.pdf")});  // item 50: nothing legacy
+        exec(insert, {91002, 1, 51, 4, legacy1});
+        exec(insert, {91003, 1, 51, 4, legacy2});
+        exec(insert, {91004, 1, 51, 1, legacy3});  // an entity's row: not a work-plan document
+        exec(insert, {91005, 2, 51, 4, legacy3});  // another company's item
+        exec(insert, {91006, 1, 52, 4, legacy3});  // item 52: its new place is taken
+        exec(insert, {91007, 1, 52, 4, legacy4});
+        QVERIFY(writeFile(QDir(shareDocs).filePath("52/velho3.pdf"), "ocupado"));
+        const QString pathOf = QStringLiteral("SELECT CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?");
+
+        // Without the setting nothing happens.
+        ts.installation().folder().writeIni(QString());
+        Recorder rec;
+        framework::DocumentMigrationResult r =
+            framework::migrateLegacyDocuments(session(), QStringLiteral("51"));
+        QCOMPARE(r.legacy, 0);
+        QCOMPARE(scalar(pathOf, {91002}), legacy1);
+
+        ts.installation().folder().writeIni(
+            QStringLiteral("[VELTRANOSIUM]\nSERVIDOR_ARQUIVOS=SRV01\nPASTA_SERVIDOR_ARQUIVOS=%1\n")
+                .arg(server));
+
+        r = framework::migrateLegacyDocuments(session(), QStringLiteral("50"));
+        QCOMPARE(r.legacy, 0);
+        QCOMPARE(r.moved, 0);
+        QCOMPARE(scalar(pathOf, {91001}), QStringLiteral("50\\novo.pdf"));
+        QVERIFY(rec.requests.isEmpty());
+
+        r = framework::migrateLegacyDocuments(session(), QStringLiteral("51"));
+        QCOMPARE(r.moved, 2);
+        QVERIFY(!r.stopped);
+        QVERIFY(rec.requests.isEmpty());
+        QCOMPARE(scalar(pathOf, {91002}),
+                 QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\51\\velho1.pdf"));
+        QCOMPARE(scalar(pathOf, {91003}),
+                 QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\51\\velho2.pdf"));
+        QCOMPARE(readAll(QDir(shareDocs).filePath("51/velho1.pdf")), QByteArray("v1"));
+        QCOMPARE(readAll(QDir(shareDocs).filePath("51/velho2.pdf")), QByteArray("v2"));
+        QCOMPARE(readAll(QDir(shareD).filePath("velho1.pdf")), QByteArray("v1"));  // the old file stays
+        QCOMPARE(scalar(pathOf, {91004}), legacy3);
+        QCOMPARE(scalar(pathOf, {91005}), legacy3);
+        QVERIFY(testing::activeTransactions(ts.dm()).isEmpty());
+        // A second load finds nothing left to move.
+        r = framework::migrateLegacyDocuments(session(), QStringLiteral("51"));
+        QCOMPARE(r.legacy, 0);
+
+        // The first copy that fails stops the run; both rows keep their paths.
+        r = framework::migrateLegacyDocuments(session(), QStringLiteral("52"));
+        QVERIFY(r.stopped);
+        QCOMPARE(r.moved, 0);
+        const QList<platform::dialogs::Request> boxes = rec.messages();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().caption, QStringLiteral("ATENÇÃO"));
+        QCOMPARE(boxes.first().icon, Icon::Information);
+        QCOMPARE(boxes.first().text,
+                 QStringLiteral("Não foi possível copiar o arquivo: ") + legacy3 +
+                     QStringLiteral(" para o destino ") +
+                     QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\52\\velho3.pdf"));
+        QCOMPARE(scalar(pathOf, {91006}), legacy3);
+        QCOMPARE(scalar(pathOf, {91007}), legacy4);
+        QCOMPARE(readAll(QDir(shareDocs).filePath("52/velho3.pdf")), QByteArray("ocupado"));
+        QVERIFY(!QFile::exists(QDir(shareDocs).filePath("52/velho4.pdf")));
+        ts.installation().folder().writeIni(QString());
+    }
+};
+
+VELTRA_TEST_MAIN(TestDocuments)
+#include "tst_documents.moc"
