@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,6 +54,12 @@ protected:
 
 QString controlName(const QString& key) {
     return key.toLower();
+}
+
+// The folder a file chooser starts in: the one of the file named, if any.
+QString startFolder(const QString& file) {
+    const QString path = QString(file).remove(QLatin1Char('"')).trimmed();
+    return path.isEmpty() ? QString() : QFileInfo(QDir::fromNativeSeparators(path)).path();
 }
 
 QStringList latin1List(std::initializer_list<const char*> names) {
@@ -229,7 +236,7 @@ QWidget* ParametersScreen::withBrowse(QLineEdit* edit, bool folder, const QStrin
         const QString chosen =
             folder ? platform::dialogs::folderName(this, caption, edit->text().trimmed())
                    : platform::dialogs::openFileName(
-                         this, caption, edit->text().remove(QLatin1Char('"')).trimmed(),
+                         this, caption, startFolder(edit->text()),
                          QStringLiteral("Imagens|*.bmp;*.jpg;*.jpeg;*.png;*.gif|Todos os arquivos|*.*"));
         if (!chosen.isEmpty()) edit->setText(QDir::toNativeSeparators(chosen));
     });

@@ -535,12 +535,14 @@ private slots:
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("ger_caminho_arquivo_procurar")),
                           Qt::LeftButton);
         rec.answerPath(QStringLiteral("/srv/img/logo.png"));
+        edit(w, QStringLiteral("LOGO_PAPELPAREDE"))->setText(QStringLiteral("\"/srv/img/velho.png\""));
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("logo_papelparede_procurar")),
                           Qt::LeftButton);
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("dir_logs_procurar")), Qt::LeftButton);
         QCOMPARE(rec.requests.size(), 3);
         QCOMPARE(rec.requests[0].kind, platform::dialogs::Kind::Folder);
         QCOMPARE(rec.requests[1].kind, platform::dialogs::Kind::OpenFile);
+        QCOMPARE(rec.requests[1].directory, QStringLiteral("/srv/img"));
         QCOMPARE(edit(w, QStringLiteral("GER_CAMINHO_ARQUIVO"))->text(), QStringLiteral("/srv/arquivos"));
         QCOMPARE(edit(w, QStringLiteral("LOGO_PAPELPAREDE"))->text(), QStringLiteral("/srv/img/logo.png"));
         // A cancelled chooser leaves the field.
