@@ -18,4 +18,17 @@ std::optional<QString> RevealSecret(const QString& stored) {
     return plain;
 }
 
+std::optional<QString> ProtectSecret(const QString& plain, QString* why) {
+    const QString keyPath = programPath(platform::secrets::keyFileName());
+    QString reason;
+    const std::optional<QByteArray> key = platform::secrets::loadKey(keyPath, &reason);
+    QString out = key ? platform::secrets::protect(plain, *key) : QString();
+    if (out.isEmpty()) {
+        if (reason.isEmpty()) reason = QStringLiteral("biblioteca de criptografia indisponível");
+        if (why) *why = QDir::toNativeSeparators(keyPath) + QStringLiteral(": ") + reason;
+        return std::nullopt;
+    }
+    return out;
+}
+
 }  // namespace core

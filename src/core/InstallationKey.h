@@ -13,4 +13,8 @@ namespace core {
 // the reason (never the key).
 std::optional<QString> RevealSecret(const QString& stored);
 
+// The protected form of a setting, under the key file; nullopt, with the
+// reason in why (never the key), when the key file cannot be read.
+std::optional<QString> ProtectSecret(const QString& plain, QString* why = nullptr);
+
 }  // namespace core

@@ -1,5 +1,6 @@
 #include "framework/FrameworkScreens.h"
 
+#include "framework/ParametersScreen.h"
 #include "framework/ScreenRegistry.h"
 
 namespace framework {
@@ -17,7 +18,10 @@ void registerScreens(framework::ScreenRegistry& registry) {
         {.key = QStringLiteral("TfrmCadastroParametro"),
          .objectName = QStringLiteral("frmCadastroParametro"),
          .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuConfiguracao")}},
+         .commands = {QStringLiteral("mnuConfiguracao")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new framework::ParametersScreen(session, parent);
+         }},
     };
     for (const framework::ScreenEntry& e : screens) registry.add(e);
 }

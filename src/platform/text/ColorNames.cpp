@@ -87,6 +87,14 @@ std::optional<QColor> stringToColor(const QString& text) {
     return fromValue(quint32(v));
 }
 
+QString canonicalColorName(const QString& text) {
+    const QString t = text.trimmed();
+    for (const System& s : kSystem)
+        if (t.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0) return QLatin1String(s.name);
+    const std::optional<QColor> c = stringToColor(t);
+    return c ? colorToString(*c) : QString();
+}
+
 QColor fromValue(quint32 bgr) {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
 }

@@ -13,6 +13,10 @@ namespace platform::text {
 QString colorToString(const QColor& c);
 // A colour from its name (any letter case), "$00BBGGRR", "0x..." or a decimal value.
 std::optional<QColor> stringToColor(const QString& text);
+// A colour text in the form colorToString gives: a named or system colour's
+// name as the toolkit spells it ("CLBTNFACE" gives "clBtnFace"), any other
+// colour as colorToString names it; empty when the text is no colour.
+QString canonicalColorName(const QString& text);
 // A colour from the toolkit's value $00BBGGRR (blue in the high byte).
 QColor fromValue(quint32 bgr);
 // The button-face colour of the workstation ("clBtnFace").
