@@ -211,7 +211,14 @@ void RecordCycleScreen::searchHandOver() {
     button(Button::Excluir)->setEnabled(true);
     button(Button::Voltar)->setEnabled(true);
     // The chosen record loads whatever had the focus and whatever the state was.
-    if (load()) focusMainField();
+    if (load()) {
+        focusMainField();
+        return;
+    }
+    // The chosen code has no row (deleted meanwhile): idle, not a half-entered record.
+    button(Button::Salvar)->setEnabled(false);
+    button(Button::Cancelar)->setEnabled(false);
+    button(Button::Excluir)->setEnabled(false);
 }
 
 void RecordCycleScreen::pick(const QString& code) {

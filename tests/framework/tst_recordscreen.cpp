@@ -7,7 +7,11 @@
 #include <QPointer>
 #include <QSignalSpy>
 
+#include <QGridLayout>
+#include <QTableView>
 #include "ScreenDriver.h"
+
+#include "core/DataAccess.h"
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
 #include "platform/access/AccessControl.h"
@@ -17,6 +21,61 @@ using framework::CatalogueScreen;
 using testing::TestSession;
 
 namespace {
+
+// A record screen in the manner of the record screens: one field, loaded when
+// the code field is left, every column written, staying on the saved record.
+class RecordOfStatus : public framework::RecordCycleScreen {
+public:
+    explicit RecordOfStatus(framework::Session& session)
+        : framework::RecordCycleScreen(session, QStringLiteral("frmRegistroTeste"), QStringLiteral("TESTE")) {
+        auto* grid = new QGridLayout(body());
+        auto* code = new QLineEdit(body());
+        code->setObjectName(QStringLiteral("codigo"));
+        name = new QLineEdit(body());
+        name->setObjectName(QStringLiteral("nome"));
+        grid->addWidget(code, 0, 0);
+        grid->addWidget(name, 1, 0);
+        setCycleFields(code, name, LoadTrigger::CodeLeft);
+        setStayOnSavedRecord(true);
+    }
+    QLineEdit* name = nullptr;
+
+protected:
+    bool readRecord(const QString& code) override {
+        core::OpenQuery(
+            core::Query1,
+            QStringLiteral("SELECT DESCRICAO FROM STATUS_TRABALHO WHERE ID = ? AND ID_EMPRESA = ?"),
+            {code.toInt(), companyCode().toInt()});
+        if (core::AtEnd(core::Query1)) return false;
+        name->setText(core::FieldText(core::Query1, QStringLiteral("DESCRICAO")));
+        return true;
+    }
+    bool recordExists(const QString& code) override {
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT ID FROM STATUS_TRABALHO WHERE ID = ? AND ID_EMPRESA = ?"),
+                        {code.toInt(), companyCode().toInt()});
+        return !core::AtEnd(core::Query1);
+    }
+    QString drawCode() override {
+        return core::NextFreeCode(QStringLiteral("S_STATUS_TRABALHO"), QStringLiteral("STATUS_TRABALHO"));
+    }
+    void insertRecord(const QString& code) override {
+        core::ExecStatement(
+            QStringLiteral(
+                "INSERT INTO STATUS_TRABALHO (ID, DESCRICAO, ID_EMPRESA, USUARIO) VALUES (?, ?, ?, ?)"),
+            {code.toInt(), name->text(), companyCode().toInt(), loginName()});
+    }
+    void updateRecord(const QString& code) override {
+        core::ExecStatement(
+            QStringLiteral("UPDATE STATUS_TRABALHO SET DESCRICAO = ?, USUARIO = ? WHERE ID = ?"),
+            {name->text(), loginName(), code.toInt()});
+    }
+    void deleteRecord(const QString& code) override {
+        core::ExecStatement(QStringLiteral("DELETE FROM STATUS_TRABALHO WHERE ID = ?"), {code.toInt()});
+    }
+    void clearFields() override { name->clear(); }
+};
+
 const QString kStatus = QStringLiteral("TfrmCadStatus");
 const QString kPga = QStringLiteral("TfrmCadResponsavelPGA");
 }  // namespace
@@ -179,6 +238,71 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
         press(Qt::Key_F6);
         QCOMPARE(rec.messageTexts(), QStringList{folderMessage});
+        // Cancel runs the show step again, with its warning.
+        rec.clear();
+        press(Qt::Key_F3);
+        QCOMPARE(rec.messageTexts(), QStringList{folderMessage});
+        QVERIFY(!testing::barButton(screen, "Pesquisar")->isEnabled());
+        QVERIFY(!testing::barButton(screen, "Imprimir")->isEnabled());
+    }
+
+    // A double-click on a row of the list puts its code into the code field and
+    // the cursor into the description, which loads the row.
+    void listDoubleClickLoads() {
+        CatalogueScreen* screen = testing::openCatalogue(s, kStatus);
+        QVERIFY(screen);
+        QTableView* list = screen->list();
+        int row = -1;
+        for (int r = 0; r < screen->listModel()->rowCount(); ++r)
+            if (screen->listModel()->codeAt(r) == QLatin1String("10")) row = r;
+        QVERIFY(row >= 0);
+        const QPoint at = list->visualRect(screen->listModel()->index(row, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(screen->codeField()->text(), QStringLiteral("10"));
+        QVERIFY(screen->descriptionField()->hasFocus());
+        QCOMPARE(screen->descriptionField()->text(), QStringLiteral("EM ANDAMENTO"));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+    }
+
+    // The cycle of the record screens: loading when the code field is left, every
+    // column written, and the screen stays on the saved record.
+    void recordScreenCycle() {
+        RecordOfStatus screen(s.session());
+        screen.show();
+        QApplication::setActiveWindow(&screen);
+        QVERIFY(QTest::qWaitForWindowActive(&screen));
+        QVERIFY(screen.codeField()->hasFocus());
+        QTest::keyClicks(screen.codeField(), "10");
+        QTest::keyClick(screen.codeField(), Qt::Key_Tab);
+        QCOMPARE(screen.name->text(), QStringLiteral("EM ANDAMENTO"));
+        QCOMPARE(screen.state(), framework::RecordCycleScreen::State::Loaded);
+        QVERIFY(!screen.codeField()->isEnabled());
+        // Entering the name again does not reload over the edit.
+        screen.name->setText(QStringLiteral("ANDAMENTO"));
+        QTest::mouseClick(screen.name, Qt::LeftButton);
+        QCOMPARE(screen.name->text(), QStringLiteral("ANDAMENTO"));
+        QTest::keyClick(screen.name, Qt::Key_F2);
+        QCOMPARE(testing::scalar(
+                     QStringLiteral("SELECT DESCRICAO || '/' || USUARIO FROM STATUS_TRABALHO WHERE ID = 10")),
+                 QStringLiteral("ANDAMENTO/") + TestSession::login());
+        QCOMPARE(screen.state(), framework::RecordCycleScreen::State::Loaded);
+        QCOMPARE(screen.codeField()->text(), QStringLiteral("10"));
+        QVERIFY(testing::barButton(&screen, "Excluir")->isEnabled());
+        // A new record keeps its drawn code on the screen.
+        QTest::mouseClick(testing::barButton(&screen, "Cancelar"), Qt::LeftButton);
+        QVERIFY(screen.codeField()->hasFocus());
+        QTest::keyClick(screen.codeField(), Qt::Key_Tab);
+        QCOMPARE(screen.state(), framework::RecordCycleScreen::State::New);
+        QTest::keyClicks(screen.name, "NOVO");
+        QTest::keyClick(screen.name, Qt::Key_F2);
+        const QString code = screen.codeField()->text();
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT DESCRICAO FROM STATUS_TRABALHO WHERE ID = ?"),
+                                 {code.toInt()}),
+                 QStringLiteral("NOVO"));
+        QCOMPARE(screen.state(), framework::RecordCycleScreen::State::Loaded);
+        screen.close();
     }
 
     // The areas screen holds its entity across Cancel and across closing and
