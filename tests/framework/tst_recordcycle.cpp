@@ -379,6 +379,9 @@ private slots:
         QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
         QCOMPARE(rec.messages().size(), 1);
+        // The report traced the server's refusal.
+        QVERIFY(s.installation().folder().traceBytes().contains(
+            QStringLiteral("CK_%1_RECUSA").arg(c.table).toUtf8()));
         QCOMPARE(rec.messages().first().icon, Icon::Error);
         QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)), before);
         QCOMPARE(screen->descriptionField()->text(), QStringLiteral("RECUSADA"));
