@@ -187,6 +187,32 @@ private slots:
         QVERIFY(listed);
     }
 
+    // A new row with the description left blank is stored without one.
+    void blankDescriptionIsStoredAsNull_data() { catalogues(); }
+    void blankDescriptionIsStoredAsNull() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        QStringList shown;
+        connect(screen->codeField(), &QLineEdit::textChanged, screen, [&](const QString& t) { shown << t; });
+        testing::typeCode(screen, QString());
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+        press(Qt::Key_F2);
+        shown.removeAll(QString());
+        QCOMPARE(shown.size(), 1);
+        const int id = shown.first().toInt();
+        QCOMPARE(
+            testing::scalar(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ? AND DESCRICAO IS NULL").arg(c.table),
+                {id}),
+            QStringLiteral("1"));
+        bool listed = false;
+        for (const framework::CatalogueRow& r : screen->listModel()->rows())
+            listed |= r.code == shown.first() && r.description.isEmpty();
+        QVERIFY(listed);
+    }
+
     // A typed code loads its row; the flags read as the catalogues read them.
     void codeLoadsTheRow_data() {
         QTest::addColumn<QString>("key");

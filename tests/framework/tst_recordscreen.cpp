@@ -349,6 +349,20 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(screen->entityList()->heldId(), QStringLiteral("32"));
         QCOMPARE(screen->listModel()->rows().size(), 2);
+        // An area of another entity loads by its code, but saving it files a new area under the held entity.
+        testing::exec(
+            QStringLiteral("INSERT INTO SUB_ITEM_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA, "
+                           "ID_TIPO_TRABALHO) VALUES (42, 'AREA ALFA', 'S', 1, 31)"));
+        testing::typeCode(screen, QStringLiteral("42"));
+        QCOMPARE(screen->descriptionField()->text(), QStringLiteral("AREA ALFA"));
+        press(Qt::Key_F2);
+        QCOMPARE(testing::scalar(
+                     QStringLiteral("SELECT COUNT(*) FROM SUB_ITEM_TRABALHO WHERE DESCRICAO = 'AREA ALFA' "
+                                    "AND ID_TIPO_TRABALHO = 32")),
+                 QStringLiteral("1"));
+        QCOMPARE(
+            testing::scalar(QStringLiteral("SELECT ID_TIPO_TRABALHO FROM SUB_ITEM_TRABALHO WHERE ID = 42")),
+            QStringLiteral("31"));
         QVERIFY(testing::closeCatalogue(s, key));
         workplan::AreaScreen::setHeldEntity(QString());
     }
