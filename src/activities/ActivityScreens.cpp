@@ -1,5 +1,6 @@
 #include "activities/ActivityScreens.h"
 
+#include "framework/CatalogueScreen.h"
 #include "framework/ScreenRegistry.h"
 
 namespace activities {
@@ -15,6 +16,45 @@ const QList<framework::ControlRight> kCatalogueRights = {
 
 }  // namespace
 
+QList<framework::CatalogueSpec> catalogueSpecs() {
+    return {
+        {.key = QStringLiteral("TfrmCadAtividadeTopico"),
+         .objectName = QStringLiteral("frmCadAtividadeTopico"),
+         .commands = {QStringLiteral("mnuAtividadePrincipal")},
+         .title = QStringLiteral("CADASTRO DE ATIVIDADE PRINCIPAL"),
+         .table = QStringLiteral("ATIVIDADE_TOPICO"),
+         .generator = QStringLiteral("GEN_ATIVIDADE_TOPICO_ID"),
+         .listByDescription = false,
+         .searchKind = 103,
+         .notFoundMessage = QStringLiteral("Registro não encontrado!"),
+         .ativoAtOpen = true},
+        {.key = QStringLiteral("TfrmCadAtividadeStatus"),
+         .objectName = QStringLiteral("frmCadAtividadeStatus"),
+         .commands = {QStringLiteral("mnuSituacao")},
+         .title = QStringLiteral("CADASTROS DE SITUAÇÃO"),
+         .table = QStringLiteral("ATIVIDADE_STATUS"),
+         .generator = QStringLiteral("GEN_ATIVIDADE_STATUS_ID"),
+         .listByDescription = false,
+         .searchKind = 104,
+         .notFoundMessage = QStringLiteral("Registro não encontrado!"),
+         .ativoAtOpen = true},
+        {.key = QStringLiteral("TfrmCadResponsavelPGA"),
+         .objectName = QStringLiteral("frmCadResponsavelPGA"),
+         .commands = {QStringLiteral("mnuResponsavelPGA")},
+         .permissionGroup = QStringLiteral("Cadastro de Responsável PGA"),
+         .rights = kCatalogueRights,
+         .caption = QStringLiteral("Cadastro de Responsável"),
+         .title = QStringLiteral("CADASTRO DE REPONSÁVEL - PGA"),
+         .table = QStringLiteral("ATIVIDADE_RESPONSAVEL"),
+         .generator = QStringLiteral("S_ATIV_RESPONSAVEL"),
+         .deleteMarks = true,
+         .searchKind = 107,
+         .documentKind = 11,
+         .swappedDocumentButtons = true,
+         .documentsTabOnLoad = false},
+    };
+}
+
 void registerScreens(framework::ScreenRegistry& registry) {
     // Described screens; a factory joins each as its screen is built.
     const QList<framework::ScreenEntry> screens = {
@@ -22,20 +62,6 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .objectName = QStringLiteral("frmListaAtividades"),
          .kind = ScreenKind::Child,
          .commands = {QStringLiteral("mnuAtividades")}},
-        {.key = QStringLiteral("TfrmCadAtividadeTopico"),
-         .objectName = QStringLiteral("frmCadAtividadeTopico"),
-         .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuAtividadePrincipal")}},
-        {.key = QStringLiteral("TfrmCadResponsavelPGA"),
-         .objectName = QStringLiteral("frmCadResponsavelPGA"),
-         .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuResponsavelPGA")},
-         .permissionGroup = QStringLiteral("Cadastro de Responsável PGA"),
-         .rights = kCatalogueRights},
-        {.key = QStringLiteral("TfrmCadAtividadeStatus"),
-         .objectName = QStringLiteral("frmCadAtividadeStatus"),
-         .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuSituacao")}},
         {.key = QStringLiteral("TfrmRelatorioPGA"),
          .objectName = QStringLiteral("frmRelatorioPGA"),
          .kind = ScreenKind::Modal,
@@ -46,6 +72,8 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .commands = {}},
     };
     for (const framework::ScreenEntry& e : screens) registry.add(e);
+    // The catalogues, described by data.
+    for (const framework::CatalogueSpec& spec : catalogueSpecs()) registry.add(spec.entry());
 }
 
 }  // namespace activities

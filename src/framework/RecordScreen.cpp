@@ -132,7 +132,13 @@ void RecordScreen::showEvent(QShowEvent* e) {
     if (session_.access) {
         const QString group =
             session_.screens ? session_.screens->permissionGroupOf(objectName()) : QString();
+        // Rights only take away: a control the screen keeps hidden (the document
+        // buttons of a screen without documents) stays hidden when granted.
+        QList<QWidget*> hidden;
+        for (QWidget* w : findChildren<QWidget*>())
+            if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()) hidden << w;
         session_.access->applyFormRights(this, group);
+        for (QWidget* w : hidden) w->hide();
     }
     if (QMdiSubWindow* f = frame()) {
         f->setWindowFlags(f->windowFlags() & ~Qt::WindowSystemMenuHint);

@@ -1,6 +1,7 @@
 #include "workplan/WorkPlanScreens.h"
 
 #include "framework/ScreenRegistry.h"
+#include "workplan/WorkPlanCatalogues.h"
 
 namespace workplan {
 
@@ -32,30 +33,6 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .commands = {QStringLiteral("mnuPlanoTrabalho")},
          .permissionGroup = QStringLiteral("Cadastro de Plano de Trabalho"),
          .rights = kRecordRights},
-        {.key = QStringLiteral("TfrmCadSubItemTrabalho"),
-         .objectName = QStringLiteral("frmCadSubItemTrabalho"),
-         .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuAreaDepartamento")},
-         .permissionGroup = QStringLiteral("Cadastro de SubTipo Trabalho"),
-         .rights = kRecordRights},
-        {.key = QStringLiteral("TfrmCadTipoTrabalho"),
-         .objectName = QStringLiteral("frmCadTipoTrabalho"),
-         .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuEntidades")},
-         .permissionGroup = QStringLiteral("Cadastro de Tipo Trabalho"),
-         .rights = kRecordRights},
-        {.key = QStringLiteral("TfrmCadStatus"),
-         .objectName = QStringLiteral("frmCadStatus"),
-         .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuStatusPlano")},
-         .permissionGroup = QStringLiteral("Cadastro de Status"),
-         .rights = kRecordRights},
-        {.key = QStringLiteral("TfrmCadResponsavel"),
-         .objectName = QStringLiteral("frmCadResponsavel"),
-         .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuCadResponsaveis")},
-         .permissionGroup = QStringLiteral("Cadastro de Responsável"),
-         .rights = kRecordRights},
         {.key = QStringLiteral("TfrmPlanoTrabalho"),
          .objectName = QStringLiteral("frmPlanoTrabalho"),
          .kind = ScreenKind::Child,
@@ -76,6 +53,8 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .commands = {QStringLiteral("mnuRelEmpresaEntidade")}},
     };
     for (const framework::ScreenEntry& e : screens) registry.add(e);
+    // The catalogues, described by data.
+    for (const framework::ScreenEntry& e : catalogueEntries()) registry.add(e);
 }
 
 }  // namespace workplan

@@ -50,16 +50,18 @@ private slots:
                  QStringLiteral("1"));
     }
 
-    // Described screens keep their commands disabled, screens with a factory
-    // enable theirs; commands of no screen stay disabled too.
+    // Described screens without a factory keep their commands disabled; commands of no screen too.
+    // The screens that are part of the program have theirs enabled.
     void commandsFollowTheRegistry() {
         shell::MainWindow& w = s.mainWindow();
         for (const framework::ScreenEntry& e : s.screens().entries()) {
+            if (e.key == QLatin1String("TfrmPlanoTrabalho")) QVERIFY2(!e.available(), qPrintable(e.key));
             for (const QString& c : e.commands) {
                 QVERIFY2(w.action(c), qPrintable(c));
                 QVERIFY2(w.action(c)->isEnabled() == e.available(), qPrintable(c));
             }
         }
+        QVERIFY(s.screens().find(QStringLiteral("TfrmCadStatus"))->available());
         for (const char* none : {"mnuAgendaStatus", "mnuSuporte"}) {
             QVERIFY(!s.screens().findByCommand(QLatin1String(none)));
             QVERIFY(!w.action(QLatin1String(none))->isEnabled());

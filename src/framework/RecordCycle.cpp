@@ -1,0 +1,257 @@
+#include "framework/RecordCycle.h"
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <optional>
+
+#include "core/DataAccess.h"
+#include "core/ErrorReport.h"
+#include "core/MainValues.h"
+#include "framework/Search.h"
+#include "framework/Session.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace framework {
+
+namespace {
+
+core::MainValues& values(const Session& s) {
+    return s.values ? *s.values : core::mainValues();
+}
+
+// Focus reasons that are no choice of the user: the window came back, a popup closed.
+bool userFocus(const QEvent* e) {
+    const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+RecordCycleScreen::RecordCycleScreen(Session& session, const QString& objectName, const QString& title,
+                                     QWidget* parent)
+    : RecordScreen(session, objectName, title, parent),
+      notFound_(QStringLiteral("Cadastro não encontrado!")) {
+    connect(button(Button::Salvar), &QPushButton::clicked, this, &RecordCycleScreen::save);
+    connect(button(Button::Cancelar), &QPushButton::clicked, this, &RecordCycleScreen::cancel);
+    connect(button(Button::Excluir), &QPushButton::clicked, this, &RecordCycleScreen::remove);
+}
+
+QString RecordCycleScreen::companyCode() const {
+    return values(session()).cod_empresa;
+}
+
+QString RecordCycleScreen::loginName() const {
+    return values(session()).panel(0);
+}
+
+void RecordCycleScreen::setCycleFields(QLineEdit* code, QWidget* mainField, LoadTrigger trigger) {
+    code_ = code;
+    main_ = mainField;
+    trigger_ = trigger;
+}
+
+QToolButton* RecordCycleScreen::createSearchButton(QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QStringLiteral("pesquisa"));
+    b->setText(QStringLiteral("..."));
+    b->setToolTip(QStringLiteral("Pesquisa de Clientes"));
+    b->setStatusTip(QStringLiteral("Pesquisa de Clientes"));
+    // Enter in the code field moves on to the next field, never into the search.
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::clicked, this, &RecordCycleScreen::searchHandOver);
+    return b;
+}
+
+void RecordCycleScreen::focusQuietly(QWidget* w) {
+    if (!w) return;
+    const bool before = quiet_;
+    quiet_ = true;
+    // Back from a window of its own (the error report), the screen's window takes the keyboard again.
+    if (isVisible() && !w->window()->isActiveWindow()) w->window()->activateWindow();
+    w->setFocus(Qt::OtherFocusReason);
+    quiet_ = before;
+}
+
+bool RecordCycleScreen::load() {
+    if (!code_) return false;
+    const QString code = code_->text().trimmed();
+    loading_ = true;
+    bool existing = false;
+    if (code.isEmpty()) {
+        enterNewRecord();
+        state_ = State::New;
+    } else {
+        std::optional<bool> found;
+        QString failure;
+        try {
+            core::Lookup look;
+            found = readRecord(code);
+        } catch (const platform::db::Error& e) {
+            failure = e.message();
+        }
+        // The look-up has ended: boxes and reports may show now.
+        if (!found) {
+            core::ReportError(this, objectName(), core::LastStatement(), failure);
+            loading_ = false;
+            focusQuietly(code_);
+            return false;
+        }
+        if (!*found) {
+            platform::dialogs::error(notFound_, QString(), this);
+            code_->clear();
+            code_->setEnabled(true);
+            state_ = State::Idle;
+            loading_ = false;
+            focusQuietly(code_);
+            return false;
+        }
+        existing = true;
+        code_->setEnabled(false);
+        button(Button::Excluir)->setEnabled(true);
+        state_ = State::Loaded;
+    }
+    button(Button::Salvar)->setEnabled(true);
+    button(Button::Cancelar)->setEnabled(true);
+    afterLoad(existing);
+    loading_ = false;
+    return true;
+}
+
+void RecordCycleScreen::save() {
+    if (!code_ || !canSave()) return;
+    const QString before = code_->text();
+    QString code = before.trimmed();
+    QString failure;
+    bool failed = false;
+    try {
+        core::WorkTransaction tx;
+        if (!code.isEmpty() && recordExists(code)) {
+            updateRecord(code);
+        } else {
+            code = drawCode();
+            code_->setText(code);
+            insertRecord(code);
+        }
+        tx.commit();
+    } catch (const platform::db::Error& e) {
+        failed = true;
+        failure = e.message();
+    }
+    // The transaction has ended (rolled back on failure) before anything is shown.
+    if (failed) {
+        code_->setText(before);
+        core::ReportError(this, objectName(), core::LastStatement(), failure);
+        focusMainField();
+        return;
+    }
+    if (!staySaved_) {
+        cancel();
+        return;
+    }
+    code_->setEnabled(false);
+    button(Button::Excluir)->setEnabled(true);
+    state_ = State::Loaded;
+}
+
+void RecordCycleScreen::remove() {
+    if (!code_) return;
+    const QString code = code_->text().trimmed();
+    if (code.isEmpty()) return;
+    if (!platform::dialogs::confirm(QStringLiteral("Deseja excluir este registro ?"),
+                                    QStringLiteral("Confirmação"), this))
+        return;
+    QString failure;
+    bool failed = false;
+    try {
+        core::WorkTransaction tx;
+        deleteRecord(code);
+        tx.commit();
+    } catch (const platform::db::Error& e) {
+        failed = true;
+        failure = e.message();
+    }
+    if (failed) {
+        // The report is built and mailed; its window stays closed.
+        core::ReportError(this, objectName(), core::LastStatement(), failure, false);
+        focusMainField();
+        return;
+    }
+    cancel();
+}
+
+void RecordCycleScreen::cancel() {
+    clearFields();
+    if (code_) {
+        code_->clear();
+        code_->setEnabled(true);
+    }
+    state_ = State::Idle;
+    showStep();
+    button(Button::Salvar)->setEnabled(false);
+    button(Button::Cancelar)->setEnabled(false);
+    button(Button::Excluir)->setEnabled(false);
+    afterCancel();
+    focusQuietly(code_);
+}
+
+void RecordCycleScreen::searchHandOver() {
+    if (!code_) return;
+    const QString previous = code_->text();
+    const std::optional<QString> chosen = RunGeneralSearch(session(), searchKind_, previous, this);
+    if (!chosen || chosen->trimmed().isEmpty()) {
+        code_->setText(previous);
+        focusQuietly(code_);
+        return;
+    }
+    code_->setText(chosen->trimmed());
+    button(Button::Salvar)->setEnabled(true);
+    button(Button::Cancelar)->setEnabled(true);
+    button(Button::Excluir)->setEnabled(true);
+    button(Button::Voltar)->setEnabled(true);
+    // The chosen record loads whatever had the focus and whatever the state was.
+    if (load()) {
+        focusMainField();
+        return;
+    }
+    // The chosen code has no row (deleted meanwhile): idle, not a half-entered record.
+    button(Button::Salvar)->setEnabled(false);
+    button(Button::Cancelar)->setEnabled(false);
+    button(Button::Excluir)->setEnabled(false);
+}
+
+void RecordCycleScreen::pick(const QString& code) {
+    if (!code_) return;
+    code_->setText(code);
+    if (trigger_ == LoadTrigger::MainFieldEntered) {
+        if (main_ && main_->hasFocus())
+            load();
+        else if (main_)
+            main_->setFocus(Qt::OtherFocusReason);
+    } else {
+        load();
+        focusMainField();
+    }
+}
+
+void RecordCycleScreen::showEvent(QShowEvent* e) {
+    RecordScreen::showEvent(e);
+    if (firstShown_) return;
+    firstShown_ = true;
+    focusQuietly(code_);
+}
+
+bool RecordCycleScreen::eventFilter(QObject* watched, QEvent* e) {
+    if (!quiet_ && !loading_ && code_) {
+        if (trigger_ == LoadTrigger::MainFieldEntered && watched == main_ && e->type() == QEvent::FocusIn &&
+            userFocus(e))
+            load();
+        else if (trigger_ == LoadTrigger::CodeLeft && watched == code_ && e->type() == QEvent::FocusOut &&
+                 userFocus(e) && code_->isEnabled())
+            load();
+    }
+    return RecordScreen::eventFilter(watched, e);
+}
+
+}  // namespace framework

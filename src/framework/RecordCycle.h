@@ -1,0 +1,117 @@
+#pragma once
+// The record cycle that catalogue and record screens share, on top of the
+// base record screen: idle, choosing a code (typed, picked from a list or
+// handed over by the general search), loading, saving as insert (a free code
+// drawn from the table's generator) or update, deleting after confirmation,
+// and cancelling back to idle.
+//
+// A screen gives the cycle its code field and its main field and fills in
+// the hooks: how a row is read into the fields, whether it exists, how it is
+// inserted, updated and deleted, and what the screen clears. The cycle owns
+// the buttons "Salvar", "Cancelar" and "Excluir", the transactions and the
+// failure handling:
+// - a failed save rolls back, shows the error report window and returns the
+//   focus to the main field; the fields stay as they were;
+// - a failed delete rolls back, builds and mails the error report without
+//   its window, returns the focus to the main field; the row stays.
+// No transaction or look-up stays open while a box or dialog is shown.
+
+#include <QString>
+
+#include "framework/RecordScreen.h"
+
+class QLineEdit;
+class QToolButton;
+
+namespace framework {
+
+class RecordCycleScreen : public RecordScreen {
+    Q_OBJECT
+public:
+    enum class State { Idle, New, Loaded };
+    // When a record loads: catalogues when their main (description) field
+    // gets the focus, record screens when the code field loses it.
+    enum class LoadTrigger { MainFieldEntered, CodeLeft };
+
+    RecordCycleScreen(Session& session, const QString& objectName, const QString& title,
+                      QWidget* parent = nullptr);
+
+    QLineEdit* codeField() const { return code_; }
+    QWidget* mainField() const { return main_; }
+    State state() const { return state_; }
+
+    // The current company and the login name of the user (written into every row).
+    QString companyCode() const;
+    QString loginName() const;
+
+    // The message for a code without a row ("Cadastro não encontrado!" unless set).
+    void setNotFoundMessage(const QString& text) { notFound_ = text; }
+    QString notFoundMessage() const { return notFound_; }
+    // The general search kind of the search button.
+    void setSearchKind(int kind) { searchKind_ = kind; }
+    int searchKind() const { return searchKind_; }
+    // After a successful save: back to idle (catalogues) or stay on the saved record.
+    void setStayOnSavedRecord(bool on) { staySaved_ = on; }
+
+    // The search button beside the code field (hint "Pesquisa de Clientes").
+    QToolButton* createSearchButton(QWidget* parent);
+
+public slots:
+    // Loads the record of the code field, or enters the new-record state when it is
+    // empty. False when the code has no row (the code is then cleared and focused).
+    bool load();
+    void save();
+    void remove();
+    void cancel();
+    // The search hand-over: the chosen code loads, without a choice the previous code returns.
+    void searchHandOver();
+    // A row of the screen's list was picked: its code loads through the load trigger.
+    void pick(const QString& code);
+
+protected:
+    // Wires the code and main fields; call once from the descendant's constructor.
+    void setCycleFields(QLineEdit* code, QWidget* mainField, LoadTrigger trigger);
+
+    // Hooks. readRecord runs inside a look-up; the others that touch rows inside
+    // the change's transaction (a database error thrown there rolls it back).
+    // Reads the row of the code into the fields; false when there is none.
+    virtual bool readRecord(const QString& code) = 0;
+    // The new-record state was entered (e.g. tick "Ativo").
+    virtual void enterNewRecord() {}
+    // Whether the code names a row that the save updates.
+    virtual bool recordExists(const QString& code) = 0;
+    // A free code for an insert (the generator drawn until unused).
+    virtual QString drawCode() = 0;
+    virtual void insertRecord(const QString& code) = 0;
+    virtual void updateRecord(const QString& code) = 0;
+    virtual void deleteRecord(const QString& code) = 0;
+    // Empties the fields and held values of the screen (not the code field).
+    virtual void clearFields() = 0;
+    // Checks before a save, with the screen's own messages; false stops the save.
+    virtual bool canSave() { return true; }
+    // After a load (existing: a stored row was loaded; else a new record).
+    virtual void afterLoad(bool existing) { (void)existing; }
+    // After a cancel, once the show step ran again and the buttons are disabled.
+    virtual void afterCancel() {}
+
+    // Focus to a field without the focus counting as a load trigger.
+    void focusQuietly(QWidget* w);
+    void focusMainField() { focusQuietly(main_); }
+
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QLineEdit* code_ = nullptr;
+    QWidget* main_ = nullptr;
+    LoadTrigger trigger_ = LoadTrigger::MainFieldEntered;
+    State state_ = State::Idle;
+    QString notFound_;
+    int searchKind_ = 0;
+    bool staySaved_ = false;
+    bool quiet_ = false;    // focus moves made by the cycle itself
+    bool loading_ = false;  // a load is running (its boxes move the focus)
+    bool firstShown_ = false;
+};
+
+}  // namespace framework

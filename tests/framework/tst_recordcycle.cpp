@@ -1,0 +1,480 @@
+// The record cycle, once for every catalogue described by data: each case
+// opens the catalogue from the main window's menu and drives it by clicks
+// and keys, then checks the rows, the trace log, the boxes and the mail.
+
+#include <QAbstractItemView>
+#include <QDialog>
+#include <QToolButton>
+
+#include "ScreenDriver.h"
+#include "activities/ActivityScreens.h"
+#include "core/MainValues.h"
+#include "platform/secrets/Secrets.h"
+#include "projects/ProjectScreens.h"
+#include "support/MailServer.h"
+#include "workplan/WorkPlanCatalogues.h"
+
+using framework::CatalogueScreen;
+using framework::CatalogueSpec;
+using platform::dialogs::Icon;
+using testing::TestSession;
+
+namespace {
+
+// Where a row of each catalogue is referred to, for a delete the database refuses.
+QString referringRow(const QString& table) {
+    static const QHash<QString, QString> rows = {
+        {QStringLiteral("TIPO_TRABALHO"),
+         QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_TIPO) VALUES (?, 1, ?)")},
+        {QStringLiteral("SUB_ITEM_TRABALHO"),
+         QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_SUBITEM) VALUES (?, 1, ?)")},
+        {QStringLiteral("STATUS_TRABALHO"),
+         QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_STATUS) VALUES (?, 1, ?)")},
+        {QStringLiteral("RESPONSAVEL"),
+         QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_RESPONSAVEL1) VALUES (?, 1, ?)")},
+        {QStringLiteral("STATUS_PROJETO"),
+         QStringLiteral("INSERT INTO PROJETO (ID, ID_EMPRESA, ID_STATUS) VALUES (?, 1, ?)")},
+        {QStringLiteral("ATIVIDADE_TOPICO"),
+         QStringLiteral("INSERT INTO ATIVIDADE (ID, ID_EMPRESA, ID_TOPICO) VALUES (?, 1, ?)")},
+        {QStringLiteral("ATIVIDADE_STATUS"),
+         QStringLiteral("INSERT INTO ATIVIDADE (ID, ID_EMPRESA, ID_STATUS) VALUES (?, 1, ?)")},
+        {QStringLiteral("ATIVIDADE_RESPONSAVEL"),
+         QStringLiteral("INSERT INTO ATIVIDADE (ID, ID_EMPRESA, ID_RESPONSAVEL1) VALUES (?, 1, ?)")},
+    };
+    return rows.value(table);
+}
+
+constexpr int kEntity = 900;  // the entity the areas of the cases belong to
+
+}  // namespace
+
+class TestRecordCycle : public QObject {
+    Q_OBJECT
+
+    TestSession s;
+    // Boxes nobody expects in a case (e.g. the missing documents folder at show) are answered too.
+    std::unique_ptr<platform::dialogs::Recorder> anyBox;
+    QList<CatalogueSpec> specs;
+    int nextId = 5000;  // codes of the rows the cases write by other means
+
+    CatalogueSpec specOf(const QString& key) const {
+        for (const CatalogueSpec& c : specs)
+            if (c.key == key) return c;
+        return {};
+    }
+
+    // A row written by other means, for this company (the areas' under the held entity).
+    int addRow(const CatalogueSpec& c, const QString& description, const QVariant& active,
+               const QString& user = QStringLiteral("OUTRO"), int company = 1) {
+        const int id = nextId++;
+        if (c.table == QLatin1String("SUB_ITEM_TRABALHO"))
+            testing::exec(
+                QStringLiteral("INSERT INTO SUB_ITEM_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA, USUARIO, "
+                               "ID_TIPO_TRABALHO) VALUES (?, ?, ?, ?, ?, ?)"),
+                {id, description, active, company, user, kEntity});
+        else
+            testing::exec(QStringLiteral("INSERT INTO %1 (ID, DESCRICAO, ATIVO, ID_EMPRESA, USUARIO) "
+                                         "VALUES (?, ?, ?, ?, ?)")
+                              .arg(c.table),
+                          {id, description, active, company, user});
+        return id;
+    }
+    QString column(const CatalogueSpec& c, const QString& col, int id) {
+        return testing::scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(col, c.table), {id});
+    }
+    // The UPDATE statements the screen traced on the table since the mark.
+    QStringList updatesTraced(const CatalogueSpec& c, int mark) {
+        QStringList out;
+        const QStringList lines = s.installation().folder().traceLines();
+        for (int i = mark; i < lines.size(); ++i) {
+            const QString t = testing::traceText(lines[i]);
+            if (t.startsWith(QStringLiteral("UPDATE %1 ").arg(c.table))) out << t;
+        }
+        return out;
+    }
+    CatalogueScreen* open(const QString& key) { return testing::openCatalogue(s, key); }
+    void press(int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); }
+
+    void catalogues() {
+        QTest::addColumn<QString>("key");
+        for (const CatalogueSpec& c : specs) QTest::newRow(qPrintable(c.key)) << c.key;
+    }
+
+private slots:
+    void initTestCase() {
+        s.open(QStringLiteral("cycle"));
+        QVERIFY(s.loggedIn());
+        s.mainWindow().activateWindow();
+        QApplication::setActiveWindow(&s.mainWindow());
+        QVERIFY(QTest::qWaitForWindowActive(&s.mainWindow()));
+        specs = workplan::catalogueSpecs();
+        specs << projects::statusCatalogue();
+        specs << activities::catalogueSpecs();
+        QCOMPARE(specs.size(), 8);
+        testing::exec(
+            QStringLiteral(
+                "INSERT INTO TIPO_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)"),
+            {kEntity, QStringLiteral("ENTIDADE DOS CASOS")});
+        workplan::AreaScreen::setHeldEntity(QString::number(kEntity));
+        // A documents folder, so that no show warns of a missing one.
+        testing::exec(QStringLiteral("INSERT INTO TAB_PARAMETROS (ID, CHAVE, VALOR) VALUES (900, "
+                                     "'GER_CAMINHO_ARQUIVO', ?)"),
+                      {s.installation().folder().path()});
+        // A description the database refuses, for failed saves.
+        for (const CatalogueSpec& c : specs)
+            testing::exec(
+                QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT CK_%1_RECUSA CHECK (DESCRICAO IS DISTINCT FROM "
+                               "'RECUSADA')")
+                    .arg(c.table));
+        // The responsibles are deleted by a mark: an activity that refers to one refuses it.
+        testing::exec(QStringLiteral("CREATE EXCEPTION E_RESPONSAVEL_EM_USO 'Responsavel em uso'"));
+        testing::exec(QStringLiteral(
+            "CREATE TRIGGER TG_RESPONSAVEL_EM_USO FOR ATIVIDADE_RESPONSAVEL BEFORE UPDATE AS BEGIN "
+            "IF (NEW.DELETADO = 'S' AND EXISTS (SELECT 1 FROM ATIVIDADE A WHERE A.ID_RESPONSAVEL1 = NEW.ID)) "
+            "THEN EXCEPTION E_RESPONSAVEL_EM_USO; END"));
+    }
+    void cleanupTestCase() { s.close(); }
+    void init() {
+        anyBox = std::make_unique<platform::dialogs::Recorder>();
+        QApplication::setActiveWindow(&s.mainWindow());
+    }
+    void cleanup() {
+        for (const CatalogueSpec& c : specs) QVERIFY(testing::closeCatalogue(s, c.key));
+        anyBox.reset();
+    }
+
+    // Tab from an empty code enters a new record; F2 inserts it under the next
+    // free code, skipping a generator value already used by a row written
+    // otherwise (of another company), and the code is shown; then back to idle.
+    void newRowTakesTheNextFreeCode_data() { catalogues(); }
+    void newRowTakesTheNextFreeCode() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        testing::exec(QStringLiteral("SET GENERATOR %1 TO 7000").arg(c.generator));
+        const int before = nextId;
+        nextId = 7001;
+        addRow(c, QStringLiteral("DE OUTRA EMPRESA"), QStringLiteral("S"), QStringLiteral("OUTRO"), 2);
+        nextId = before;
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        QStringList shown;
+        connect(screen->codeField(), &QLineEdit::textChanged, screen, [&](const QString& t) { shown << t; });
+        testing::typeCode(screen, QString());
+        QVERIFY(screen->descriptionField()->hasFocus());
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+        QVERIFY(screen->activeBox()->isChecked());
+        QVERIFY(testing::barButton(screen, "Salvar")->isEnabled());
+        QVERIFY(!testing::barButton(screen, "Excluir")->isEnabled());
+        QTest::keyClicks(screen->descriptionField(), "nova linha");
+        QCOMPARE(screen->descriptionField()->text(), QStringLiteral("NOVA LINHA"));
+        platform::dialogs::Recorder rec;
+        press(Qt::Key_F2);
+        QVERIFY2(rec.messages().isEmpty(), qPrintable(rec.messageTexts().join(QLatin1Char('|'))));
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), 7002), QStringLiteral("NOVA LINHA"));
+        QCOMPARE(column(c, QStringLiteral("ATIVO"), 7002), QStringLiteral("S"));
+        QCOMPARE(column(c, QStringLiteral("ID_EMPRESA"), 7002), QStringLiteral("1"));
+        QCOMPARE(column(c, QStringLiteral("USUARIO"), 7002), TestSession::login());
+        QVERIFY(shown.contains(QStringLiteral("7002")));
+        // Back to idle, the list read again.
+        QVERIFY(screen->codeField()->text().isEmpty());
+        QVERIFY(screen->codeField()->isEnabled());
+        QVERIFY(screen->codeField()->hasFocus());
+        QVERIFY(!testing::barButton(screen, "Salvar")->isEnabled());
+        QVERIFY(!testing::barButton(screen, "Cancelar")->isEnabled());
+        bool listed = false;
+        for (const framework::CatalogueRow& r : screen->listModel()->rows())
+            listed |= r.code == QLatin1String("7002") && r.active == QLatin1String("SIM");
+        QVERIFY(listed);
+    }
+
+    // A new row with the description left blank is stored without one.
+    void blankDescriptionIsStoredAsNull_data() { catalogues(); }
+    void blankDescriptionIsStoredAsNull() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        QStringList shown;
+        connect(screen->codeField(), &QLineEdit::textChanged, screen, [&](const QString& t) { shown << t; });
+        testing::typeCode(screen, QString());
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+        press(Qt::Key_F2);
+        shown.removeAll(QString());
+        QCOMPARE(shown.size(), 1);
+        const int id = shown.first().toInt();
+        QCOMPARE(
+            testing::scalar(
+                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ? AND DESCRICAO IS NULL").arg(c.table),
+                {id}),
+            QStringLiteral("1"));
+        bool listed = false;
+        for (const framework::CatalogueRow& r : screen->listModel()->rows())
+            listed |= r.code == shown.first() && r.description.isEmpty();
+        QVERIFY(listed);
+    }
+
+    // A typed code loads its row; the flags read as the catalogues read them.
+    void codeLoadsTheRow_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("ticked");
+        QTest::addColumn<QString>("listed");
+        for (const CatalogueSpec& c : specs) {
+            const QByteArray k = c.key.toLatin1();
+            QTest::addRow("%s S", k.constData())
+                << c.key << QVariant(QStringLiteral("S")) << true << QStringLiteral("SIM");
+            QTest::addRow("%s 1", k.constData())
+                << c.key << QVariant(QStringLiteral("1")) << true << QStringLiteral("SIM");
+            QTest::addRow("%s N", k.constData())
+                << c.key << QVariant(QStringLiteral("N")) << false << QStringLiteral("NÃO");
+            QTest::addRow("%s null", k.constData()) << c.key << QVariant() << false << QStringLiteral("SIM");
+        }
+    }
+    void codeLoadsTheRow() {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(bool, ticked);
+        QFETCH(QString, listed);
+        const CatalogueSpec c = specOf(key);
+        const int id = addRow(c, QStringLiteral("LINHA GRAVADA"), stored);
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        QString inList;
+        for (const framework::CatalogueRow& r : screen->listModel()->rows())
+            if (r.code == QString::number(id)) inList = r.active;
+        QCOMPARE(inList, listed);
+        testing::typeCode(screen, QString::number(id));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        QCOMPARE(screen->descriptionField()->text(), QStringLiteral("LINHA GRAVADA"));
+        QCOMPARE(screen->activeBox()->isChecked(), ticked);
+        QVERIFY(!screen->codeField()->isEnabled());
+        QVERIFY(testing::barButton(screen, "Excluir")->isEnabled());
+        QVERIFY(testing::barButton(screen, "Salvar")->isEnabled());
+        QVERIFY(testing::barButton(screen, "Cancelar")->isEnabled());
+        // Cancel: idle again.
+        QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
+        QVERIFY(screen->codeField()->isEnabled());
+        QVERIFY(screen->codeField()->text().isEmpty());
+        QVERIFY(screen->descriptionField()->text().isEmpty());
+        QVERIFY(!testing::barButton(screen, "Excluir")->isEnabled());
+        QVERIFY(screen->codeField()->hasFocus());
+    }
+
+    // A code without a row (of this company): the screen's message, the code emptied and focused.
+    void unknownCodeIsRefused_data() { catalogues(); }
+    void unknownCodeIsRefused() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        const int foreign =
+            addRow(c, QStringLiteral("DE OUTRA"), QStringLiteral("S"), QStringLiteral("OUTRO"), 2);
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        for (const QString& code : {QStringLiteral("99999"), QString::number(foreign)}) {
+            platform::dialogs::Recorder rec;
+            testing::typeCode(screen, code);
+            QCOMPARE(rec.messageTexts(), QStringList{c.notFoundMessage});
+            QCOMPARE(rec.messages().first().icon, Icon::Error);
+            QVERIFY(screen->codeField()->text().isEmpty());
+            QVERIFY(screen->codeField()->isEnabled());
+            QVERIFY(screen->codeField()->hasFocus());
+            QVERIFY(!testing::barButton(screen, "Salvar")->isEnabled());
+        }
+    }
+
+    // An update writes the user always, and of the fields only what changed.
+    void updateWritesWhatChanged_data() { catalogues(); }
+    void updateWritesWhatChanged() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        const int id = addRow(c, QStringLiteral("SEM MUDAR"), QStringLiteral("S"));
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        const QString by = QStringLiteral(" WHERE ID = ?");
+        // Nothing changed: only the user.
+        int mark = s.installation().folder().traceLines().size();
+        testing::typeCode(screen, QString::number(id));
+        press(Qt::Key_F2);
+        QCOMPARE(column(c, QStringLiteral("USUARIO"), id), TestSession::login());
+        QCOMPARE(updatesTraced(c, mark),
+                 QStringList{QStringLiteral("UPDATE %1 SET USUARIO = ?").arg(c.table) + by});
+        // Only the box: the user and the flag.
+        testing::exec(QStringLiteral("UPDATE %1 SET USUARIO = 'OUTRO' WHERE ID = ?").arg(c.table), {id});
+        mark = s.installation().folder().traceLines().size();
+        testing::typeCode(screen, QString::number(id));
+        QVERIFY(screen->activeBox()->isChecked());
+        QTest::mouseClick(screen->activeBox(), Qt::LeftButton, {},
+                          QPoint(6, screen->activeBox()->height() / 2));
+        QVERIFY(!screen->activeBox()->isChecked());
+        press(Qt::Key_F2);
+        QCOMPARE(updatesTraced(c, mark),
+                 QStringList{QStringLiteral("UPDATE %1 SET USUARIO = ?, ATIVO = ?").arg(c.table) + by});
+        QCOMPARE(column(c, QStringLiteral("ATIVO"), id), QStringLiteral("N"));
+        QCOMPARE(column(c, QStringLiteral("USUARIO"), id), TestSession::login());
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("SEM MUDAR"));
+        // The description: the user and the description.
+        mark = s.installation().folder().traceLines().size();
+        testing::typeCode(screen, QString::number(id));
+        testing::typeDescription(screen, QStringLiteral("MUDOU"));
+        press(Qt::Key_F2);
+        QCOMPARE(updatesTraced(c, mark),
+                 QStringList{QStringLiteral("UPDATE %1 SET USUARIO = ?, DESCRICAO = ?").arg(c.table) + by});
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("MUDOU"));
+    }
+
+    // Delete after "Yes" removes the row (the PGA responsibles' is marked); "No" keeps it.
+    void deleteAsksFirst_data() { catalogues(); }
+    void deleteAsksFirst() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        const int id = addRow(c, QStringLiteral("A EXCLUIR"), QStringLiteral("S"));
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        testing::typeCode(screen, QString::number(id));
+        {
+            platform::dialogs::Recorder rec;
+            rec.answer(platform::dialogs::No);
+            press(Qt::Key_F4);
+            QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Deseja excluir este registro ?")});
+            QCOMPARE(rec.messages().first().icon, Icon::Question);
+            QCOMPARE(rec.messages().first().buttons, platform::dialogs::Yes | platform::dialogs::No);
+            QCOMPARE(column(c, QStringLiteral("ID"), id), QString::number(id));
+            QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        }
+        platform::dialogs::Recorder rec;
+        rec.answer(platform::dialogs::Yes);
+        QTest::mouseClick(testing::barButton(screen, "Excluir"), Qt::LeftButton);
+        if (c.deleteMarks)
+            QCOMPARE(column(c, QStringLiteral("DELETADO"), id), QStringLiteral("S"));
+        else
+            QVERIFY(column(c, QStringLiteral("ID"), id).isEmpty());
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Idle);
+        QVERIFY(screen->codeField()->hasFocus());
+    }
+
+    // A delete the database refuses (the row is referred to): rolled back, the
+    // error report built and mailed without its window, the row kept.
+    void refusedDeleteKeepsTheRow_data() { catalogues(); }
+    void refusedDeleteKeepsTheRow() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        testing::MailServer mail(QStringLiteral("erros@associacao.org.br"), QStringLiteral("caixa-postal"));
+        QVERIFY(mail.ok());
+        s.installation().folder().createKey();
+        const QByteArray secretKey = *platform::secrets::loadKey(s.installation().folder().keyPath());
+        s.installation().folder().writeIni(
+            QStringLiteral("[SUPORTE]\nSMTP_HOST=127.0.0.1\nSMTP_PORT=%1\nEMAIL=erros@associacao.org.br\n"
+                           "SENHA=%2\nDESTINATARIO=suporte@fornecedor.com.br\nAUTENTICACAO_SEM_TLS=S\n")
+                .arg(mail.port())
+                .arg(platform::secrets::protect(QStringLiteral("caixa-postal"), secretKey)));
+        const int id = addRow(c, QStringLiteral("EM USO"), QStringLiteral("S"));
+        testing::exec(referringRow(c.table), {nextId++, id});
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        testing::typeCode(screen, QString::number(id));
+        platform::dialogs::Recorder rec;
+        rec.answer(platform::dialogs::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(rec.messages().size(), 2);  // the question, then the report's box
+        QCOMPARE(rec.messages().last().icon, Icon::Error);
+        QVERIFY(rec.modals.isEmpty());  // the report's window stays closed
+        QCOMPARE(column(c, QStringLiteral("ID"), id), QString::number(id));
+        if (c.deleteMarks) QCOMPARE(column(c, QStringLiteral("DELETADO"), id), QStringLiteral("N"));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        QCOMPARE(screen->codeField()->text(), QString::number(id));
+        QVERIFY(screen->descriptionField()->hasFocus());
+        QVERIFY(mail.waitForMessages(1));
+        const testing::MailPart m = testing::parseMail(mail.messages().first());
+        const testing::MailPart* html = m.find(QStringLiteral("text/html"));
+        QVERIFY(html);
+        QVERIFY(html->text().contains(c.objectName));
+        s.installation().folder().writeIni(QString());
+    }
+
+    // A save the database refuses: rolled back, the report's window shown,
+    // the fields as they were, the focus in the description.
+    void refusedSaveShowsTheReport_data() { catalogues(); }
+    void refusedSaveShowsTheReport() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        const QString before = testing::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table));
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        testing::typeCode(screen, QString());
+        QTest::keyClicks(screen->descriptionField(), "recusada");
+        platform::dialogs::Recorder rec;
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
+        QCOMPARE(rec.messages().size(), 1);
+        // The report traced the server's refusal.
+        QVERIFY(s.installation().folder().traceBytes().contains(
+            QStringLiteral("CK_%1_RECUSA").arg(c.table).toUtf8()));
+        QCOMPARE(rec.messages().first().icon, Icon::Error);
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table)), before);
+        QCOMPARE(screen->descriptionField()->text(), QStringLiteral("RECUSADA"));
+        QVERIFY(screen->codeField()->text().isEmpty());
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+        QVERIFY(testing::barButton(screen, "Salvar")->isEnabled());
+        QTRY_VERIFY(screen->descriptionField()->hasFocus());
+    }
+
+    // The search button without a choice: the code that was there comes back, focused.
+    void searchHandOverCancelRestoresTheCode_data() { catalogues(); }
+    void searchHandOverCancelRestoresTheCode() {
+        QFETCH(QString, key);
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        QTest::mouseClick(screen->codeField(), Qt::LeftButton);
+        QTest::keyClicks(screen->codeField(), "123");
+        platform::dialogs::Recorder rec;
+        auto* search = screen->findChild<QToolButton*>(QStringLiteral("pesquisa"));
+        QVERIFY(search);
+        QTest::mouseClick(search, Qt::LeftButton);
+        QCOMPARE(screen->codeField()->text(), QStringLiteral("123"));
+        QVERIFY(screen->codeField()->hasFocus());
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Idle);
+        QVERIFY(!testing::barButton(screen, "Salvar")->isEnabled());
+    }
+
+    // A code picked in the general search arrives in the code field and loads,
+    // the cursor in the description.
+    void searchHandOverPicksTheCode_data() { catalogues(); }
+    void searchHandOverPicksTheCode() {
+        QFETCH(QString, key);
+        const CatalogueSpec c = specOf(key);
+        const QString wanted = QStringLiteral("PROCURADA %1").arg(nextId);
+        const int id = addRow(c, wanted, QStringLiteral("S"));
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        platform::dialogs::Recorder rec;
+        bool picked = false;
+        rec.onModal = [&](QDialog* d) {
+            if (d->objectName() != QLatin1String("frmPesquisaGeral")) return;
+            auto* text = d->findChild<QLineEdit*>(QStringLiteral("pesquisa"));
+            auto* list = d->findChild<QAbstractItemView*>(QStringLiteral("lista"));
+            if (!text || !list) return;
+            QTest::keyClicks(text, wanted);
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Pesquisar")), Qt::LeftButton);
+            for (int r = 0; r < list->model()->rowCount(); ++r) {
+                const QModelIndex i = list->model()->index(r, 0);
+                if (i.data().toString().trimmed() != QString::number(id)) continue;
+                list->setCurrentIndex(i);
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(i).center());
+                QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Selecionar")), Qt::LeftButton);
+                picked = true;
+                return;
+            }
+        };
+        QTest::mouseClick(screen->findChild<QToolButton*>(QStringLiteral("pesquisa")), Qt::LeftButton);
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmPesquisaGeral")});
+        QVERIFY(picked);
+        QCOMPARE(screen->codeField()->text(), QString::number(id));
+        QCOMPARE(screen->descriptionField()->text(), wanted);
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        QVERIFY(screen->descriptionField()->hasFocus());
+        QCOMPARE(s.session().values->Codigo1, QString());
+        QCOMPARE(s.session().values->tipo_pesquisa, QString());
+    }
+};
+
+VELTRA_TEST_MAIN(TestRecordCycle)
+#include "tst_recordcycle.moc"
