@@ -1,5 +1,6 @@
 #include "framework/FrameworkScreens.h"
 
+#include "framework/CompanyScreen.h"
 #include "framework/ScreenRegistry.h"
 
 namespace framework {
@@ -20,6 +21,9 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .commands = {QStringLiteral("mnuConfiguracao")}},
     };
     for (const framework::ScreenEntry& e : screens) registry.add(e);
+    registry.provide(
+        QStringLiteral("TfrmCadastroEmpresa"),
+        [](Session& session, QWidget* parent) -> QWidget* { return new CompanyScreen(session, parent); });
 }
 
 }  // namespace framework

@@ -50,16 +50,17 @@ private slots:
                  QStringLiteral("1"));
     }
 
-    // Described screens keep their commands disabled; commands of no screen too.
+    // Described screens keep their commands disabled, screens with a factory
+    // enable theirs; commands of no screen stay disabled.
     void commandsFollowTheRegistry() {
         shell::MainWindow& w = s.mainWindow();
         for (const framework::ScreenEntry& e : s.screens().entries()) {
-            QVERIFY2(!e.available(), qPrintable(e.key));
             for (const QString& c : e.commands) {
                 QVERIFY2(w.action(c), qPrintable(c));
-                QVERIFY2(!w.action(c)->isEnabled(), qPrintable(c));
+                QCOMPARE(w.action(c)->isEnabled(), e.available());
             }
         }
+        QVERIFY(s.screens().find(QStringLiteral("TfrmCadastroEmpresa"))->available());
         for (const char* none : {"mnuAgendaStatus", "mnuSuporte"}) {
             QVERIFY(!s.screens().findByCommand(QLatin1String(none)));
             QVERIFY(!w.action(QLatin1String(none))->isEnabled());
