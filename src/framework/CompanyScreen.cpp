@@ -109,7 +109,11 @@ CompanyScreen::CompanyScreen(Session& session, QWidget* parent)
     logo_->setImage(placeholderLogo());
 }
 
-CompanyScreen::~CompanyScreen() = default;
+CompanyScreen::~CompanyScreen() {
+    // Before the fields go: focus moves while they are destroyed would reach a button already gone.
+    disconnect(focusWatch_);
+    delete watcher_;
+}
 
 QLineEdit* CompanyScreen::addEdit(const char* name, int maxLength) {
     auto* e = new QLineEdit(this);
@@ -181,10 +185,14 @@ void CompanyScreen::buildFields() {
     pesquisa_->setText(QStringLiteral("..."));
     pesquisa_->setToolTip(QStringLiteral("Pesquisa de Clientes"));
     pesquisa_->setStatusTip(QStringLiteral("Pesquisa de Clientes"));
-    // Like the panel it is, the button takes no focus: a click leaves it in
-    // the code (and never passes it on to the window's frame).
+    // Like the panel it is, the button takes no focus: a click leaves it
+    // where it is (the button stands for the field that has it, so that the
+    // click never passes the focus on to the window's frame).
     pesquisa_->setFocusPolicy(Qt::ClickFocus);
     pesquisa_->setFocusProxy(codigo_);
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && now != pesquisa_ && isAncestorOf(now)) pesquisa_->setFocusProxy(now);
+    });
 
     // The top panel.
     auto* top = new QWidget(body());

@@ -104,6 +104,7 @@ private:
     PictureFrame* logo_ = nullptr;
     PictureFrame* assinatura_ = nullptr;
     QObject* watcher_ = nullptr;
+    QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace framework

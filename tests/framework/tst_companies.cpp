@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -729,6 +730,68 @@ private slots:
         QCOMPARE(focusName(), QStringLiteral("codigo"));
         QVERIFY(rec.messageTexts().isEmpty());
         edit(c, "codigo")->clear();
+        closeScreen(c);
+    }
+
+    // The "Novo Código" window as the screens show it.
+    void newCodeWindow() {
+        framework::NewCodeDialog d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Novo Código"));
+        QVERIFY(d.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(d.codeLabel()->objectName(), QStringLiteral("codigo"));
+        QCOMPARE(d.codeLabel()->text(), QStringLiteral("000000"));
+        QCOMPARE(d.codeLabel()->font().pixelSize(), 53);
+        QVERIFY(d.codeLabel()->font().bold());
+        QVERIFY(d.codeLabel()->alignment() & Qt::AlignRight);
+        QCOMPARE(d.findChild<QGroupBox*>()->title(), QStringLiteral("   Novo Código   "));
+        Recorder rec;
+        int result = -1;
+        rec.onModal = [&](QDialog* shown) {
+            auto* n = qobject_cast<framework::NewCodeDialog*>(shown);
+            QVERIFY(n);
+            QCOMPARE(n->codeLabel()->text(), QStringLiteral("123"));
+            QTest::mouseClick(n->okButton(), Qt::LeftButton);
+            result = n->result();
+        };
+        framework::NewCodeDialog::showCode(QStringLiteral("123"));
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("VIS0001")});
+        QCOMPARE(result, int(QDialog::Accepted));
+    }
+
+    // The search leaves a loaded company as it is when nothing is chosen.
+    void searchOnALoadedCompany() {
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        type(TestSession::companyCode());
+        tab();
+        QCOMPARE(edit(c, "razao_social")->text(), QStringLiteral("ASSOCIAÇÃO COMERCIAL E EMPRESARIAL"));
+        QTest::mouseClick(c->findChild<QToolButton*>(QStringLiteral("btPesquisa")), Qt::LeftButton);
+        QCOMPARE(edit(c, "codigo")->text(), TestSession::companyCode());
+        QVERIFY(!edit(c, "codigo")->isEnabled());
+        QCOMPARE(edit(c, "razao_social")->text(), QStringLiteral("ASSOCIAÇÃO COMERCIAL E EMPRESARIAL"));
+        QCOMPARE(focusName(), QStringLiteral("razao_social"));
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        closeScreen(c);
+    }
+
+    // A company that cannot be read: the database's message and the screen's own; nothing loaded.
+    void readFailure() {
+        testing::exec(QStringLiteral("ALTER TABLE EMPRESAS ALTER COLUMN SIGLA TO SIGLA_FORA"));
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        type(TestSession::companyCode());
+        tab();
+        testing::exec(QStringLiteral("ALTER TABLE EMPRESAS ALTER COLUMN SIGLA_FORA TO SIGLA"));
+        QCOMPARE(rec.messages().size(), 1);
+        const QString text = rec.messages()[0].text;
+        QVERIFY2(text.endsWith(QStringLiteral("\nErro ao tentar ler a tabela de empresas")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("SIGLA")), qPrintable(text));
+        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
+        QVERIFY(edit(c, "razao_social")->text().isEmpty());
+        QVERIFY(edit(c, "codigo")->isEnabled());
         closeScreen(c);
     }
 
