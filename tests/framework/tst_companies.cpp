@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -563,6 +564,14 @@ private slots:
         QCOMPARE(edit(c, "data_desligamento")->displayText(), core::emptyDateMask());
         QCOMPARE(c->findChild<QTabWidget*>()->currentIndex(), 0);
         rec.clear();
+        // F2 in a field holding an invalid date: refused before anything is stored.
+        const int companies = count(QStringLiteral("1 = 1"));
+        type(QStringLiteral("32132030"));
+        QTest::keyClick(focused(), Qt::Key_F2);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
+        QCOMPARE(count(QStringLiteral("1 = 1")), companies);
+        QCOMPARE(focusName(), QStringLiteral("data_desligamento"));
+        rec.clear();
         type(QStringLiteral("01012030"));
         tab();
         QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
@@ -610,6 +619,21 @@ private slots:
         QVERIFY(!logoFrame->hasImage());
         rec.clear();
 
+        // A .bmp name over something that is no picture is refused the same way.
+        const QString fake = files.filePath(QStringLiteral("falso.bmp"));
+        {
+            QFile f(fake);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("isto nao e uma imagem");
+        }
+        rec.answerPath(logo);
+        QTest::mouseDClick(logoFrame, Qt::LeftButton);
+        QVERIFY(logoFrame->hasImage());
+        rec.answerPath(fake);
+        QTest::mouseDClick(logoFrame, Qt::LeftButton);
+        QCOMPARE(rec.messages().size(), 1);
+        QVERIFY(!logoFrame->hasImage());
+        rec.clear();
         rec.answerPath(logo);
         QTest::mouseDClick(logoFrame, Qt::LeftButton);
         rec.answerPath(sign);
@@ -730,6 +754,59 @@ private slots:
         QCOMPARE(focusName(), QStringLiteral("codigo"));
         QVERIFY(rec.messageTexts().isEmpty());
         edit(c, "codigo")->clear();
+        closeScreen(c);
+    }
+
+    // Going back to the legal name of a loaded company does not read it again
+    // over what was typed; leaving the director's telephone saves, but not when
+    // the user goes to a button, nor while "Salvar" is disabled.
+    void editsOfALoadedCompany() {
+        testing::exec(
+            QStringLiteral("INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, SIGLA, USUARIO) "
+                           "VALUES (700, 'SETECENTOS', 'SETE', 'S7', 'OUTRO')"));
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        type(QStringLiteral("700"));
+        tab();
+        tab();
+        type(QStringLiteral("novo"));
+        tab();
+        QCOMPARE(focusName(), QStringLiteral("nome_fantasia"));
+        QTest::mouseClick(edit(c, "razao_social"), Qt::LeftButton);
+        QCOMPARE(focusName(), QStringLiteral("razao_social"));
+        QCOMPARE(edit(c, "sigla")->text(), QStringLiteral("NOVO"));
+
+        // To "Cancelar" from the telephone: cancelled, not saved.
+        edit(c, "telefone_responsavel")->setFocus();
+        type(QStringLiteral("1234"));
+        testing::clickButton(c, "Cancelar");
+        QCOMPARE(testing::scalar(
+                     QStringLiteral("SELECT SIGLA || '|' || USUARIO FROM EMPRESAS WHERE COD_EMPRESA = 700")),
+                 QStringLiteral("S7|OUTRO"));
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+
+        // A new company whose "Salvar" is not enabled yet: leaving the telephone stores nothing.
+        const int companies = count(QStringLiteral("1 = 1"));
+        QVERIFY(
+            walkTo(QStringLiteral("sigla"), {{QStringLiteral("razao_social"), QStringLiteral("lambda")}}));
+        edit(c, "telefone_responsavel")->setFocus();
+        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        tab();
+        QCOMPARE(count(QStringLiteral("1 = 1")), companies);
+        testing::clickButton(c, "Cancelar");
+
+        // Loaded, the telephone left by Tab saves.
+        type(QStringLiteral("700"));
+        tab();
+        edit(c, "telefone_responsavel")->setFocus();
+        type(QStringLiteral("5678"));
+        tab();
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(testing::scalar(QStringLiteral(
+                     "SELECT TELEFONE_RESPONSAVEL || '|' || USUARIO FROM EMPRESAS WHERE COD_EMPRESA = 700")),
+                 QStringLiteral("5678|SESSAO"));
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
         closeScreen(c);
     }
 
