@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "CompanyDriver.h"
 #include "core/AppInfo.h"
 #include "core/LoginDialog.h"
 #include "core/MainValues.h"
@@ -32,35 +33,7 @@ using framework::PictureFrame;
 using framework::RecordScreen;
 using platform::dialogs::Recorder;
 using testing::TestSession;
-
-namespace {
-
-const QString kValidCnpj = QStringLiteral("11222333000181");
-const QString kValidCpf = QStringLiteral("52998224725");
-
-QWidget* focused() {
-    return QApplication::focusWidget();
-}
-
-QString focusName() {
-    return focused() ? focused()->objectName() : QStringLiteral("(nenhum)");
-}
-
-void tab() {
-    QTest::keyClick(focused(), Qt::Key_Tab);
-}
-
-// Replaces the text of the focused field by typing.
-void type(const QString& text) {
-    QWidget* w = focused();
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w, Qt::Key_Delete);
-    QTest::keyClicks(w, text);
-}
-
-using Values = QList<std::pair<QString, QString>>;
-
-}  // namespace
+using namespace testing::companies;
 
 class TestCompanies : public QObject {
     Q_OBJECT
@@ -95,48 +68,6 @@ class TestCompanies : public QObject {
         testing::clickButton(screen, "Voltar");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!s.mainWindow().childScreen(QStringLiteral("TfrmCadastroEmpresa")));
-    }
-
-    // Tabs from the focused field on, typing a value into each field named in
-    // `values` that it passes, until `stop` has the focus.
-    static bool walkTo(const QString& stop, const Values& values = {}) {
-        QSet<QString> typed;
-        for (int i = 0; i < 60; ++i) {
-            QWidget* w = focused();
-            if (!w) return false;
-            const QString name = w->objectName();
-            for (const auto& [field, value] : values) {
-                if (field == name && !typed.contains(name)) {
-                    typed.insert(name);
-                    type(value);
-                }
-            }
-            if (name == stop) return true;
-            tab();
-        }
-        return false;
-    }
-
-    static Values company(const QString& razao, const QString& sigla = QStringLiteral("alf")) {
-        return {{QStringLiteral("razao_social"), razao},
-                {QStringLiteral("sigla"), sigla},
-                {QStringLiteral("cnpj"), kValidCnpj},
-                {QStringLiteral("cep"), QStringLiteral("90010000")},
-                {QStringLiteral("endereco"), QStringLiteral("rua da praia 10")},
-                {QStringLiteral("cidade"), QStringLiteral("porto alegre")},
-                {QStringLiteral("ddd_fone1"), QStringLiteral("51")},
-                {QStringLiteral("telefone1"), QStringLiteral("3222-1000")},
-                {QStringLiteral("email"), QStringLiteral("Contato@Alfa.COM.br")},
-                {QStringLiteral("nome_responsavel"), QStringLiteral("joao da silva")},
-                {QStringLiteral("cpf_responsavel"), kValidCpf},
-                {QStringLiteral("telefone_responsavel"), QStringLiteral("99999-0000")}};
-    }
-
-    // Fills a new company from the focused field on and leaves the director's telephone, which saves.
-    static bool fillAndLeave(const Values& values) {
-        if (!walkTo(QStringLiteral("telefone_responsavel"), values)) return false;
-        tab();
-        return true;
     }
 
     static QLineEdit* edit(CompanyScreen* c, const char* name) {
