@@ -1,5 +1,6 @@
 #include "framework/FrameworkScreens.h"
 
+#include "framework/CompanyScreen.h"
 #include "framework/ParametersScreen.h"
 #include "framework/ScreenRegistry.h"
 
@@ -14,7 +15,10 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .objectName = QStringLiteral("frmCadastroEmpresa"),
          .kind = ScreenKind::Child,
          .commands = {QStringLiteral("mnuCadEmpresas")},
-         .permissionGroup = QStringLiteral("Cadastro de Empresa")},
+         .permissionGroup = QStringLiteral("Cadastro de Empresa"),
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new framework::CompanyScreen(session, parent);
+         }},
         {.key = QStringLiteral("TfrmCadastroParametro"),
          .objectName = QStringLiteral("frmCadastroParametro"),
          .kind = ScreenKind::Child,

@@ -62,6 +62,8 @@ private slots:
             }
         }
         QVERIFY(s.screens().find(QStringLiteral("TfrmCadStatus"))->available());
+        QVERIFY(s.screens().find(QStringLiteral("TfrmCadastroEmpresa"))->available());
+        QVERIFY(s.screens().find(QStringLiteral("TfrmCadastroParametro"))->available());
         for (const char* none : {"mnuAgendaStatus", "mnuSuporte"}) {
             QVERIFY(!s.screens().findByCommand(QLatin1String(none)));
             QVERIFY(!w.action(QLatin1String(none))->isEnabled());

@@ -1,0 +1,826 @@
+// The company record through the main window's menu: settings, codes drawn or
+// typed, the checks made while moving through the fields, pictures, and the
+// failures of a save, checked in EMPRESAS and EVENTOS_LOG.
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "CompanyDriver.h"
+#include "core/AppInfo.h"
+#include "core/LoginDialog.h"
+#include "core/MainValues.h"
+#include "core/TextUtils.h"
+#include "framework/CompanyFields.h"
+#include "framework/CompanyScreen.h"
+#include "framework/NewCodeDialog.h"
+#include "framework/RecordScreen.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
+#include "support/TestSupport.h"
+
+using framework::CompanyScreen;
+using framework::PictureFrame;
+using framework::RecordScreen;
+using platform::dialogs::Recorder;
+using testing::TestSession;
+using namespace testing::companies;
+
+class TestCompanies : public QObject {
+    Q_OBJECT
+
+    TestSession s;
+    QTemporaryDir files;
+    QString newCode_;  // the company the screen stored under a drawn code
+
+    void setParam(const QString& key, const QString& value) {
+        testing::exec(QStringLiteral("DELETE FROM TAB_PARAMETROS WHERE CHAVE = ?"), {key});
+        if (!value.isNull())
+            testing::exec(QStringLiteral("INSERT INTO TAB_PARAMETROS (ID, CHAVE, DESCRICAO, VALOR) "
+                                         "VALUES (GEN_ID(GEN_TAB_PARAMETROS_ID, 1), ?, ?, ?)"),
+                          {key, key, value});
+    }
+
+    // Opens the screen from the main window's menu (the settings are read then).
+    CompanyScreen* openScreen() {
+        shell::MainWindow& w = s.mainWindow();
+        QAction* a = w.action(QStringLiteral("mnuCadEmpresas"));
+        if (!a || !a->isEnabled()) return nullptr;
+        QApplication::setActiveWindow(&w);
+        a->trigger();
+        auto* screen = qobject_cast<CompanyScreen*>(w.childScreen(QStringLiteral("TfrmCadastroEmpresa")));
+        if (!screen) return nullptr;
+        QCoreApplication::processEvents();
+        screen->findChild<QLineEdit*>(QStringLiteral("codigo"))->setFocus();
+        return screen;
+    }
+
+    void closeScreen(CompanyScreen* screen) {
+        testing::clickButton(screen, "Voltar");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!s.mainWindow().childScreen(QStringLiteral("TfrmCadastroEmpresa")));
+    }
+
+    static QLineEdit* edit(CompanyScreen* c, const char* name) {
+        return c->findChild<QLineEdit*>(QLatin1String(name));
+    }
+
+    static QString generatorValue() {
+        return testing::scalar(QStringLiteral("SELECT GEN_ID(S_EMPRESAS, 0) FROM RDB$DATABASE"));
+    }
+
+    static int count(const QString& where, const QVariantList& params = {}) {
+        return testing::scalar(QStringLiteral("SELECT COUNT(*) FROM EMPRESAS WHERE ") + where, params)
+            .toInt();
+    }
+
+    QString bmpFile(const QString& name, const QColor& color, const QSize& size) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(color);
+        const QString path = files.filePath(name);
+        if (!img.save(path, "BMP")) return QString();
+        return path;
+    }
+
+    // The "Novo Código" window: records its code and presses OK.
+    static void answerNewCode(Recorder& rec, QStringList& codes) {
+        rec.onModal = [&codes](QDialog* d) {
+            if (auto* n = qobject_cast<framework::NewCodeDialog*>(d)) {
+                codes << n->codeLabel()->text();
+                QTest::mouseClick(n->okButton(), Qt::LeftButton);
+            }
+        };
+    }
+
+private slots:
+    void initTestCase() {
+        s.open(QStringLiteral("companies"));
+        QVERIFY(s.loggedIn());
+        QVERIFY(files.isValid());
+        QVERIFY(core::IsValidCnpj(kValidCnpj));
+        QVERIFY(core::IsValidCpf(kValidCpf));
+    }
+    void cleanupTestCase() { s.close(); }
+    // A test that failed half-way leaves no screen behind for the next.
+    void cleanup() {
+        if (QWidget* open = s.mainWindow().childScreen(QStringLiteral("TfrmCadastroEmpresa"))) {
+            open->parentWidget()->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    void init() {
+        setParam(QStringLiteral("GER_EMPRESA"), QString());
+        setParam(QStringLiteral("GER_EMPRESA_FANTASIA"), QString());
+    }
+
+    // The menu opens the screen; what it shows when it opens.
+    void opensFromTheMenu() {
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QCOMPARE(c->objectName(), QStringLiteral("frmCadastroEmpresa"));
+        QCOMPARE(c->titleLabel()->text(), QStringLiteral("Cadastro da Empresa"));
+        QCOMPARE(s.session().values->panel(1), QStringLiteral("frmCadastroEmpresa"));
+        auto* uf = c->findChild<QComboBox*>(QStringLiteral("uf"));
+        QCOMPARE(uf->count(), 27);
+        QCOMPARE(uf->currentText(), QStringLiteral("RS"));
+        QCOMPARE(c->findChild<QTabWidget*>()->currentIndex(), 0);
+        QVERIFY(c->findChild<PictureFrame*>(QStringLiteral("logo_empresa"))->hasImage());
+        QVERIFY(!c->findChild<PictureFrame*>(QStringLiteral("assinatura"))->hasImage());
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        QVERIFY(!c->button(RecordScreen::Button::Excluir)->isEnabled());
+        QVERIFY(c->button(RecordScreen::Button::Voltar)->isEnabled());
+        // The code and the area codes take digits only; the texts their letter case.
+        QTest::keyClicks(focused(), QStringLiteral("1a2,-3"));
+        QCOMPARE(edit(c, "codigo")->text(), QStringLiteral("123"));
+        edit(c, "codigo")->clear();
+        QVERIFY(rec.messages().isEmpty());
+        // The menu brings the open screen to the front instead of a second one.
+        s.mainWindow().action(QStringLiteral("mnuCadEmpresas"))->trigger();
+        QCOMPARE(s.mainWindow().childScreen(QStringLiteral("TfrmCadastroEmpresa")), c);
+        closeScreen(c);
+        QCOMPARE(s.session().values->panel(1), QStringLiteral("PRI0001"));
+    }
+
+    // No settings: the code is drawn, the trade name proposed; every column
+    // as typed (digits of the masks, letter case, apostrophes out, nulls).
+    void newCompanyWithGeneratedCode() {
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(c->generatedCodes());
+        QVERIFY(c->proposesTradeName());
+        const int before = generatorValue().toInt();
+        // Through the code and the legal name to the trade name, which is proposed.
+        QVERIFY(walkTo(QStringLiteral("sigla"),
+                       {{QStringLiteral("razao_social"), QStringLiteral("d'avila comercio")}}));
+        QCOMPARE(edit(c, "razao_social")->text(), QStringLiteral("D'AVILA COMERCIO"));
+        type(QStringLiteral("dav"));
+        tab();
+        QCOMPARE(focusName(), QStringLiteral("cnpj"));
+        QCOMPARE(edit(c, "nome_fantasia")->text(), QStringLiteral("D'AVILA COMERCIO"));
+        Values v = company(QString());
+        v.removeFirst();
+        v.removeFirst();
+        QVERIFY(walkTo(QStringLiteral("data_cadastro"), v));
+        const QString today = core::now().date().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(edit(c, "data_cadastro")->text(), today);
+        tab();
+        tab();  // a blank cancellation date passes on to the second tab
+        QCOMPARE(c->findChild<QTabWidget*>()->currentIndex(), 1);
+        QCOMPARE(focusName(), QStringLiteral("nome_responsavel"));
+        QVERIFY(c->button(RecordScreen::Button::Salvar)->isEnabled());
+        QVERIFY(fillAndLeave(v));
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(codes.size(), 1);
+        const QString code = codes[0];
+        QCOMPARE(code, QString::number(before + 1));
+        newCode_ = code;
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("VIS0001")});
+
+        const QString row = QStringLiteral(
+            "SELECT RAZAO_SOCIAL || '|' || NOME_FANTASIA || '|' || SIGLA || '|' || CNPJ || '|' || CEP || '|' "
+            "|| "
+            "ENDERECO || '|' || CIDADE || '|' || UF || '|' || DDD_FONE1 || '|' || TELEFONE1 || '|' || EMAIL "
+            "|| "
+            "'|' || NOME_RESPONSAVEL || '|' || CPF_RESPONSAVEL || '|' || TELEFONE_RESPONSAVEL || '|' || "
+            "USUARIO "
+            "FROM EMPRESAS WHERE COD_EMPRESA = ?");
+        QCOMPARE(testing::scalar(row, {code.toInt()}),
+                 QStringLiteral("DAVILA COMERCIO|DAVILA COMERCIO|DAV|11222333000181|90010000|RUA DA PRAIA 10|"
+                                "PORTO ALEGRE|RS|51|3222-1000|contato@alfa.com.br|JOAO DA SILVA|52998224725|"
+                                "99999-0000|SESSAO"));
+        QCOMPARE(count(QStringLiteral(
+                           "COD_EMPRESA = ? AND DATA_CADASTRO = CURRENT_DATE AND "
+                           "DATA_DESLIGAMENTO IS NULL AND BAIRRO IS NULL AND INSCR_ESTADUAL IS NULL AND "
+                           "DDD_FONE2 IS NULL AND EMAIL_RESPONSAVEL IS NULL AND "
+                           "DATA_ALTERACAO IS NOT NULL AND ASSINATURA IS NULL"),
+                       {code.toInt()}),
+                 1);
+        // The placeholder logo was stored as a bitmap.
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT SUBSTRING(LOGO_EMPRESA FROM 1 FOR 2) FROM EMPRESAS "
+                                                "WHERE COD_EMPRESA = ?"),
+                                 {code.toInt()}),
+                 QStringLiteral("BM"));
+        // The screen is clear again.
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        QVERIFY(edit(c, "codigo")->isEnabled());
+        QVERIFY(edit(c, "codigo")->text().isEmpty());
+        QVERIFY(edit(c, "razao_social")->text().isEmpty());
+        QVERIFY(!c->findChild<PictureFrame*>(QStringLiteral("logo_empresa"))->hasImage());
+        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        closeScreen(c);
+
+        // The login lists it by trade name.
+        core::LoginDialog login(s.access());
+        login.FormShow();
+        QVERIFY(login.empresa->findText(QStringLiteral("DAVILA COMERCIO")) >= 0);
+    }
+
+    // A value of the generator already used by a row is passed over.
+    void usedGeneratorValueIsSkipped() {
+        const int next = generatorValue().toInt() + 1;
+        testing::exec(QStringLiteral("INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL) VALUES (?, 'A MAO')"),
+                      {next});
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(fillAndLeave(company(QStringLiteral("gama"))));
+        QCOMPARE(codes, QStringList{QString::number(next + 1)});
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = ? AND RAZAO_SOCIAL = 'GAMA'"), {next + 1}), 1);
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = ? AND RAZAO_SOCIAL = 'A MAO'"), {next}), 1);
+        closeScreen(c);
+    }
+
+    // With drawn codes, a typed code of a company loads it; saving updates it;
+    // an unknown code is refused at loading.
+    void typedExistingCodeLoadsAndUpdates() {
+        testing::exec(QStringLiteral(
+            "INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, CPF_RESPONSAVEL, CEP, UF, "
+            "DATA_CADASTRO, DATA_DESLIGAMENTO, USUARIO) VALUES (500, 'EMPRESA QUINHENTOS', 'QUINHENTOS', "
+            "'11222333000181', '52998224725', '90010000', NULL, '2020-03-15', NULL, 'OUTRO')"));
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        type(QStringLiteral("499"));
+        tab();
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("Nenhum registro encontrado para este Código Empresa !!!")});
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        QVERIFY(edit(c, "codigo")->text().isEmpty());
+        rec.clear();
+
+        type(QStringLiteral("500"));
+        tab();
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(focusName(), QStringLiteral("razao_social"));
+        QCOMPARE(edit(c, "razao_social")->text(), QStringLiteral("EMPRESA QUINHENTOS"));
+        QCOMPARE(edit(c, "cnpj")->text(), QStringLiteral("11.222.333/0001-81"));
+        QCOMPARE(edit(c, "cpf_responsavel")->text(), QStringLiteral("529.982.247-25"));
+        QCOMPARE(edit(c, "cep")->text(), QStringLiteral("90010-000"));
+        QCOMPARE(edit(c, "data_cadastro")->text(), QStringLiteral("15/03/2020"));
+        QCOMPARE(c->findChild<QComboBox*>(QStringLiteral("uf"))->currentText(), QStringLiteral("RS"));
+        QVERIFY(!edit(c, "codigo")->isEnabled());
+        QVERIFY(c->button(RecordScreen::Button::Salvar)->isEnabled());
+        QVERIFY(c->button(RecordScreen::Button::Cancelar)->isEnabled());
+        QVERIFY(!c->button(RecordScreen::Button::Excluir)->isEnabled());
+        // F4 does nothing: companies are not deleted.
+        QTest::keyClick(focused(), Qt::Key_F4);
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = 500")), 1);
+
+        tab();
+        type(QStringLiteral("q5"));
+        QTest::keyClick(focused(), Qt::Key_F2);
+        QVERIFY(codes.isEmpty());
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(testing::scalar(
+                     QStringLiteral("SELECT SIGLA || '|' || RAZAO_SOCIAL || '|' || CNPJ || '|' || UF || "
+                                    "'|' || USUARIO || '|' || DATA_CADASTRO FROM EMPRESAS "
+                                    "WHERE COD_EMPRESA = 500")),
+                 QStringLiteral("Q5|EMPRESA QUINHENTOS|11222333000181|RS|SESSAO|2020-03-15"));
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = 500 AND DATA_ALTERACAO IS NOT NULL")), 1);
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        closeScreen(c);
+    }
+
+    // With drawn codes, a code no company has at the time of saving (the
+    // company went while the screen showed it) is dropped with the two-line
+    // warning, and the company is stored under a drawn code.
+    void vanishedCodeGetsADrawnOne() {
+        testing::exec(
+            QStringLiteral("INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA) VALUES (600, "
+                           "'SEISCENTOS', 'SEIS')"));
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        type(QStringLiteral("600"));
+        tab();
+        QCOMPARE(edit(c, "razao_social")->text(), QStringLiteral("SEISCENTOS"));
+        testing::exec(QStringLiteral("DELETE FROM EMPRESAS WHERE COD_EMPRESA = 600"));
+        const int next = generatorValue().toInt() + 1;
+        testing::clickButton(c, "Salvar");
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("O sistema está configurado para Gerar o Código da Empresa !\n\n"
+                                            "              O código informado será desprezado !")});
+        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Warning);
+        QCOMPARE(codes, QStringList{QString::number(next)});
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = ? AND RAZAO_SOCIAL = 'SEISCENTOS'"), {next}), 1);
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = 600")), 0);
+        closeScreen(c);
+    }
+
+    // GER_EMPRESA "N": a save without a code is refused; a typed new code is the company's.
+    void typedCodes() {
+        setParam(QStringLiteral("GER_EMPRESA"), QStringLiteral("N"));
+        setParam(QStringLiteral("GER_EMPRESA_FANTASIA"), QStringLiteral("N"));
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(!c->generatedCodes());
+        QVERIFY(!c->proposesTradeName());
+        const QString gen = generatorValue();
+        const int companies = count(QStringLiteral("1 = 1"));
+        Values v = company(QStringLiteral("delta"));
+        QVERIFY(walkTo(QStringLiteral("nome_fantasia"), v));
+        v.append({QStringLiteral("nome_fantasia"), QStringLiteral("delta fantasia")});
+        // Not proposed: the trade name stays empty and is required.
+        QVERIFY(edit(c, "nome_fantasia")->text().isEmpty());
+        QVERIFY(fillAndLeave(v));
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Você deve informar o Código da Empresa !")});
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        QCOMPARE(count(QStringLiteral("1 = 1")), companies);
+        QVERIFY(codes.isEmpty());
+        rec.clear();
+
+        // A code no company has is a new company under that code.
+        type(QStringLiteral("4321"));
+        tab();
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(edit(c, "codigo")->text(), QStringLiteral("4321"));
+        QVERIFY(fillAndLeave(v));
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(codes, QStringList{QStringLiteral("4321")});
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = 4321 AND RAZAO_SOCIAL = 'DELTA' AND "
+                                      "NOME_FANTASIA = 'DELTA FANTASIA'")),
+                 1);
+        QCOMPARE(generatorValue(), gen);
+        closeScreen(c);
+    }
+
+    void cnpjChecks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("vazio") << QString() << QStringLiteral("Digitação do CNPJ obrigatória");
+        QTest::newRow("13 dígitos") << QStringLiteral("1122233300018")
+                                    << QStringLiteral("Digite 14 dígitos para CNPJ");
+        QTest::newRow("dígito errado")
+            << QStringLiteral("11222333000182") << QStringLiteral("C N P J   Inválido !");
+        QTest::newRow("primeiro dígito errado")
+            << QStringLiteral("11222333000171") << QStringLiteral("C N P J   Inválido !");
+        QTest::newRow("válido") << kValidCnpj << QString();
+    }
+    // Entering "Inscrição Estadual" checks the CNPJ; a refusal goes back to it.
+    void cnpjChecks() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(
+            walkTo(QStringLiteral("cnpj"), {{QStringLiteral("razao_social"), QStringLiteral("epsilon")}}));
+        if (!typed.isEmpty()) type(typed);
+        tab();
+        if (refusal.isEmpty()) {
+            QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+            QCOMPARE(focusName(), QStringLiteral("inscr_estadual"));
+        } else {
+            QCOMPARE(rec.messageTexts(), QStringList{refusal});
+            QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
+            QCOMPARE(focusName(), QStringLiteral("cnpj"));
+        }
+        closeScreen(c);
+    }
+
+    void cpfChecks_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("vazio") << QString() << QStringLiteral("Digite 11 dígitos para CPF !!!");
+        QTest::newRow("10 dígitos") << QStringLiteral("5299822472")
+                                    << QStringLiteral("Digite 11 dígitos para CPF !!!");
+        QTest::newRow("dígito errado")
+            << QStringLiteral("52998224726") << QStringLiteral("C P F   Inválido !");
+        QTest::newRow("válido") << kValidCpf << QString();
+    }
+    // Entering the director's e-mail checks the CPF; a refusal goes back to it.
+    void cpfChecks() {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(walkTo(QStringLiteral("cpf_responsavel"),
+                       {{QStringLiteral("razao_social"), QStringLiteral("zeta")},
+                        {QStringLiteral("cnpj"), kValidCnpj}}));
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        if (!typed.isEmpty()) type(typed);
+        tab();
+        if (refusal.isEmpty()) {
+            QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+            QCOMPARE(focusName(), QStringLiteral("email_responsavel"));
+        } else {
+            QCOMPARE(rec.messageTexts(), QStringList{refusal});
+            QCOMPARE(focusName(), QStringLiteral("cpf_responsavel"));
+        }
+        closeScreen(c);
+    }
+
+    // The order of the field checks: legal name, trade name.
+    void namesAreRequired() {
+        setParam(QStringLiteral("GER_EMPRESA_FANTASIA"), QStringLiteral("N"));
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        tab();  // code -> legal name
+        tab();  // -> sigla
+        tab();  // -> trade name, legal name empty
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("Razão Social não pode ficar em branco !!!")});
+        QCOMPARE(focusName(), QStringLiteral("razao_social"));
+        QVERIFY(c->button(RecordScreen::Button::Cancelar)->isEnabled());
+        rec.clear();
+        type(QStringLiteral("eta"));
+        tab();
+        tab();  // trade name, not proposed
+        QCOMPARE(focusName(), QStringLiteral("nome_fantasia"));
+        tab();  // C N P J with an empty trade name
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("Nome Fantasia não pode ficar em branco !!!")});
+        QCOMPARE(focusName(), QStringLiteral("nome_fantasia"));
+        // Cancel clears the screen.
+        testing::clickButton(c, "Cancelar");
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        QVERIFY(edit(c, "razao_social")->text().isEmpty());
+        QVERIFY(!c->button(RecordScreen::Button::Cancelar)->isEnabled());
+        closeScreen(c);
+    }
+
+    // Dates: today's date proposed, an invalid one refused and cleared, a blank cancellation date passes.
+    void dates() {
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(
+            walkTo(QStringLiteral("data_cadastro"), {{QStringLiteral("razao_social"), QStringLiteral("teta")},
+                                                     {QStringLiteral("cnpj"), kValidCnpj}}));
+        const QString today = core::now().date().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(edit(c, "data_cadastro")->text(), today);
+        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        type(QStringLiteral("31022024"));
+        tab();
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
+        QCOMPARE(focusName(), QStringLiteral("data_cadastro"));
+        // Back in the blank field, today's date is proposed again.
+        QCOMPARE(edit(c, "data_cadastro")->text(), today);
+        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        rec.clear();
+        type(QStringLiteral("29022024"));
+        tab();
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QVERIFY(c->button(RecordScreen::Button::Salvar)->isEnabled());
+        QCOMPARE(focusName(), QStringLiteral("data_desligamento"));
+        type(QStringLiteral("99999999"));
+        tab();
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
+        QCOMPARE(focusName(), QStringLiteral("data_desligamento"));
+        QCOMPARE(edit(c, "data_desligamento")->displayText(), core::emptyDateMask());
+        QCOMPARE(c->findChild<QTabWidget*>()->currentIndex(), 0);
+        rec.clear();
+        // F2 in a field holding an invalid date: refused before anything is stored.
+        const int companies = count(QStringLiteral("1 = 1"));
+        type(QStringLiteral("32132030"));
+        QTest::keyClick(focused(), Qt::Key_F2);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
+        QCOMPARE(count(QStringLiteral("1 = 1")), companies);
+        QCOMPARE(focusName(), QStringLiteral("data_desligamento"));
+        rec.clear();
+        type(QStringLiteral("01012030"));
+        tab();
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(c->findChild<QTabWidget*>()->currentIndex(), 1);
+        QCOMPARE(focusName(), QStringLiteral("nome_responsavel"));
+        closeScreen(c);
+    }
+
+    // A .BMP picture is taken, stored as bitmap data and shown again when the
+    // company is loaded; another format is refused and empties the frame.
+    void pictures() {
+        const QString logo = bmpFile(QStringLiteral("logo.BMP"), Qt::red, QSize(30, 20));
+        const QString sign = bmpFile(QStringLiteral("assinatura.bmp"), Qt::blue, QSize(40, 10));
+        QVERIFY(!logo.isEmpty() && !sign.isEmpty());
+        const QString jpg = files.filePath(QStringLiteral("foto.jpg"));
+        {
+            QImage img(10, 10, QImage::Format_RGB32);
+            img.fill(Qt::green);
+            QVERIFY(img.save(jpg, "JPG"));
+        }
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        auto* logoFrame = c->findChild<PictureFrame*>(QStringLiteral("logo_empresa"));
+        auto* signFrame = c->findChild<PictureFrame*>(QStringLiteral("assinatura"));
+        auto* tabs = c->findChild<QTabWidget*>();
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        QCOMPARE(tabs->currentIndex(), 1);
+
+        // Cancelling the chooser changes nothing.
+        QTest::mouseDClick(logoFrame, Qt::LeftButton);
+        QCOMPARE(rec.requests.size(), 1);
+        QCOMPARE(rec.requests[0].kind, platform::dialogs::Kind::OpenFile);
+        QCOMPARE(rec.requests[0].filter, QStringLiteral("Arquivos de Imagens BMP|*.bmp"));
+        QVERIFY(logoFrame->hasImage());
+        QCOMPARE(logoFrame->image().size(), framework::placeholderLogo().size());
+
+        rec.answerPath(jpg);
+        QTest::mouseDClick(logoFrame, Qt::LeftButton);
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("                Arquivo Inválido !!!\n\n"
+                                            "Por favor informe o arquivo com extensão .BMP")});
+        QVERIFY(!logoFrame->hasImage());
+        rec.clear();
+
+        // A .bmp name over something that is no picture is refused the same way.
+        const QString fake = files.filePath(QStringLiteral("falso.bmp"));
+        {
+            QFile f(fake);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("isto nao e uma imagem");
+        }
+        rec.answerPath(logo);
+        QTest::mouseDClick(logoFrame, Qt::LeftButton);
+        QVERIFY(logoFrame->hasImage());
+        rec.answerPath(fake);
+        QTest::mouseDClick(logoFrame, Qt::LeftButton);
+        QCOMPARE(rec.messages().size(), 1);
+        QVERIFY(!logoFrame->hasImage());
+        rec.clear();
+        rec.answerPath(logo);
+        QTest::mouseDClick(logoFrame, Qt::LeftButton);
+        rec.answerPath(sign);
+        QTest::mouseDClick(signFrame, Qt::LeftButton);
+        QVERIFY(rec.messageTexts().isEmpty());
+        QCOMPARE(logoFrame->image().size(), QSize(30, 20));
+        QCOMPARE(signFrame->image().size(), QSize(40, 10));
+
+        edit(c, "codigo")->setFocus();
+        QVERIFY(fillAndLeave(company(QStringLiteral("iota"))));
+        QCOMPARE(codes.size(), 1);
+        const int code = codes[0].toInt();
+        QCOMPARE(testing::scalar(
+                     QStringLiteral("SELECT SUBSTRING(LOGO_EMPRESA FROM 1 FOR 2) || "
+                                    "SUBSTRING(ASSINATURA FROM 1 FOR 2) FROM EMPRESAS WHERE COD_EMPRESA = ?"),
+                     {code}),
+                 QStringLiteral("BMBM"));
+        QVERIFY(!logoFrame->hasImage());
+
+        // Loaded again, the pictures come back.
+        type(QString::number(code));
+        tab();
+        QCOMPARE(logoFrame->image().size(), QSize(30, 20));
+        QCOMPARE(QColor(logoFrame->image().pixel(5, 5)), QColor(Qt::red));
+        QCOMPARE(signFrame->image().size(), QSize(40, 10));
+        QCOMPARE(QColor(signFrame->image().pixel(5, 5)), QColor(Qt::blue));
+
+        // A refused file empties the frame, which stores a null.
+        rec.answerPath(files.filePath(QStringLiteral("outra.png")));
+        QTest::mouseDClick(signFrame, Qt::LeftButton);
+        QVERIFY(!signFrame->hasImage());
+        testing::clickButton(c, "Salvar");
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = ? AND ASSINATURA IS NULL AND LOGO_EMPRESA IS NOT NULL"),
+                       {code}),
+                 1);
+        closeScreen(c);
+    }
+
+    // A failed insert: rolled back, an event row, the error report; what was typed stays.
+    void failedSaveIsReported() {
+        testing::exec(QStringLiteral("CREATE EXCEPTION E_TESTE_EMPRESA 'empresa recusada pelo teste'"));
+        testing::exec(
+            QStringLiteral("CREATE TRIGGER T_TESTE_EMPRESA FOR EMPRESAS BEFORE INSERT OR UPDATE AS BEGIN "
+                           "IF (NEW.RAZAO_SOCIAL = 'RECUSADA') THEN EXCEPTION E_TESTE_EMPRESA; END"));
+        const int before = count(QStringLiteral("1 = 1"));
+        const int events = testing::scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTOS_LOG")).toInt();
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(fillAndLeave(company(QStringLiteral("recusada"))));
+        QVERIFY(codes.isEmpty());
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
+        QCOMPARE(rec.messages().size(), 1);
+        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
+        QCOMPARE(count(QStringLiteral("1 = 1")), before);
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTOS_LOG")).toInt(), events + 1);
+        const QString content =
+            testing::scalar(QStringLiteral("SELECT CONTEUDO FROM EVENTOS_LOG WHERE TELA = 'Cadastro "
+                                           "Empresas' AND OPERACAO = 'ERRO AO SALVAR'"));
+        QVERIFY2(content.contains(QStringLiteral("empresa recusada pelo teste")), qPrintable(content));
+        QVERIFY2(content.contains(QStringLiteral(" -  INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL")),
+                 qPrintable(content));
+        // The screen keeps what was typed; first tab, trade name focused.
+        QCOMPARE(c->findChild<QTabWidget*>()->currentIndex(), 0);
+        QCOMPARE(focusName(), QStringLiteral("nome_fantasia"));
+        QCOMPARE(edit(c, "razao_social")->text(), QStringLiteral("RECUSADA"));
+        QCOMPARE(edit(c, "cpf_responsavel")->text(), QStringLiteral("529.982.247-25"));
+        QVERIFY(edit(c, "codigo")->text().isEmpty());
+        QVERIFY(edit(c, "codigo")->isEnabled());
+        closeScreen(c);
+        testing::exec(QStringLiteral("DROP TRIGGER T_TESTE_EMPRESA"));
+    }
+
+    // A picture that cannot be stored: the box, and the company row stays.
+    void failedPictureKeepsTheCompany() {
+        testing::exec(QStringLiteral(
+            "CREATE TRIGGER T_TESTE_LOGO FOR EMPRESAS BEFORE UPDATE AS BEGIN "
+            "IF (NEW.SIGLA = 'FOTO' AND NEW.LOGO_EMPRESA IS NOT NULL) THEN EXCEPTION E_TESTE_EMPRESA; END"));
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(c->findChild<PictureFrame*>(QStringLiteral("logo_empresa"))->hasImage());
+        QVERIFY(fillAndLeave(company(QStringLiteral("kapa"), QStringLiteral("foto"))));
+        QCOMPARE(codes.size(), 1);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro não pode ser processado.")});
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = ? AND RAZAO_SOCIAL = 'KAPA' AND LOGO_EMPRESA IS NULL"),
+                       {codes[0].toInt()}),
+                 1);
+        QCOMPARE(c->findChild<QTabWidget*>()->currentIndex(), 0);
+        QCOMPARE(focusName(), QStringLiteral("nome_fantasia"));
+        // The screen holds the stored company: saving again updates it.
+        QCOMPARE(edit(c, "codigo")->text(), codes[0]);
+        QVERIFY(!edit(c, "codigo")->isEnabled());
+        testing::exec(QStringLiteral("DROP TRIGGER T_TESTE_LOGO"));
+        rec.clear();
+        testing::clickButton(c, "Salvar");
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(codes.size(), 1);
+        QCOMPARE(count(QStringLiteral("COD_EMPRESA = ? AND LOGO_EMPRESA IS NOT NULL"), {codes[0].toInt()}),
+                 1);
+        closeScreen(c);
+    }
+
+    // Without a choice in the company search, the code stays as it was.
+    void searchWithoutChoiceKeepsTheCode() {
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        type(QStringLiteral("77"));
+        QCOMPARE(edit(c, "codigo")->text(), QStringLiteral("77"));
+        QTest::mouseClick(c->findChild<QToolButton*>(QStringLiteral("btPesquisa")), Qt::LeftButton);
+        QCOMPARE(edit(c, "codigo")->text(), QStringLiteral("77"));
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        QVERIFY(rec.messageTexts().isEmpty());
+        edit(c, "codigo")->clear();
+        closeScreen(c);
+    }
+
+    // Going back to the legal name of a loaded company does not read it again
+    // over what was typed; leaving the director's telephone saves, but not when
+    // the user goes to a button, nor while "Salvar" is disabled.
+    void editsOfALoadedCompany() {
+        testing::exec(
+            QStringLiteral("INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, SIGLA, USUARIO) "
+                           "VALUES (700, 'SETECENTOS', 'SETE', 'S7', 'OUTRO')"));
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        type(QStringLiteral("700"));
+        tab();
+        tab();
+        type(QStringLiteral("novo"));
+        tab();
+        QCOMPARE(focusName(), QStringLiteral("nome_fantasia"));
+        QTest::mouseClick(edit(c, "razao_social"), Qt::LeftButton);
+        QCOMPARE(focusName(), QStringLiteral("razao_social"));
+        QCOMPARE(edit(c, "sigla")->text(), QStringLiteral("NOVO"));
+
+        // To "Cancelar" from the telephone: cancelled, not saved.
+        edit(c, "telefone_responsavel")->setFocus();
+        type(QStringLiteral("1234"));
+        testing::clickButton(c, "Cancelar");
+        QCOMPARE(testing::scalar(
+                     QStringLiteral("SELECT SIGLA || '|' || USUARIO FROM EMPRESAS WHERE COD_EMPRESA = 700")),
+                 QStringLiteral("S7|OUTRO"));
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+
+        // A new company whose "Salvar" is not enabled yet: leaving the telephone stores nothing.
+        const int companies = count(QStringLiteral("1 = 1"));
+        QVERIFY(
+            walkTo(QStringLiteral("sigla"), {{QStringLiteral("razao_social"), QStringLiteral("lambda")}}));
+        edit(c, "telefone_responsavel")->setFocus();
+        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        tab();
+        QCOMPARE(count(QStringLiteral("1 = 1")), companies);
+        testing::clickButton(c, "Cancelar");
+
+        // Loaded, the telephone left by Tab saves.
+        type(QStringLiteral("700"));
+        tab();
+        edit(c, "telefone_responsavel")->setFocus();
+        type(QStringLiteral("5678"));
+        tab();
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(testing::scalar(QStringLiteral(
+                     "SELECT TELEFONE_RESPONSAVEL || '|' || USUARIO FROM EMPRESAS WHERE COD_EMPRESA = 700")),
+                 QStringLiteral("5678|SESSAO"));
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        closeScreen(c);
+    }
+
+    // The "Novo Código" window as the screens show it.
+    void newCodeWindow() {
+        framework::NewCodeDialog d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Novo Código"));
+        QVERIFY(d.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(d.codeLabel()->objectName(), QStringLiteral("codigo"));
+        QCOMPARE(d.codeLabel()->text(), QStringLiteral("000000"));
+        QCOMPARE(d.codeLabel()->font().pixelSize(), 53);
+        QVERIFY(d.codeLabel()->font().bold());
+        QVERIFY(d.codeLabel()->alignment() & Qt::AlignRight);
+        QCOMPARE(d.findChild<QGroupBox*>()->title(), QStringLiteral("   Novo Código   "));
+        Recorder rec;
+        int result = -1;
+        rec.onModal = [&](QDialog* shown) {
+            auto* n = qobject_cast<framework::NewCodeDialog*>(shown);
+            QVERIFY(n);
+            QCOMPARE(n->codeLabel()->text(), QStringLiteral("123"));
+            QTest::mouseClick(n->okButton(), Qt::LeftButton);
+            result = n->result();
+        };
+        framework::NewCodeDialog::showCode(QStringLiteral("123"));
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("VIS0001")});
+        QCOMPARE(result, int(QDialog::Accepted));
+    }
+
+    // The search leaves a loaded company as it is when nothing is chosen.
+    void searchOnALoadedCompany() {
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        type(TestSession::companyCode());
+        tab();
+        QCOMPARE(edit(c, "razao_social")->text(), QStringLiteral("ASSOCIAÇÃO COMERCIAL E EMPRESARIAL"));
+        QTest::mouseClick(c->findChild<QToolButton*>(QStringLiteral("btPesquisa")), Qt::LeftButton);
+        QCOMPARE(edit(c, "codigo")->text(), TestSession::companyCode());
+        QVERIFY(!edit(c, "codigo")->isEnabled());
+        QCOMPARE(edit(c, "razao_social")->text(), QStringLiteral("ASSOCIAÇÃO COMERCIAL E EMPRESARIAL"));
+        QCOMPARE(focusName(), QStringLiteral("razao_social"));
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        closeScreen(c);
+    }
+
+    // A company that cannot be read: the database's message and the screen's own; nothing loaded.
+    void readFailure() {
+        testing::exec(QStringLiteral("ALTER TABLE EMPRESAS ALTER COLUMN SIGLA TO SIGLA_FORA"));
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        type(TestSession::companyCode());
+        tab();
+        testing::exec(QStringLiteral("ALTER TABLE EMPRESAS ALTER COLUMN SIGLA_FORA TO SIGLA"));
+        QCOMPARE(rec.messages().size(), 1);
+        const QString text = rec.messages()[0].text;
+        QVERIFY2(text.endsWith(QStringLiteral("\nErro ao tentar ler a tabela de empresas")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("SIGLA")), qPrintable(text));
+        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
+        QVERIFY(edit(c, "razao_social")->text().isEmpty());
+        QVERIFY(edit(c, "codigo")->isEnabled());
+        closeScreen(c);
+    }
+
+    // Logging in for the company the screen stored: the login finds it by
+    // its trade name and the main window shows that name (runs last).
+    void loginReadsTheStoredCompany() {
+        QVERIFY(!newCode_.isEmpty());
+        Recorder rec;
+        core::LoginDialog login(s.access());
+        login.FormShow();
+        const int index = login.empresa->findText(QStringLiteral("DAVILA COMERCIO"));
+        QVERIFY(index >= 0);
+        login.EditLogin->setText(TestSession::login());
+        login.EditSenha->setText(TestSession::password());
+        login.empresa->setCurrentIndex(index);
+        QTest::mouseClick(login.btConfirmar, Qt::LeftButton);
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(s.session().values->cod_empresa, newCode_);
+        QCOMPARE(s.session().values->panel(2), QStringLiteral("DAVILA COMERCIO"));
+    }
+};
+
+VELTRA_TEST_MAIN(TestCompanies)
+#include "tst_companies.moc"
