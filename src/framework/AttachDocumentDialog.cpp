@@ -16,6 +16,7 @@
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
 #include "framework/DocumentPlacing.h"
+#include "framework/FieldValidators.h"
 #include "framework/KeyedComboBox.h"
 #include "framework/Session.h"
 #include "platform/dialogs/Dialogs.h"
@@ -27,20 +28,6 @@ namespace framework {
 namespace {
 
 namespace dialogs = platform::dialogs;
-
-core::MainValues& values(const Session& s) {
-    return s.values ? *s.values : core::mainValues();
-}
-
-// Turns what is typed into capitals as it is typed.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 }  // namespace
 
@@ -104,7 +91,7 @@ AttachDocumentDialog::AttachDocumentDialog(Session& session, const QString& code
     descricao = new QLineEdit(this);
     descricao->setObjectName(QStringLiteral("descricao"));
     descricao->setMaxLength(150);
-    descricao->setValidator(new UpperCaseValidator(descricao));
+    descricao->setValidator(new LetterCaseValidator(LetterCaseValidator::Case::Upper, descricao));
     auto* descriptionLabel = new QLabel(QStringLiteral("Descrição do Documento"), this);
     descriptionLabel->setBuddy(descricao);
     grid->addWidget(descriptionLabel, 4, 0);

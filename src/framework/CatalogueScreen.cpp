@@ -16,6 +16,7 @@
 #include "core/TextUtils.h"
 #include "framework/CatalogueListModel.h"
 #include "framework/DocumentsTab.h"
+#include "framework/FieldValidators.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/ColorNames.h"
@@ -27,16 +28,6 @@ namespace {
 constexpr int kDescriptionLength = 100;
 constexpr int kCodeLength = 10;
 constexpr unsigned kLightYellow = 0x80FFFF;
-
-// Upper-case entry: whatever is typed lands in upper case.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = input.toUpper();
-        return Acceptable;
-    }
-};
 
 QLabel* fieldLabel(QWidget* parent, const QString& text, QWidget* buddy) {
     auto* l = new QLabel(text, parent);
@@ -97,7 +88,7 @@ CatalogueScreen::CatalogueScreen(Session& session, const CatalogueSpec& spec, QW
     description_ = new QLineEdit(body());
     description_->setObjectName(QStringLiteral("descricao"));
     description_->setMaxLength(kDescriptionLength);
-    description_->setValidator(new UpperCaseValidator(description_));
+    description_->setValidator(new LetterCaseValidator(LetterCaseValidator::Case::Upper, description_));
     QPalette p = description_->palette();
     p.setColor(QPalette::Base, platform::text::fromValue(kLightYellow));
     description_->setPalette(p);

@@ -1,10 +1,11 @@
 #pragma once
 // Pieces of the company screen: the picture frames of the logo and the
-// signature, and the validators of its text fields (letter case, digits).
+// signature.
 
 #include <QImage>
 #include <QLabel>
-#include <QValidator>
+
+#include "framework/FieldValidators.h"
 
 namespace framework {
 
@@ -41,26 +42,6 @@ private:
 
 // The bitmap the logo frame holds when the screen opens.
 QImage placeholderLogo();
-
-// Converts the letters to upper or lower case as they are typed.
-class LetterCaseValidator : public QValidator {
-    Q_OBJECT
-public:
-    enum class Case { Upper, Lower };
-    explicit LetterCaseValidator(Case c, QObject* parent = nullptr) : QValidator(parent), case_(c) {}
-    State validate(QString& input, int& pos) const override;
-
-private:
-    Case case_;
-};
-
-// Digits only (codes and area codes).
-class DigitsValidator : public QValidator {
-    Q_OBJECT
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override;
-};
 
 // The digits of a text (a masked field's text without its punctuation).
 QString digitsOf(const QString& text);

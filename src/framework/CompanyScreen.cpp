@@ -70,10 +70,6 @@ bool blankDate(const QLineEdit* field) {
     return digitsOf(field->displayText()).isEmpty();
 }
 
-core::MainValues& values(const Session& s) {
-    return s.values ? *s.values : core::mainValues();
-}
-
 }  // namespace
 
 struct CompanyScreen::Column {
@@ -326,7 +322,6 @@ void CompanyScreen::setTabOrder() {
 
 void CompanyScreen::showStep() {
     RecordScreen::showStep();
-    useDayFirstDates();
     // Both settings count as "S" unless the installation says otherwise.
     generatedCodes_ = ReadParameter(QStringLiteral("GER_EMPRESA")).trimmed().toUpper() != QLatin1String("N");
     proposeTradeName_ =

@@ -17,10 +17,6 @@ namespace framework {
 
 namespace {
 
-core::MainValues& values(const Session& s) {
-    return s.values ? *s.values : core::mainValues();
-}
-
 QString legacyRoot(const QString& serverName, const QString& share) {
     return QStringLiteral("\\\\") + serverName + QLatin1Char('\\') + share +
            QStringLiteral("\\DOCS\\QUENTARO\\DOCUMENTOS");

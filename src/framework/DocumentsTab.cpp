@@ -21,10 +21,6 @@ namespace {
 
 namespace dialogs = platform::dialogs;
 
-core::MainValues& values(const Session& s) {
-    return s.values ? *s.values : core::mainValues();
-}
-
 // A record code as the list reads it: a whole number, else no record.
 bool isCode(const QString& code) {
     bool ok = false;

@@ -444,13 +444,13 @@ void ParametersScreen::pickColor() {
     if (const std::optional<QColor> c = platform::dialogs::color(this, current))
         setColorName(platform::text::colorToString(*c));
     // Confirmed or not, the screens activated from now on use the field's colour.
-    core::MainValues& v = session().values ? *session().values : core::mainValues();
+    core::MainValues& v = values(session());
     v.tela_color = colorName_;
 }
 
 void ParametersScreen::defaultColor() {
     setColorName(kButtonFace);
-    core::MainValues& v = session().values ? *session().values : core::mainValues();
+    core::MainValues& v = values(session());
     v.tela_color = kButtonFace;
 }
 

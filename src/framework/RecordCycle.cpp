@@ -17,10 +17,6 @@ namespace framework {
 
 namespace {
 
-core::MainValues& values(const Session& s) {
-    return s.values ? *s.values : core::mainValues();
-}
-
 // Focus reasons that are no choice of the user: the window came back, a popup closed.
 bool userFocus(const QEvent* e) {
     const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();

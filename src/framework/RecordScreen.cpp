@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
+#include "core/AppInfo.h"
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
 #include "framework/ScreenRegistry.h"
@@ -33,9 +34,6 @@ constexpr ButtonSpec kButtons[6] = {{"Salvar", "Salvar"},     {"Cancelar", "Canc
 // The function key of each button, in the order of Button.
 constexpr int kKeys[6] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5, Qt::Key_F7, Qt::Key_F6};
 
-core::MainValues& values(const Session& s) {
-    return s.values ? *s.values : core::mainValues();
-}
 }  // namespace
 
 RecordScreen::RecordScreen(Session& session, const QString& objectName, const QString& title, QWidget* parent)
@@ -147,6 +145,8 @@ void RecordScreen::showEvent(QShowEvent* e) {
                     if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) activateStep();
                 });
     }
+    // Dates are shown, typed and turned into statement values day first.
+    core::useDayFirstDates();
     showStep();
     if (QMdiSubWindow* f = frame();
         f && f->isActiveWindow() && f->mdiArea() && f->mdiArea()->activeSubWindow() == f)

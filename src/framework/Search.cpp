@@ -10,10 +10,6 @@ namespace framework {
 
 namespace {
 
-core::MainValues& values(const Session& s) {
-    return s.values ? *s.values : core::mainValues();
-}
-
 QWidget* owner(const Session& s, QWidget* parent) {
     return parent ? parent : s.mainWindow;
 }

@@ -128,7 +128,7 @@ SearchDialog::SearchDialog(Session& session, const QString& objectName, const QS
 }
 
 core::MainValues& SearchDialog::values() const {
-    return session_.values ? *session_.values : core::mainValues();
+    return framework::values(session_);
 }
 
 SearchDialog::Order SearchDialog::order() const {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+#include "core/MainValues.h"
+
 class QWidget;
 
 namespace core {
@@ -36,5 +38,11 @@ struct Session {
     // Shows a modal screen by its key; -1 when the program does not have it.
     std::function<int(const QString& key)> showModalScreen;
 };
+
+// The main-window values of a session; the process-wide stand-in when the
+// session has none (tools, tests of single units).
+inline core::MainValues& values(const Session& s) {
+    return s.values ? *s.values : core::mainValues();
+}
 
 }  // namespace framework
