@@ -1,0 +1,95 @@
+#include "framework/ReportScreen.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/AppInfo.h"
+#include "core/TraceLog.h"
+#include "framework/Session.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/text/ColorNames.h"
+
+namespace framework {
+
+namespace {
+const QColor kTeal = platform::text::fromValue(0x808040);
+const QColor kTitle = platform::text::fromValue(0x4080FF);
+}  // namespace
+
+ReportScreen::ReportScreen(Session& session, const QString& objectName, const QString& title, QWidget* parent)
+    : QDialog(parent), session_(session) {
+    setObjectName(objectName);
+    platform::dialogs::frameWindow(this, 6, kTeal, kTeal);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    title_ = platform::dialogs::titleBand(this, title, kTitle, 16);
+    title_->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(title_);
+
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("opcoes"));
+    layout->addWidget(body_, 1);
+
+    auto* box = new QGroupBox(QStringLiteral("|  Dispositivo de Saída  |"), this);
+    box->setObjectName(QStringLiteral("dispositivo"));
+    box->setStyleSheet(QStringLiteral("QGroupBox, QRadioButton { color: white; font-weight: bold; }"));
+    auto* grid = new QGridLayout(box);
+    device_ = new QButtonGroup(box);
+    const QStringList items = {QStringLiteral("  Vídeo"), QStringLiteral("  Impressora")};
+    for (int i = 0; i < items.size(); ++i) {
+        auto* r = new QRadioButton(items[i], box);
+        r->setObjectName(i == 0 ? QStringLiteral("dispositivoVideo")
+                                : QStringLiteral("dispositivoImpressora"));
+        device_->addButton(r, i);
+        grid->addWidget(r, 0, i);
+    }
+    device_->button(0)->setChecked(true);
+    layout->addWidget(box);
+
+    print_ = platform::dialogs::button(this, QStringLiteral("Imprimir"), QStringLiteral("&Imprimir"));
+    back_ = platform::dialogs::button(this, QStringLiteral("Voltar"), QStringLiteral("&Voltar"));
+    platform::dialogs::addButtonRow(layout, {print_, back_});
+    connect(print_, &QPushButton::clicked, this, [this] { print(); });
+    connect(back_, &QPushButton::clicked, this, &QDialog::reject);
+
+    tela_ = new QLabel(this);
+    tela_->setObjectName(QStringLiteral("tela"));
+    tela_->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    layout->addWidget(tela_);
+
+    platform::dialogs::enterMovesFocus(this);
+}
+
+ReportScreen::Device ReportScreen::device() const {
+    return device_->checkedId() == 1 ? Device::Printer : Device::Screen;
+}
+
+void ReportScreen::setDevice(Device d) {
+    device_->button(int(d))->setChecked(true);
+}
+
+void ReportScreen::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (opened_) return;
+    opened_ = true;
+    core::useDayFirstDates();
+    tela_->setText(objectName());
+    platform::dialogs::centreOnMainWindow(this);
+    core::WriteTrace(QStringLiteral("Aberto ") + objectName());
+}
+
+void ReportScreen::done(int result) {
+    if (opened_) {
+        opened_ = false;
+        core::WriteTrace(QStringLiteral("Fechado ") + objectName());
+    }
+    QDialog::done(result);
+}
+
+}  // namespace framework

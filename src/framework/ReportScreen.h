@@ -1,0 +1,63 @@
+#pragma once
+// The base of the screens that ask for report options and then print: a
+// borderless window in the dialogs' dark teal, shown modally over the main
+// window and centred on it, with the report's title on orange-red across the
+// top, the option controls in body(), the output device choice
+// `dispositivo` ("  Vídeo": preview, the default; "  Impressora": straight to
+// the printer), the buttons "&Imprimir" and "&Voltar", and a bottom label
+// `tela` with the screen's component name.
+//
+// Enter moves to the next control (a focused button presses). The trace log
+// gets "Aberto " and "Fechado " with the screen's name when the window is
+// first shown and when it closes; the main status bar is not touched.
+//
+// A descendant builds its options into body() and does its printing in
+// print(), which "&Imprimir" calls: build and open the query from the
+// options, then preview or print by device().
+
+#include <QDialog>
+
+class QButtonGroup;
+class QLabel;
+class QPushButton;
+
+namespace framework {
+
+struct Session;
+
+class ReportScreen : public QDialog {
+    Q_OBJECT
+public:
+    enum class Device { Screen = 0, Printer = 1 };
+
+    // objectName: the component name the trace log stores.
+    ReportScreen(Session& session, const QString& objectName, const QString& title,
+                 QWidget* parent = nullptr);
+
+    Session& session() const { return session_; }
+    QLabel* titleLabel() const { return title_; }
+    QWidget* body() const { return body_; }
+    Device device() const;
+    void setDevice(Device d);
+    QPushButton* printButton() const { return print_; }
+    QPushButton* backButton() const { return back_; }
+
+protected:
+    // "&Imprimir": the descendant's printing. The base does nothing.
+    virtual void print() {}
+
+    void showEvent(QShowEvent* e) override;
+    void done(int result) override;
+
+private:
+    Session& session_;
+    QLabel* title_ = nullptr;
+    QLabel* tela_ = nullptr;
+    QWidget* body_ = nullptr;
+    QButtonGroup* device_ = nullptr;
+    QPushButton* print_ = nullptr;
+    QPushButton* back_ = nullptr;
+    bool opened_ = false;
+};
+
+}  // namespace framework
