@@ -1,29 +1,20 @@
 #include "core/TraceLog.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
 #include "core/AppInfo.h"
 #include "core/MainValues.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/log/LogFile.h"
 
 namespace core {
 
 namespace {
-
-// The trace log holds statements and login names: its folder and files are
-// for the installation's users only. The group may write, since every user of
-// the installation and its updater append to the same day's file.
-constexpr mode_t kFolderMode = 0770;
-constexpr mode_t kFileMode = 0660;
 
 // Trace folders whose trouble the user has been told of in this run.
 QSet<QString>& warnedFolders() {
@@ -39,48 +30,19 @@ void warnOnce(const QString& text) {
     platform::dialogs::error(text);
 }
 
-// Opens the day's file for appending; a file made now gets the log's mode
-// whatever the process's umask.
-int openForAppend(const QByteArray& path) {
-    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
-    if (fd >= 0) {
-        (void)::fchmod(fd, kFileMode);
-        return fd;
-    }
-    if (errno != EEXIST) return -1;
-    return ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
-}
-
 // One open-append-close per line; the folder is made when it is missing.
 bool appendLine(const QString& text) {
     const QDateTime when = now();
     const QByteArray bytes = traceLine(when, mainValues().panel(1), text).toLocal8Bit();
-    const QByteArray path = QFile::encodeName(traceFilePath(when.date()));
-    int fd = openForAppend(path);
-    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
-        const bool existed = QFileInfo(traceFolder()).isDir();
-        if (!CriaSubDir(traceFolder())) {
-            warnOnce(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
-                         .arg(QDir::toNativeSeparators(traceFolder())));
-            return false;
-        }
-        if (!existed) (void)::chmod(QFile::encodeName(traceFolder()).constData(), kFolderMode);
-        fd = openForAppend(path);
-    }
-    if (fd < 0) {
-        const int err = errno;
+    const QString path = traceFilePath(when.date());
+    const platform::log::AppendResult r = platform::log::appendToLog(traceFolder(), path, bytes, CriaSubDir);
+    if (r.ok) return true;
+    if (r.folderFailed)
+        warnOnce(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
+                     .arg(QDir::toNativeSeparators(traceFolder())));
+    else
         warnOnce(QStringLiteral("Não foi possível gravar no arquivo de log %1: %2")
-                     .arg(QDir::toNativeSeparators(QFile::decodeName(path)),
-                          QString::fromLocal8Bit(std::strerror(err))));
-        return false;
-    }
-    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
-    const int err = errno;
-    const bool closed = ::close(fd) == 0;
-    if (written == ssize_t(bytes.size()) && closed) return true;
-    warnOnce(QStringLiteral("Não foi possível gravar no arquivo de log %1: %2")
-                 .arg(QDir::toNativeSeparators(QFile::decodeName(path)),
-                      QString::fromLocal8Bit(std::strerror(written < 0 ? err : ENOSPC))));
+                     .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(r.error))));
     return false;
 }
 

@@ -1,0 +1,59 @@
+#include "platform/log/LogFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
+namespace platform::log {
+
+namespace {
+
+constexpr mode_t kFolderMode = 0770;
+constexpr mode_t kFileMode = 0660;
+
+// Opens the file for appending; a file made now gets the log's mode whatever the umask.
+int openForAppend(const QByteArray& path) {
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
+    if (fd >= 0) {
+        (void)::fchmod(fd, kFileMode);
+        return fd;
+    }
+    if (errno != EEXIST) return -1;
+    return ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+}
+
+}  // namespace
+
+AppendResult appendToLog(const QString& folder, const QString& file, const QByteArray& bytes,
+                         const std::function<bool(const QString& folder)>& makeFolder) {
+    AppendResult r;
+    const QByteArray path = QFile::encodeName(file);
+    int fd = openForAppend(path);
+    if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const bool existed = QFileInfo(folder).isDir();
+        if (!existed && !(makeFolder && makeFolder(folder))) {
+            r.folderFailed = true;
+            return r;
+        }
+        if (!existed) (void)::chmod(QFile::encodeName(folder).constData(), kFolderMode);
+        fd = openForAppend(path);
+    }
+    if (fd < 0) {
+        r.error = errno;
+        return r;
+    }
+    const ssize_t written = ::write(fd, bytes.constData(), size_t(bytes.size()));
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written != ssize_t(bytes.size()))
+        r.error = written < 0 ? writeError : ENOSPC;
+    else if (!closed)
+        r.error = errno;
+    r.ok = r.error == 0;
+    return r;
+}
+
+}  // namespace platform::log

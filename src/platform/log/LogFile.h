@@ -1,0 +1,26 @@
+#pragma once
+// Appending lines to the shared day files of the trace log. Every user of an
+// installation, and its updater, append to the same files, so a folder made
+// here gets the mode 0770 and a file made here 0660, whatever the process's
+// umask; the lines hold statements and login names, so nobody else reads them.
+// Each line is one open, one write and one close.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace platform::log {
+
+struct AppendResult {
+    bool ok = false;
+    bool folderFailed = false;  // the missing folder could not be made
+    int error = 0;              // errno of the failed open or write
+};
+
+// Appends bytes to the file in the folder. When the folder is missing,
+// makeFolder makes it (the caller decides how: one level, or with its
+// parents) and the append is tried once more.
+AppendResult appendToLog(const QString& folder, const QString& file, const QByteArray& bytes,
+                         const std::function<bool(const QString& folder)>& makeFolder);
+
+}  // namespace platform::log
