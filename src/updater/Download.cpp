@@ -67,6 +67,31 @@ QString errorText(CURLcode code, const char* buffer) {
     return QString::fromUtf8(buffer[0] ? buffer : curl_easy_strerror(code));
 }
 
+// Runs one transfer into the sink, reporting progress when asked to. False,
+// with libcurl's reason, when the transfer fails.
+bool perform(const QString& url, curl_write_callback write, void* sink, const Progress* progress,
+             const DownloadLimits& limits, QString* error) {
+    Handle h;
+    if (!h.curl) {
+        if (error) *error = QStringLiteral("libcurl indisponível");
+        return false;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    const QByteArray u = url.toUtf8();
+    setCommon(h.curl, u, limits, errorBuffer);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, write);
+    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, sink);
+    if (progress) {
+        curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, progress);
+    }
+    const CURLcode rc = curl_easy_perform(h.curl);
+    if (rc == CURLE_OK) return true;
+    if (error) *error = errorText(rc, errorBuffer);
+    return false;
+}
+
 }  // namespace
 
 bool downloadToFile(const QString& url, const QString& path, const Progress& progress, QString* error,
@@ -76,58 +101,22 @@ bool downloadToFile(const QString& url, const QString& path, const Progress& pro
         if (error) *error = file.errorString();
         return false;
     }
-    Handle h;
-    if (!h.curl) {
-        if (error) *error = QStringLiteral("libcurl indisponível");
-        return false;
-    }
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    const QByteArray u = url.toUtf8();
-    setCommon(h.curl, u, limits, errorBuffer);
     FileSink sink{&file};
-    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, writeToFile);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h.curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(h.curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(h.curl, CURLOPT_XFERINFODATA, &progress);
-    const CURLcode rc = curl_easy_perform(h.curl);
+    const bool transferred = perform(url, writeToFile, &sink, &progress, limits, error);
     const bool flushed = file.flush();
     file.close();
-    if (sink.failed) {
+    if (sink.failed || (transferred && !flushed)) {
         if (error) *error = file.errorString();
         return false;
     }
-    if (rc != CURLE_OK) {
-        if (error) *error = errorText(rc, errorBuffer);
-        return false;
-    }
-    if (!flushed) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    return true;
+    return transferred;
 }
 
 bool downloadToMemory(const QString& url, qint64 maxBytes, QByteArray* body, QString* error,
                       const DownloadLimits& limits) {
     body->clear();
-    Handle h;
-    if (!h.curl) {
-        if (error) *error = QStringLiteral("libcurl indisponível");
-        return false;
-    }
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    const QByteArray u = url.toUtf8();
-    setCommon(h.curl, u, limits, errorBuffer);
     MemorySink sink{body, maxBytes};
-    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, writeToMemory);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &sink);
-    const CURLcode rc = curl_easy_perform(h.curl);
-    if (rc != CURLE_OK) {
-        if (error) *error = errorText(rc, errorBuffer);
-        return false;
-    }
-    return true;
+    return perform(url, writeToMemory, &sink, nullptr, limits, error);
 }
 
 }  // namespace updater
