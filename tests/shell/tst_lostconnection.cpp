@@ -198,6 +198,18 @@ private slots:
         QVERIFY(!rights.findChild<QPushButton*>(QStringLiteral("btGravar"))->isEnabled());
         testing::clickButton(&rights, "btCancelar");
         QVERIFY(!rights.isVisible());
+
+        // The change of password: the failure is reported, the window stays open.
+        rec.clear();
+        platform::access::ChangePasswordWindow change(ac(), w.get());
+        change.show();
+        change.currentEdit->setText(QStringLiteral("qualquer"));
+        change.newEdit->setText(QStringLiteral("n0va"));
+        change.confirmEdit->setText(QStringLiteral("n0va"));
+        testing::clickButton(&change, "btConfirmar");
+        verifyReported(rec);
+        QVERIFY(change.isVisible());
+        QVERIFY(!rec.messageTexts().contains(QStringLiteral("Senha alterada com sucesso.")));
     }
 
     // A logoff on a lost connection shows the login window as at start, with an empty

@@ -436,7 +436,7 @@ void ChangePasswordWindow::confirmClicked() {
             return;
         }
     } catch (const platform::db::Error& e) {
-        platform::dialogs::error(e.message());
+        ac_.reportError(this, e.message());
         return;
     }
     platform::dialogs::information(QStringLiteral("Senha alterada com sucesso."));
