@@ -1,5 +1,6 @@
 #include "core/TraceLog.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,11 +24,16 @@ QSet<QString>& warnedFolders() {
 }
 
 // Tells the user once per run and folder that lines cannot be written; later
-// lines are dropped without a word.
+// lines are dropped without a word. The box waits for the event loop: a line
+// is often written in the middle of a change, and no box may show while a
+// transaction is held.
 void warnOnce(const QString& text) {
     if (warnedFolders().contains(traceFolder())) return;
     warnedFolders().insert(traceFolder());
-    platform::dialogs::error(text);
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [text] { platform::dialogs::error(text); }, Qt::QueuedConnection);
+    else
+        platform::dialogs::error(text);
 }
 
 // One open-append-close per line; the folder is made when it is missing.

@@ -115,7 +115,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QVERIFY(!WriteTrace(QStringLiteral("x")));
-        QCOMPARE(rec.messages().size(), 1);
+        QTRY_COMPARE(rec.messages().size(), 1);
         QVERIFY(rec.messages()[0].text.contains(QStringLiteral("log")));
     }
 
@@ -147,7 +147,9 @@ private slots:
         }
         for (int i = 0; i < 3; ++i) QVERIFY(!WriteTrace(QStringLiteral("linha %1").arg(i)));
         QVERIFY(!WriteTraceValue(QStringLiteral("rotulo"), QStringLiteral("valor")));
-        QCOMPARE(rec.messages().size(), 1);
+        // The box waits for the event loop (a line may be written while a transaction is held).
+        QCOMPARE(rec.messages().size(), 0);
+        QTRY_COMPARE(rec.messages().size(), 1);
         QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
         QVERIFY2(rec.messages()[0].text.contains(QStringLiteral("log")), qPrintable(rec.messages()[0].text));
 
