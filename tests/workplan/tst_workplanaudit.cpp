@@ -91,6 +91,10 @@ class TestWorkPlanAudit : public QObject {
     }
 
     workplan::WorkPlanAuditScreen* openScreen() {
+        // Keys go where the user types: the main window is the active one.
+        s.mainWindow().activateWindow();
+        QApplication::setActiveWindow(&s.mainWindow());
+        if (!QTest::qWaitForWindowActive(&s.mainWindow())) return nullptr;
         QAction* a = s.mainWindow().action(QStringLiteral("mnuAuditoria"));
         if (!a || !a->isEnabled()) return nullptr;
         a->trigger();
@@ -103,6 +107,11 @@ class TestWorkPlanAudit : public QObject {
         QStringList out;
         for (int r = 0; r < m->rowCount(); ++r) out << m->text(r, c);
         return out;
+    }
+
+    // A radio button takes clicks on its mark and caption only.
+    static void clickRadio(QRadioButton* b) {
+        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
     }
 
     static void typeCode(workplan::WorkPlanAuditScreen* w, const QString& code) {
@@ -331,7 +340,7 @@ private slots:
         QCOMPARE(column(w->fieldModel(), 4), QStringList{kAuditInsert});
 
         // By date of change: every change of the company, newest first; the code is cleared.
-        QTest::mouseClick(w->byDateButton(), Qt::LeftButton);
+        clickRadio(w->byDateButton());
         QVERIFY(!w->byCodeButton()->isChecked());
         QVERIFY(w->codeField()->text().isEmpty());
         QVERIFY(w->titleField()->text().isEmpty());
@@ -343,7 +352,7 @@ private slots:
         QCOMPARE(w->fieldModel()->rowCount(), 0);
 
         // An unknown code lists nothing.
-        QTest::mouseClick(w->byCodeButton(), Qt::LeftButton);
+        clickRadio(w->byCodeButton());
         typeCode(w, QStringLiteral("999"));
         QVERIFY(w->titleField()->text().isEmpty());
         QCOMPARE(w->changeModel()->rowCount(), 0);
