@@ -1,6 +1,7 @@
 #include "workplan/WorkPlanScreens.h"
 
 #include "framework/ScreenRegistry.h"
+#include "workplan/WorkPlanAuditScreen.h"
 #include "workplan/WorkPlanCatalogues.h"
 
 namespace workplan {
@@ -42,7 +43,10 @@ void registerScreens(framework::ScreenRegistry& registry) {
         {.key = QStringLiteral("TfrmAudCadPlanoTrabalho"),
          .objectName = QStringLiteral("frmAudCadPlanoTrabalho"),
          .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuAuditoria")}},
+         .commands = {QStringLiteral("mnuAuditoria")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new WorkPlanAuditScreen(session, parent);
+         }},
         {.key = QStringLiteral("TfrmRelatorioGeral"),
          .objectName = QStringLiteral("frmRelatorioGeral"),
          .kind = ScreenKind::Modal,

@@ -284,6 +284,35 @@ private slots:
         exec(QStringLiteral("DELETE FROM VERSAO_ATUALIZACAO"));
     }
 
+    // The work plan's audit trail: the shipped script gives a version-2
+    // database the table and generator that a new database has.
+    void auditTrailJoinsAnEarlierDatabase() {
+        exec(QStringLiteral("DROP TABLE AUD_PLANO_TRABALHO"));
+        exec(QStringLiteral("DROP GENERATOR S_AUD_PLANO_TRABALHO"));
+        QVERIFY(!tableExists(QStringLiteral("AUD_PLANO_TRABALHO")));
+        setVersion(QStringLiteral("2"));
+        QDir().mkpath(folder->file(QStringLiteral("QDX")));
+        for (const char* f : {"VELTRANOSIUM_1.QDX", "VELTRANOSIUM_2.QDX"})
+            QVERIFY(QFile::copy(QStringLiteral(QDX_SOURCE_DIR "/") + QLatin1String(f),
+                                folder->file(QStringLiteral("QDX/") + QLatin1String(f))));
+        platform::dialogs::Recorder rec;
+        AtualizaBanco(systemName());
+        QVERIFY2(rec.requests.isEmpty(), qPrintable(rec.messageTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(version(), QStringLiteral("3"));
+        QCOMPARE(processed(), QStringList{QStringLiteral("VELTRANOSIUM_2.QDX")});
+        QVERIFY(tableExists(QStringLiteral("AUD_PLANO_TRABALHO")));
+        QString longText;
+        for (int i = 0; longText.size() < 9000; ++i) longText += QStringLiteral("Providência %1; ").arg(i);
+        exec(QStringLiteral(
+                 "INSERT INTO AUD_PLANO_TRABALHO (ID_ALTERACAO, CAMPO, ID_PLANO_TRABALHO, ID_EMPRESA, "
+                 "DATA_ALTERACAO, USUARIO, TIPO_ALTERACAO, VALOR_ANTERIOR, VALOR_NOVO) "
+                 "VALUES (GEN_ID(S_AUD_PLANO_TRABALHO, 1), ?, ?, ?, CURRENT_TIMESTAMP, ?, ?, ?, ?)"),
+             {QStringLiteral("PROVIDENCIA2"), 7, 1, QStringLiteral("OWNER"), QStringLiteral("ALTERAÇÃO"),
+              QString(), longText});
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT VALOR_NOVO FROM AUD_PLANO_TRABALHO")), longText);
+        exec(QStringLiteral("DELETE FROM AUD_PLANO_TRABALHO"));
+    }
+
     // An error report waits for its user; other workstations must not wait on it.
     void errorReportHoldsNoOtherWorkstation() {
         if (!db->target().server) QSKIP("an embedded database is held by one process at a time");

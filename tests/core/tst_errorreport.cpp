@@ -104,7 +104,7 @@ private slots:
                 QTime(10, 11, 12).toString(longTimeFormat()),
             QStringLiteral(" Usuario          : joana"),
             sep,
-            QStringLiteral(" Versao Banco     : 2"),
+            QStringLiteral(" Versao Banco     : 3"),
             QStringLiteral(" Nome Computador  : ") + ComputerName(),
             QStringLiteral(" Nome Usuario     : ") + WindowsUserName(),
             sep,

@@ -298,7 +298,7 @@ private slots:
         about.show();
         QCOMPARE(about.frameGeometry().center(), screenCentre);
         QCOMPARE(about.descr_sistema->text(), QStringLiteral("MARDEVOLO"));
-        QCOMPARE(about.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  2"));
+        QCOMPARE(about.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  3"));
         QCOMPARE(about.versao_sistema->text(), QStringLiteral("Versão do Sistema  ") + VersionString());
         QVERIFY(about.versao->text().startsWith(QStringLiteral("Data do Executável  ")));
         platform::dialogs::Recorder rec;

@@ -1,0 +1,262 @@
+#include "workplan/WorkPlanAuditScreen.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/DataAccess.h"
+#include "core/MainValues.h"
+#include "framework/FieldValidators.h"
+#include "framework/Session.h"
+#include "platform/text/ColorNames.h"
+#include "workplan/AuditTrail.h"
+
+namespace workplan {
+
+namespace {
+
+using core::SharedQuery;
+
+constexpr unsigned kPaleYellow = 0x9BFFFF;
+
+QString dateTimeText(const QVariant& v) {
+    const QDateTime t = v.toDateTime();
+    return t.isValid() ? t.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : v.toString();
+}
+
+QTableView* makeList(QWidget* parent, const QString& name, AuditListModel* model, const QList<int>& widths) {
+    auto* list = new QTableView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setShowGrid(true);
+    list->verticalHeader()->hide();
+    for (int c = 0; c < widths.size(); ++c) list->setColumnWidth(c, widths[c]);
+    list->horizontalHeader()->setStretchLastSection(true);
+    return list;
+}
+
+}  // namespace
+
+AuditListModel::AuditListModel(QStringList headers, QObject* parent)
+    : QAbstractTableModel(parent), headers_(std::move(headers)) {}
+
+void AuditListModel::setRows(QList<QStringList> rows, QStringList keys) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    keys_ = std::move(keys);
+    endResetModel();
+}
+
+QString AuditListModel::keyAt(int row) const {
+    return row >= 0 && row < keys_.size() ? keys_[row] : QString();
+}
+
+QString AuditListModel::text(int row, int column) const {
+    if (row < 0 || row >= rows_.size() || column < 0 || column >= rows_[row].size()) return {};
+    return rows_[row][column];
+}
+
+int AuditListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int AuditListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(headers_.size());
+}
+
+QVariant AuditListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+    return text(index.row(), index.column());
+}
+
+QVariant AuditListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size())
+        return {};
+    return headers_[section];
+}
+
+WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* parent)
+    : framework::RecordScreen(session, QStringLiteral("frmAudCadPlanoTrabalho"), QStringLiteral("TITULO"),
+                              parent) {
+    setWindowTitle(QStringLiteral("Auditoria"));
+    auto* layout = new QVBoxLayout(body());
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+
+    byCode_ = new QRadioButton(body());
+    byCode_->setObjectName(QStringLiteral("RadioButton1"));
+    byCode_->setChecked(true);
+    codigo_ = new QLineEdit(body());
+    codigo_->setObjectName(QStringLiteral("codigo"));
+    codigo_->setMaxLength(10);
+    codigo_->setValidator(new framework::DigitsValidator(codigo_));
+    auto* codeLabel = new QLabel(QStringLiteral("Código"), body());
+    codeLabel->setBuddy(codigo_);
+    // The search panel of this screen has no action.
+    auto* search = new QLabel(body());
+    search->setObjectName(QStringLiteral("pnlPesquisa"));
+    search->setFrameShape(QFrame::Panel);
+    search->setFixedSize(24, 22);
+    search->setToolTip(QStringLiteral("Pesquisa de Clientes"));
+
+    descrTitulo_ = new QLineEdit(body());
+    descrTitulo_->setObjectName(QStringLiteral("descr_titulo"));
+    descrTitulo_->setMaxLength(100);
+    descrTitulo_->setValidator(
+        new framework::LetterCaseValidator(framework::LetterCaseValidator::Case::Upper, descrTitulo_));
+    QPalette yellow = descrTitulo_->palette();
+    yellow.setColor(QPalette::Base, platform::text::fromValue(kPaleYellow));
+    descrTitulo_->setPalette(yellow);
+    auto* titleLabel = new QLabel(QStringLiteral("Assunto / Atividade"), body());
+    titleLabel->setBuddy(descrTitulo_);
+
+    byDate_ = new QRadioButton(QStringLiteral("Por data de Alteração"), body());
+    byDate_->setObjectName(QStringLiteral("RadioButton2"));
+
+    grid->addWidget(codeLabel, 0, 1);
+    grid->addWidget(titleLabel, 0, 3);
+    grid->addWidget(byCode_, 1, 0);
+    grid->addWidget(codigo_, 1, 1);
+    grid->addWidget(search, 1, 2);
+    grid->addWidget(descrTitulo_, 1, 3);
+    grid->addWidget(byDate_, 2, 0, 1, 4);
+    grid->setColumnStretch(3, 1);
+
+    changeModel_ = new AuditListModel(
+        {QStringLiteral("Código"), QStringLiteral("Data Alteração"), QStringLiteral("Titulo")}, this);
+    changes_ = makeList(body(), QStringLiteral("ListView2"), changeModel_, {81, 115, 346});
+    layout->addWidget(changes_, 1);
+
+    fieldModel_ =
+        new AuditListModel({QStringLiteral("Campo"), QStringLiteral("Valor Anterior"),
+                            QStringLiteral("Valor Novo"), QStringLiteral("Usuário"), QStringLiteral("Tipo")},
+                           this);
+    fields_ = makeList(body(), QStringLiteral("ListView3"), fieldModel_, {180, 250, 250, 100});
+    layout->addWidget(fields_, 1);
+
+    for (Button b : {Button::Salvar, Button::Cancelar, Button::Excluir}) button(b)->setEnabled(false);
+
+    connect(codigo_, &QLineEdit::editingFinished, this, &WorkPlanAuditScreen::codeLeft);
+    connect(byCode_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) refreshChanges();
+    });
+    connect(byDate_, &QRadioButton::toggled, this, [this](bool on) {
+        if (!on) return;
+        codigo_->clear();
+        descrTitulo_->clear();
+        refreshChanges();
+    });
+    connect(changes_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { showFields(changeModel_->keyAt(current.row())); });
+}
+
+void WorkPlanAuditScreen::codeLeft() {
+    const QString code = codigo_->text().trimmed();
+    if (code.isEmpty()) return;
+    if (!byCode_->isChecked()) byCode_->setChecked(true);  // typing a code means "by code"
+    {
+        core::Lookup look;
+        core::OpenQuery(SharedQuery::Query1,
+                        QStringLiteral("SELECT TITULO FROM PLANO_TRABALHO WHERE ID = ? AND ID_EMPRESA = ?"),
+                        {code.toLongLong(), framework::values(session()).cod_empresa});
+        descrTitulo_->setText(core::AtEnd(SharedQuery::Query1)
+                                  ? QString()
+                                  : core::FieldText(SharedQuery::Query1, QStringLiteral("TITULO")));
+    }
+    refreshChanges();
+}
+
+void WorkPlanAuditScreen::refreshChanges() {
+    QList<QStringList> rows;
+    QStringList keys;
+    const QString code = codigo_->text().trimmed();
+    const bool byCode = byCode_->isChecked();
+    if (!byCode || !code.isEmpty()) {
+        QString sql = QStringLiteral(
+            "SELECT A.ID_ALTERACAO, A.ID_PLANO_TRABALHO, A.DATA_ALTERACAO, P.TITULO "
+            "FROM AUD_PLANO_TRABALHO A LEFT JOIN PLANO_TRABALHO P ON P.ID = A.ID_PLANO_TRABALHO "
+            "WHERE A.ID_EMPRESA = ?");
+        QVariantList params{framework::values(session()).cod_empresa};
+        if (byCode) {
+            sql += QStringLiteral(" AND A.ID_PLANO_TRABALHO = ?");
+            params << code.toLongLong();
+        }
+        sql += QStringLiteral(
+            " GROUP BY A.ID_ALTERACAO, A.ID_PLANO_TRABALHO, A.DATA_ALTERACAO, P.TITULO "
+            "ORDER BY A.DATA_ALTERACAO DESC, A.ID_ALTERACAO DESC");
+        core::Lookup look;
+        core::OpenQuery(SharedQuery::Query1, sql, params);
+        for (; !core::AtEnd(SharedQuery::Query1); core::NextRow(SharedQuery::Query1)) {
+            keys << core::FieldText(SharedQuery::Query1, QStringLiteral("ID_ALTERACAO"));
+            rows << QStringList{
+                core::FieldText(SharedQuery::Query1, QStringLiteral("ID_PLANO_TRABALHO")),
+                dateTimeText(core::FieldValue(SharedQuery::Query1, QStringLiteral("DATA_ALTERACAO"))),
+                core::FieldText(SharedQuery::Query1, QStringLiteral("TITULO"))};
+        }
+    }
+    changeModel_->setRows(rows, keys);
+    fieldModel_->setRows({});
+}
+
+void WorkPlanAuditScreen::showFields(const QString& change) {
+    QList<QStringList> rows;
+    QStringList keys;
+    if (!change.isEmpty()) {
+        core::Lookup look;
+        core::OpenQuery(SharedQuery::Query1,
+                        QStringLiteral("SELECT CAMPO, VALOR_ANTERIOR, VALOR_NOVO, USUARIO, TIPO_ALTERACAO "
+                                       "FROM AUD_PLANO_TRABALHO WHERE ID_ALTERACAO = ?"),
+                        {change.toLongLong()});
+        for (; !core::AtEnd(SharedQuery::Query1); core::NextRow(SharedQuery::Query1)) {
+            const QString column = core::FieldText(SharedQuery::Query1, QStringLiteral("CAMPO"));
+            keys << column;
+            rows << QStringList{auditFieldLabel(column),
+                                core::FieldText(SharedQuery::Query1, QStringLiteral("VALOR_ANTERIOR")),
+                                core::FieldText(SharedQuery::Query1, QStringLiteral("VALOR_NOVO")),
+                                core::FieldText(SharedQuery::Query1, QStringLiteral("USUARIO")),
+                                core::FieldText(SharedQuery::Query1, QStringLiteral("TIPO_ALTERACAO"))};
+        }
+    }
+    // The fields in the order of the entry screen.
+    const QStringList& order = auditedFields();
+    QList<int> index(rows.size());
+    for (int i = 0; i < index.size(); ++i) index[i] = i;
+    std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
+        const auto pos = [&](int i) {
+            const qsizetype p = order.indexOf(keys[i]);
+            return p < 0 ? order.size() : p;
+        };
+        return pos(a) < pos(b);
+    });
+    QList<QStringList> sorted;
+    QStringList sortedKeys;
+    for (int i : index) {
+        sorted << rows[i];
+        sortedKeys << keys[i];
+    }
+    fieldModel_->setRows(sorted, sortedKeys);
+}
+
+void WorkPlanAuditScreen::closeEvent(QCloseEvent* e) {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame) {
+        framework::RecordScreen::closeEvent(e);
+        return;
+    }
+    // Not released: the base close step, then minimised inside the main window.
+    e->ignore();
+    closeStep();
+    frame->showMinimized();
+}
+
+}  // namespace workplan
