@@ -120,6 +120,8 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setShowGrid(true);
     list_->setWordWrap(false);
+    // As queried (by deadline) until the user sorts by a column.
+    list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
     list_->horizontalHeader()->setSortIndicatorShown(false);
     list_->horizontalHeader()->setSectionsClickable(true);
