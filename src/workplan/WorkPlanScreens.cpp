@@ -3,6 +3,7 @@
 #include "framework/ScreenRegistry.h"
 #include "workplan/WorkPlanAuditScreen.h"
 #include "workplan/WorkPlanCatalogues.h"
+#include "workplan/WorkPlanQueryScreen.h"
 
 namespace workplan {
 
@@ -39,7 +40,10 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .kind = ScreenKind::Child,
          .commands = {QStringLiteral("btPlanoTrabalho")},
          .permissionGroup = QStringLiteral("Plano de Trabalho"),
-         .rights = kQueryRights},
+         .rights = kQueryRights,
+         .factory = [](framework::Session& session, QWidget*) -> QWidget* {
+             return new WorkPlanQueryScreen(session);
+         }},
         {.key = QStringLiteral("TfrmAudCadPlanoTrabalho"),
          .objectName = QStringLiteral("frmAudCadPlanoTrabalho"),
          .kind = ScreenKind::Child,

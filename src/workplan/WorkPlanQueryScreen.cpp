@@ -1,0 +1,305 @@
+#include "workplan/WorkPlanQueryScreen.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/ErrorReport.h"
+#include "core/MainValues.h"
+#include "core/TraceLog.h"
+#include "framework/KeyedComboBox.h"
+#include "framework/ScreenRegistry.h"
+#include "framework/Session.h"
+#include "platform/access/AccessControl.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/text/ColorNames.h"
+
+namespace workplan {
+
+namespace {
+
+constexpr quint32 kPaleYellow = 0x9BFFFF;
+const QString kEntryScreen = QStringLiteral("TfrmCadPlanoTrabalho");
+
+// The filters of this screen, held for the program run.
+WorkPlanFilter& heldOfRun() {
+    static WorkPlanFilter held;
+    return held;
+}
+
+framework::KeyedComboBox* filterList(QWidget* parent, const char* name) {
+    auto* box = new framework::KeyedComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, platform::text::fromValue(kPaleYellow));
+    p.setColor(QPalette::Button, platform::text::fromValue(kPaleYellow));
+    box->setPalette(p);
+    return box;
+}
+
+using Rows = QList<std::pair<QString, QString>>;
+
+// (ID, DESCRICAO) rows of a catalogue query, read on Query1 of the running look-up.
+Rows catalogueRows(const QString& sql, const QVariantList& params = {}) {
+    Rows rows;
+    core::OpenQuery(core::Query1, sql, params);
+    for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
+        rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
+                     core::FieldText(core::Query1, QStringLiteral("DESCRICAO"))});
+    return rows;
+}
+
+}  // namespace
+
+WorkPlanFilter WorkPlanQueryScreen::heldFilters() {
+    WorkPlanFilter f = heldOfRun();
+    f.concludedFrom = QDate();
+    return f;
+}
+
+void WorkPlanQueryScreen::clearHeldFilters() {
+    heldOfRun() = WorkPlanFilter();
+}
+
+WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* parent)
+    : QWidget(parent), session_(session) {
+    setObjectName(QStringLiteral("frmPlanoTrabalho"));
+    setWindowTitle(QStringLiteral("Plano de Trabalho"));
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(platform::dialogs::titleBand(
+        this, QStringLiteral("MARDEVOLO"), platform::text::fromValue(platform::dialogs::kOrange), 16));
+
+    // The filters.
+    auto* filters = new QWidget(this);
+    filters->setObjectName(QStringLiteral("filtros"));
+    auto* grid = new QGridLayout(filters);
+    entity_ = filterList(filters, "tipo_trabalho");
+    area_ = filterList(filters, "subtipo_trabalho");
+    responsible_ = filterList(filters, "responsavel1");
+    status_ = filterList(filters, "status");
+    const std::pair<const char*, framework::KeyedComboBox*> labelled[] = {{"Entidade / Instituição", entity_},
+                                                                          {"Área / Departamento", area_},
+                                                                          {"Responsável", responsible_},
+                                                                          {"Status", status_}};
+    int column = 0;
+    for (const auto& [text, box] : labelled) {
+        auto* label = new QLabel(QString::fromUtf8(text), filters);
+        label->setBuddy(box);
+        grid->addWidget(label, 0, column);
+        grid->addWidget(box, 1, column);
+        grid->setColumnStretch(column, 1);
+        ++column;
+    }
+    layout->addWidget(filters);
+
+    // The list.
+    model_ = new WorkPlanQueryModel(this);
+    list_ = new QTableView(this);
+    list_->setObjectName(QStringLiteral("ListView1"));
+    list_->setModel(model_);
+    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setShowGrid(true);
+    list_->setWordWrap(false);
+    // As queried (by deadline) until the user sorts by a column.
+    list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    list_->setSortingEnabled(true);
+    list_->horizontalHeader()->setSortIndicatorShown(false);
+    list_->horizontalHeader()->setSectionsClickable(true);
+    list_->verticalHeader()->hide();
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
+    const int widths[WorkPlanQueryModel::ColumnCount] = {0, 300, 300, 80, 80, 80, 300, 120};
+    for (int c = 0; c < WorkPlanQueryModel::ColumnCount; ++c) list_->setColumnWidth(c, widths[c]);
+    // The code column has width 0: present, not seen.
+    list_->setColumnHidden(WorkPlanQueryModel::Codigo, true);
+    // The sort indicator appears once the user sorts by a column.
+    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this] { list_->horizontalHeader()->setSortIndicatorShown(true); });
+    layout->addWidget(list_, 1);
+
+    // The bottom bar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("menu"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 4, 4);
+    print_ = platform::dialogs::button(bar, QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));
+    refresh_ = platform::dialogs::button(bar, QStringLiteral("btAtualizar"), QStringLiteral("Atualizar"));
+    mail_ = platform::dialogs::button(bar, QStringLiteral("btEnviarEmail"), QStringLiteral("Enviar E-mail"));
+    back_ = platform::dialogs::button(bar, QStringLiteral("btVoltar"), QStringLiteral("Voltar"));
+    for (QPushButton* b : {print_, refresh_, mail_, back_}) {
+        b->setMinimumSize(110, 35);
+        row->addWidget(b);
+    }
+    // The report and the e-mail of an item are not part of the program yet.
+    print_->setEnabled(false);
+    mail_->setEnabled(false);
+    concluded_ = new QCheckBox(QStringLiteral("Mostrar trabalhos concluídos a partir de "), bar);
+    concluded_->setObjectName(QStringLiteral("chk_concluidos"));
+    concluded_->setChecked(true);
+    concludedFrom_ = new QDateEdit(bar);
+    concludedFrom_->setObjectName(QStringLiteral("data_termino"));
+    concludedFrom_->setCalendarPopup(true);
+    concludedFrom_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    row->addSpacing(12);
+    row->addWidget(concluded_);
+    row->addWidget(concludedFrom_);
+    row->addStretch(1);
+    layout->addWidget(bar);
+
+    connect(refresh_, &QPushButton::clicked, this, &WorkPlanQueryScreen::refresh);
+    connect(back_, &QPushButton::clicked, this, [this] {
+        if (QMdiSubWindow* f = frame())
+            f->close();
+        else
+            close();
+    });
+    connect(concluded_, &QCheckBox::toggled, this, &WorkPlanQueryScreen::refresh);
+    for (framework::KeyedComboBox* box : {entity_, area_, responsible_, status_})
+        connect(box, &QComboBox::activated, this, &WorkPlanQueryScreen::filterChosen);
+    connect(list_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { openInEntryScreen(model_->codeAt(index.row())); });
+
+    platform::dialogs::enterMovesFocus(this);
+}
+
+QMdiSubWindow* WorkPlanQueryScreen::frame() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+QString WorkPlanQueryScreen::selectedCode() const {
+    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? QString() : model_->codeAt(rows.first().row());
+}
+
+void WorkPlanQueryScreen::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    if (session_.access) {
+        const QString group =
+            session_.screens ? session_.screens->permissionGroupOf(objectName()) : QString();
+        session_.access->applyFormRights(this, group);
+    }
+    if (QMdiSubWindow* f = frame()) {
+        connect(f, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) activateStep();
+                });
+    }
+    core::useDayFirstDates();
+    concludedFrom_->setDate(QDate::currentDate().addDays(-90));
+    refresh();
+    if (QMdiSubWindow* f = frame();
+        f && f->isActiveWindow() && f->mdiArea() && f->mdiArea()->activeSubWindow() == f)
+        activateStep();
+}
+
+void WorkPlanQueryScreen::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // Outside the main window's frame the screen is a window of its own.
+    if (e->type() == QEvent::ActivationChange && !frame() && isActiveWindow()) activateStep();
+}
+
+void WorkPlanQueryScreen::activateStep() {
+    core::WriteTrace(QStringLiteral("Aberto ") + objectName());
+    framework::values(session_).setPanel(1, objectName());
+    if (QMdiSubWindow* f = frame(); f && !f->isMaximized() && !f->isMinimized()) f->showMaximized();
+    const std::optional<QColor> c = platform::text::stringToColor(framework::values(session_).tela_color);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, c ? *c : platform::text::buttonFace());
+    setPalette(p);
+}
+
+void WorkPlanQueryScreen::fillFilterLists() {
+    WorkPlanFilter& held = heldOfRun();
+    Rows entities, areas, people, statuses;
+    {
+        core::Lookup look;
+        entities = catalogueRows(
+            QStringLiteral("SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
+        // The entity is settled first: the areas follow it.
+        entity_->fill(entities);
+        entity_->setHeldId(held.entity);
+        held.entity = entity_->heldId();
+        if (held.entity.isEmpty())
+            areas = catalogueRows(QStringLiteral(
+                "SELECT ID, DESCRICAO FROM SUB_ITEM_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
+        else
+            areas =
+                catalogueRows(QStringLiteral("SELECT ID, DESCRICAO FROM SUB_ITEM_TRABALHO WHERE ATIVO = 'S' "
+                                             "AND ID_TIPO_TRABALHO = ? ORDER BY DESCRICAO"),
+                              {held.entity.toInt()});
+        people = catalogueRows(
+            QStringLiteral("SELECT ID, DESCRICAO FROM RESPONSAVEL WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
+        statuses =
+            catalogueRows(QStringLiteral("SELECT ID, DESCRICAO FROM STATUS_TRABALHO ORDER BY DESCRICAO"));
+    }
+    // An id no longer offered becomes no filter.
+    const std::pair<framework::KeyedComboBox*, QString*> lists[] = {
+        {area_, &held.area}, {responsible_, &held.responsible}, {status_, &held.status}};
+    const Rows* rows[] = {&areas, &people, &statuses};
+    for (int i = 0; i < 3; ++i) {
+        lists[i].first->fill(*rows[i]);
+        lists[i].first->setHeldId(*lists[i].second);
+        *lists[i].second = lists[i].first->heldId();
+    }
+}
+
+void WorkPlanQueryScreen::refresh() {
+    const QString selected = selectedCode();
+    QList<WorkPlanRow> rows;
+    try {
+        fillFilterLists();
+        WorkPlanFilter filter = heldOfRun();
+        filter.concludedFrom = concluded_->isChecked() ? concludedFrom_->date() : QDate();
+        rows = queryWorkPlan(framework::values(session_).cod_empresa, filter);
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+    }
+    model_->setRows(std::move(rows));
+    if (const int r = model_->rowOf(selected); r >= 0) {
+        list_->selectRow(r);
+        list_->scrollTo(model_->index(r, WorkPlanQueryModel::Assunto));
+    }
+}
+
+void WorkPlanQueryScreen::filterChosen() {
+    WorkPlanFilter& held = heldOfRun();
+    held.entity = entity_->heldId();
+    held.area = area_->heldId();
+    held.responsible = responsible_->heldId();
+    held.status = status_->heldId();
+    refresh();
+}
+
+bool WorkPlanQueryScreen::openInEntryScreen(const QString& code) {
+    if (code.isEmpty() || !session_.openChildScreen) return false;
+    QWidget* w = session_.openChildScreen(kEntryScreen);
+    if (!w) return false;
+    bool ok = false;
+    if (!QMetaObject::invokeMethod(w, "openItem", Qt::DirectConnection, Q_RETURN_ARG(bool, ok),
+                                   Q_ARG(QString, code)))
+        return false;
+    return ok;
+}
+
+}  // namespace workplan

@@ -1,0 +1,410 @@
+// The work-plan query screen, opened from the main window's toolbar command
+// and driven by clicks and keys on a logged-in session: the filters, the
+// end-date box, the order by deadline, the plain text of the formatted texts,
+// the filters held across a reopening, the double click into the entry
+// screen and the rights of a user without them.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "core/MainValues.h"
+#include "core/TraceLog.h"
+#include "framework/KeyedComboBox.h"
+#include "platform/access/AccessControl.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
+#include "workplan/WorkPlanQueryScreen.h"
+
+using framework::KeyedComboBox;
+using testing::TestSession;
+using workplan::WorkPlanQueryModel;
+using workplan::WorkPlanQueryScreen;
+
+namespace {
+
+const QString kQuery = QStringLiteral("TfrmPlanoTrabalho");
+const QString kEntry = QStringLiteral("TfrmCadPlanoTrabalho");
+
+// Stands in for the entry screen: records the items it is asked to open.
+class EntryStandIn : public QWidget {
+    Q_OBJECT
+public:
+    EntryStandIn() { setObjectName(QStringLiteral("frmCadPlanoTrabalho")); }
+    QStringList opened;
+public slots:
+    bool openItem(const QString& code) {
+        opened << code;
+        return true;
+    }
+};
+
+const QString kRtfProvisions = QStringLiteral(
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
+    "Reuni\\'e3o com a \\b diretoria\\b0\\par Of\\'edcio enviado\\par}");
+const QString kRtfResults =
+    QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 Acordo fechado\\par}");
+
+}  // namespace
+
+class TestWorkPlanQuery : public QObject {
+    Q_OBJECT
+
+    TestSession s;
+    std::unique_ptr<platform::dialogs::Recorder> anyBox;
+
+    WorkPlanQueryScreen* open() {
+        QAction* a = s.mainWindow().action(QStringLiteral("btPlanoTrabalho"));
+        if (!a || !a->isEnabled()) return nullptr;
+        a->trigger();
+        auto* screen = qobject_cast<WorkPlanQueryScreen*>(s.mainWindow().childScreen(kQuery));
+        if (screen) QApplication::processEvents();
+        return screen;
+    }
+    bool closeScreen(const QString& key) {
+        QWidget* w = s.mainWindow().childScreen(key);
+        if (!w) return true;
+        if (auto* back = w->findChild<QPushButton*>(QStringLiteral("btVoltar")))
+            QTest::mouseClick(back, Qt::LeftButton);
+        else if (auto* f = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            f->close();
+        for (int i = 0; i < 100 && s.mainWindow().childScreen(key); ++i) QTest::qWait(10);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !s.mainWindow().childScreen(key);
+    }
+    static KeyedComboBox* list(QWidget* screen, const char* name) {
+        return screen->findChild<KeyedComboBox*>(QString::fromLatin1(name));
+    }
+    // Chooses the entry of an id ("" the blank entry) with the keyboard, as a user does.
+    static bool choose(QWidget* screen, const char* name, const QString& id) {
+        KeyedComboBox* box = list(screen, name);
+        if (!box) return false;
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < box->count() && box->heldId() != id; ++i) QTest::keyClick(box, Qt::Key_Down);
+        return box->heldId() == id;
+    }
+    static QStringList codes(WorkPlanQueryScreen* screen) {
+        QStringList out;
+        for (const workplan::WorkPlanRow& r : screen->model()->rows()) out << r.code;
+        return out;
+    }
+    static QString cell(WorkPlanQueryScreen* screen, const QString& code, int column) {
+        const int row = screen->model()->rowOf(code);
+        return screen->model()->index(row, column).data().toString();
+    }
+    static QStringList ids(KeyedComboBox* box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i) out << KeyedComboBox::idOf(box->itemText(i));
+        return out;
+    }
+    static QPoint rowCentre(WorkPlanQueryScreen* screen, const QString& code) {
+        const QModelIndex i =
+            screen->model()->index(screen->model()->rowOf(code), WorkPlanQueryModel::Assunto);
+        return screen->list()->visualRect(i).center();
+    }
+    bool traced(const QString& text) {
+        for (const QString& l : s.installation().folder().traceLines())
+            if (testing::traceText(l) == text) return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        s.open(QStringLiteral("workplanquery"));
+        QVERIFY(s.loggedIn());
+        s.mainWindow().activateWindow();
+        QApplication::setActiveWindow(&s.mainWindow());
+        QVERIFY(QTest::qWaitForWindowActive(&s.mainWindow()));
+        using testing::exec;
+        exec(
+            QStringLiteral("INSERT INTO TIPO_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES "
+                           "(1, 'ENTIDADE A', 'S', 1)"));
+        exec(
+            QStringLiteral("INSERT INTO TIPO_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES "
+                           "(2, 'ENTIDADE B', 'S', 2)"));
+        const char* areas[][3] = {{"11", "AREA A1", "1"}, {"12", "AREA A2", "1"}, {"21", "AREA B1", "2"}};
+        for (const auto& a : areas)
+            exec(QStringLiteral("INSERT INTO SUB_ITEM_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA, "
+                                "ID_TIPO_TRABALHO) VALUES (?, ?, 'S', 1, ?)"),
+                 {QString::fromLatin1(a[0]).toInt(), QString::fromLatin1(a[1]),
+                  QString::fromLatin1(a[2]).toInt()});
+        exec(
+            QStringLiteral("INSERT INTO STATUS_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES "
+                           "(31, 'ABERTO', 'S', 1)"));
+        exec(
+            QStringLiteral("INSERT INTO STATUS_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES "
+                           "(32, 'CONCLUIDO', 'N', 1)"));
+        const char* people[][2] = {{"41", "ANA"}, {"42", "BRUNO"}, {"43", "CARLA"}};
+        for (const auto& p : people)
+            exec(QStringLiteral(
+                     "INSERT INTO RESPONSAVEL (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)"),
+                 {QString::fromLatin1(p[0]).toInt(), QString::fromLatin1(p[1])});
+        const QDate today = QDate::currentDate();
+        const QString insert = QStringLiteral(
+            "INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_TIPO, ID_SUBITEM, ID_SUBITEM2, TITULO, "
+            "ID_STATUS, "
+            "ID_RESPONSAVEL1, ID_RESPONSAVEL2, ID_RESPONSAVEL3, DATA_INICIO, PRAZO_CONCLUSAO, DATA_TERMINO, "
+            "PROVIDENCIA2, OBSERVACAO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariant none;
+        // Open, first area 11, second area 12, first responsible ANA, with formatted texts.
+        exec(insert, {100, 1, 1, 11, 12, QStringLiteral("VISITA"), 31, 41, none, none, today.addDays(-30),
+                      today.addDays(10), none, kRtfProvisions, kRtfResults});
+        // Concluded 10 days ago; first area 12, second area 11; CARLA second responsible.
+        exec(insert, {101, 1, 1, 12, 11, QStringLiteral("CONVENIO"), 32, 42, 43, none, none, today.addDays(5),
+                      today.addDays(-10), QStringLiteral("texto simples"), none});
+        // Concluded 200 days ago, no status, ANA third responsible.
+        exec(insert, {102, 1, 2, 21, none, QStringLiteral("ANTIGO"), none, none, none, 41, none,
+                      today.addDays(1), today.addDays(-200), none, none});
+        // Without any catalogue row.
+        exec(insert, {103, 1, none, none, none, QStringLiteral("AVULSO"), none, none, none, none, none,
+                      today.addDays(20), none, none, none});
+        // Marked deleted, and an item of another company.
+        exec(insert, {104, 1, 1, 11, none, QStringLiteral("APAGADO"), 31, 41, none, none, none,
+                      today.addDays(2), none, none, none});
+        exec(QStringLiteral("UPDATE PLANO_TRABALHO SET DELETADO = 'S' WHERE ID = 104"));
+        exec(insert, {105, 2, 1, 11, none, QStringLiteral("OUTRA EMPRESA"), 31, 41, none, none, none,
+                      today.addDays(3), none, none, none});
+    }
+    void cleanupTestCase() { s.close(); }
+    void init() {
+        anyBox = std::make_unique<platform::dialogs::Recorder>();
+        WorkPlanQueryScreen::clearHeldFilters();
+    }
+    void cleanup() {
+        QVERIFY(closeScreen(kQuery));
+        QVERIFY(closeScreen(kEntry));
+        anyBox.reset();
+    }
+
+    // On opening: the open items and those concluded in the last 90 days, by
+    // deadline, without the deleted item and the other company's; the item
+    // without catalogue rows is listed; dates day first; texts as plain text.
+    void listOnOpening() {
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        QCOMPARE(screen->windowTitle(), QStringLiteral("Plano de Trabalho"));
+        auto* box = screen->findChild<QCheckBox*>(QStringLiteral("chk_concluidos"));
+        QVERIFY(box && box->isChecked());
+        QCOMPARE(box->text(), QStringLiteral("Mostrar trabalhos concluídos a partir de "));
+        QCOMPARE(screen->findChild<QDateEdit*>(QStringLiteral("data_termino"))->date(),
+                 QDate::currentDate().addDays(-90));
+        QCOMPARE(codes(screen), (QStringList{"101", "100", "103"}));
+        const QDate today = QDate::currentDate();
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Assunto), QStringLiteral("VISITA"));
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::DataInicio),
+                 today.addDays(-30).toString("dd/MM/yyyy"));
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Prazo), today.addDays(10).toString("dd/MM/yyyy"));
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Termino), QString());
+        QCOMPARE(cell(screen, "101", WorkPlanQueryModel::Termino), today.addDays(-10).toString("dd/MM/yyyy"));
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Status), QStringLiteral("ABERTO"));
+        QCOMPARE(cell(screen, "103", WorkPlanQueryModel::Status), QString());
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Providencias).trimmed(),
+                 QStringLiteral("Reunião com a diretoria\nOfício enviado"));
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Resultados).trimmed(),
+                 QStringLiteral("Acordo fechado"));
+        QCOMPARE(cell(screen, "101", WorkPlanQueryModel::Providencias), QStringLiteral("texto simples"));
+        // The headers, and the rows white and light grey by position.
+        QStringList headers;
+        for (int c = 0; c < WorkPlanQueryModel::ColumnCount; ++c)
+            headers << screen->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"Código", "Assunto", "Providências", "Data Início", "Prazo", "Término",
+                                       "Resultados", "Status"}));
+        QCOMPARE(screen->model()->index(0, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(Qt::white));
+        QCOMPARE(screen->model()->index(1, 1).data(Qt::BackgroundRole).value<QBrush>().color(),
+                 QColor(0xDF, 0xDF, 0xDF));
+        // The trace line and the status bar of the activation.
+        QVERIFY(traced(QStringLiteral("Aberto frmPlanoTrabalho")));
+        QCOMPARE(framework::values(s.session()).panel(1), QStringLiteral("frmPlanoTrabalho"));
+    }
+
+    // Clearing the box lists concluded items of any date; changing the date
+    // alone waits for "Atualizar".
+    void concludedBoxAndDate() {
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        auto* box = screen->findChild<QCheckBox*>(QStringLiteral("chk_concluidos"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(codes(screen), (QStringList{"102", "101", "100", "103"}));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QCOMPARE(codes(screen), (QStringList{"101", "100", "103"}));
+        auto* date = screen->findChild<QDateEdit*>(QStringLiteral("data_termino"));
+        date->setDate(QDate::currentDate().addDays(-5));
+        QCOMPARE(codes(screen), (QStringList{"101", "100", "103"}));
+        testing::clickButton(screen, "btAtualizar");
+        QCOMPARE(codes(screen), (QStringList{"100", "103"}));
+        date->setDate(QDate::currentDate().addDays(-300));
+        testing::clickButton(screen, "btAtualizar");
+        QCOMPARE(codes(screen), (QStringList{"102", "101", "100", "103"}));
+    }
+
+    void filters_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("entity") << "tipo_trabalho"
+                                << "1" << QStringList{"101", "100"};
+        QTest::newRow("other entity") << "tipo_trabalho"
+                                      << "2" << QStringList{"102"};
+        QTest::newRow("area 1, never area 2") << "subtipo_trabalho"
+                                              << "11" << QStringList{"100"};
+        QTest::newRow("other area 1") << "subtipo_trabalho"
+                                      << "12" << QStringList{"101"};
+        QTest::newRow("status") << "status"
+                                << "32" << QStringList{"101"};
+        QTest::newRow("first or third responsible") << "responsavel1"
+                                                    << "41" << QStringList{"102", "100"};
+        QTest::newRow("second responsible") << "responsavel1"
+                                            << "43" << QStringList{"101"};
+        QTest::newRow("blank entry") << "status"
+                                     << "" << QStringList{"102", "101", "100", "103"};
+    }
+    // Each filter, with the box cleared so that concluded items of any date count.
+    void filters() {
+        QFETCH(QString, list);
+        QFETCH(QString, id);
+        QFETCH(QStringList, expected);
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        auto* box = screen->findChild<QCheckBox*>(QStringLiteral("chk_concluidos"));
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+        QVERIFY(choose(screen, list.toLatin1().constData(), id));
+        QCOMPARE(codes(screen), expected);
+        QVERIFY(anyBox->messages().isEmpty());
+    }
+
+    // The areas follow the held entity; an area of another entity becomes no filter.
+    void entityRestrictsAreas() {
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        QCOMPARE(ids(list(screen, "subtipo_trabalho")), (QStringList{"", "11", "12", "21"}));
+        QVERIFY(choose(screen, "subtipo_trabalho", "21"));
+        QCOMPARE(codes(screen), QStringList{});
+        QVERIFY(choose(screen, "tipo_trabalho", "1"));
+        QCOMPARE(ids(list(screen, "subtipo_trabalho")), (QStringList{"", "11", "12"}));
+        QCOMPARE(list(screen, "subtipo_trabalho")->heldId(), QString());
+        QCOMPARE(WorkPlanQueryScreen::heldFilters().area, QString());
+        QCOMPARE(codes(screen), (QStringList{"101", "100"}));
+        // The status list offers inactive statuses too, the others only active rows.
+        QCOMPARE(ids(list(screen, "status")), (QStringList{"", "31", "32"}));
+    }
+
+    // The filters outlive the screen: reopened, it shows and applies them.
+    void filtersHeldAcrossReopening() {
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        QVERIFY(choose(screen, "tipo_trabalho", "1"));
+        QVERIFY(choose(screen, "responsavel1", "42"));
+        QCOMPARE(codes(screen), QStringList{"101"});
+        QVERIFY(closeScreen(kQuery));
+        screen = open();
+        QVERIFY(screen);
+        QCOMPARE(list(screen, "tipo_trabalho")->heldId(), QStringLiteral("1"));
+        QCOMPARE(list(screen, "responsavel1")->heldId(), QStringLiteral("42"));
+        QCOMPARE(codes(screen), QStringList{"101"});
+    }
+
+    // An item marked deleted elsewhere leaves the list at the next refresh;
+    // the selected item stays selected.
+    void refreshDropsDeletedAndKeepsSelection() {
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, rowCentre(screen, "103"));
+        QCOMPARE(screen->selectedCode(), QStringLiteral("103"));
+        testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET DELETADO = 'S' WHERE ID = 100"));
+        testing::clickButton(screen, "btAtualizar");
+        testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET DELETADO = 'N' WHERE ID = 100"));
+        QCOMPARE(codes(screen), (QStringList{"101", "103"}));
+        QCOMPARE(screen->selectedCode(), QStringLiteral("103"));
+    }
+
+    // A click on a column header sorts by it; the next one reverses.
+    void sortByHeader() {
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        QHeaderView* header = screen->list()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(WorkPlanQueryModel::Assunto) + 10,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QStringList subjects;
+        for (const auto& r : screen->model()->rows()) subjects << r.subject;
+        QStringList sorted = subjects;
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(subjects, sorted);
+        testing::clickButton(screen, "btAtualizar");
+        QCOMPARE(screen->model()->rows().first().subject, sorted.first());
+    }
+
+    // A double click opens the item in the entry screen.
+    void doubleClickOpensTheItem() {
+        EntryStandIn* entry = nullptr;
+        QVERIFY(s.screens().provide(kEntry, [&entry](framework::Session&, QWidget*) -> QWidget* {
+            entry = new EntryStandIn;
+            return entry;
+        }));
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        // As the window system delivers it: a click, then the second press as a double click.
+        const QPoint at = rowCentre(screen, "100");
+        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
+        QVERIFY(entry);
+        QCOMPARE(entry->opened, QStringList{"100"});
+        QCOMPARE(s.mainWindow().childScreen(kEntry), static_cast<QWidget*>(entry));
+        QVERIFY(closeScreen(kEntry));
+        s.screens().provide(kEntry, {});
+    }
+
+    // "Imprimir" and "Enviar E-mail" are there but cannot be pressed yet.
+    void printAndMailNotYetAvailable() {
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        for (const char* name : {"btImprimir", "btEnviarEmail"}) {
+            auto* b = screen->findChild<QPushButton*>(QString::fromLatin1(name));
+            QVERIFY(b);
+            QVERIFY(b->isVisible());
+            QVERIFY(!b->isEnabled());
+        }
+        QCOMPARE(screen->findChild<QPushButton*>(QStringLiteral("btEnviarEmail"))->text(),
+                 QStringLiteral("Enviar E-mail"));
+    }
+
+    // A user without the screen's rights does not see "Imprimir" nor the
+    // responsible list; the screen itself opens by the toolbar right.
+    void rightsHideControls() {
+        platform::access::User u;
+        u.name = QStringLiteral("CONSULTA");
+        u.login = QStringLiteral("CONSULTA");
+        u.privileged = false;
+        const int id = s.access().saveUser(u, false, QStringLiteral("c0nsulta"));
+        s.access().saveRights(id, {QStringLiteral("btPlanoTrabalho")}, {});
+        QVERIFY(s.access().checkLogin(QStringLiteral("CONSULTA"), QStringLiteral("c0nsulta")));
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        QVERIFY(!screen->findChild<QPushButton*>(QStringLiteral("btImprimir"))->isVisible());
+        QVERIFY(!list(screen, "responsavel1")->isVisible());
+        QVERIFY(list(screen, "status")->isVisible());
+        QVERIFY(closeScreen(kQuery));
+        // Granted, both are shown.
+        s.access().saveRights(
+            id, {QStringLiteral("btPlanoTrabalho")},
+            {QStringLiteral("frmPlanoTrabalho|btImprimir"), QStringLiteral("frmPlanoTrabalho|responsavel1")});
+        QVERIFY(s.access().checkLogin(QStringLiteral("CONSULTA"), QStringLiteral("c0nsulta")));
+        screen = open();
+        QVERIFY(screen);
+        QVERIFY(screen->findChild<QPushButton*>(QStringLiteral("btImprimir"))->isVisible());
+        QVERIFY(list(screen, "responsavel1")->isVisible());
+        QVERIFY(closeScreen(kQuery));
+        QVERIFY(s.access().checkLogin(TestSession::login(), TestSession::password()));
+    }
+};
+
+VELTRA_TEST_MAIN(TestWorkPlanQuery)
+#include "tst_workplanquery.moc"
