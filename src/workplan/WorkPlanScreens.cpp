@@ -2,6 +2,7 @@
 
 #include "framework/ScreenRegistry.h"
 #include "workplan/WorkPlanCatalogues.h"
+#include "workplan/WorkPlanEntryScreen.h"
 
 namespace workplan {
 
@@ -32,7 +33,10 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .kind = ScreenKind::Child,
          .commands = {QStringLiteral("mnuPlanoTrabalho")},
          .permissionGroup = QStringLiteral("Cadastro de Plano de Trabalho"),
-         .rights = kRecordRights},
+         .rights = kRecordRights,
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new WorkPlanEntryScreen(session, parent);
+         }},
         {.key = QStringLiteral("TfrmPlanoTrabalho"),
          .objectName = QStringLiteral("frmPlanoTrabalho"),
          .kind = ScreenKind::Child,
