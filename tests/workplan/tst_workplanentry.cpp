@@ -416,6 +416,47 @@ private slots:
         QVERIFY(screen->titleField()->hasFocus());
     }
 
+    // A text the database refuses: the row stays stored, that text and the next are not, the box says so.
+    void failedTextStore() {
+        testing::exec(QStringLiteral("CREATE EXCEPTION E_TEXTO_RECUSADO 'Texto recusado'"));
+        testing::exec(
+            QStringLiteral("CREATE TRIGGER TG_TEXTO_RECUSADO FOR PLANO_TRABALHO BEFORE UPDATE AS BEGIN "
+                           "IF (NEW.PROVIDENCIA2 CONTAINING 'RECUSADO') THEN EXCEPTION "
+                           "E_TEXTO_RECUSADO; END"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        screen->titleField()->setFocus();
+        QTest::keyClicks(screen->titleField(), "com texto recusado");
+        screen->tabs()->setCurrentIndex(1);
+        screen->provisions()->setFocus();
+        QTest::keyClicks(screen->provisions(), "RECUSADO");
+        screen->tabs()->setCurrentIndex(2);
+        screen->results()->setFocus();
+        QTest::keyClicks(screen->results(), "resultado");
+        Recorder rec;
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        testing::exec(QStringLiteral("DROP TRIGGER TG_TEXTO_RECUSADO"));
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro não pode ser processado.")});
+        const int id = screen->codeField()->text().toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("COM TEXTO RECUSADO"));
+        QCOMPARE(column(QStringLiteral("PROVIDENCIA2"), id), QString());
+        QCOMPARE(column(QStringLiteral("OBSERVACAO"), id), QString());
+    }
+
+    // "Anexar" on an item not saved yet says it must be saved first.
+    void attachNeedsASavedItem() {
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        Recorder rec;
+        QTest::keyClick(screen->titleField(), Qt::Key_F7);
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral(
+                     "Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!")});
+    }
+
     // The query screen's call: straight in without edits; with edits only when the user agrees.
     void openItemAsksForUnsavedEdits() {
         const int first = addItem(QStringLiteral("PRIMEIRO"));
