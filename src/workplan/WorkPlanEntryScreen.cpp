@@ -1,5 +1,6 @@
 #include "workplan/WorkPlanEntryScreen.h"
 
+#include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -196,11 +197,11 @@ QWidget* WorkPlanEntryScreen::buildFields() {
             QStringLiteral("pesq_responsavel3"));
 
     start_ = addDate(QStringLiteral("data_inicio"));
-    addRow(QStringLiteral("Data Início"), start_);
+    addRow(QStringLiteral("Data Início"), start_, calendarButton(start_));
     deadline_ = addDate(QStringLiteral("prazo_conclusao"));
-    addRow(QStringLiteral("Prazo p/Conclusão"), deadline_);
+    addRow(QStringLiteral("Prazo p/Conclusão"), deadline_, calendarButton(deadline_));
     end_ = addDate(QStringLiteral("data_termino"));
-    addRow(QStringLiteral("Data Término"), end_);
+    addRow(QStringLiteral("Data Término"), end_, calendarButton(end_));
     grid->setColumnStretch(1, 1);
     return page;
 }
@@ -238,6 +239,30 @@ QLineEdit* WorkPlanEntryScreen::addDate(const QString& name) {
         focusQuietly(d);
     });
     return d;
+}
+
+QToolButton* WorkPlanEntryScreen::calendarButton(QLineEdit* date) {
+    auto* b = new QToolButton(body());
+    b->setObjectName(date->objectName() + QStringLiteral("_calendario"));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::clicked, this, [this, date, b] {
+        auto* calendar = new QCalendarWidget(this);
+        calendar->setWindowFlags(Qt::Popup);
+        calendar->setAttribute(Qt::WA_DeleteOnClose);
+        const QDate current = QDate::fromString(typedDate(date), QStringLiteral("dd/MM/yyyy"));
+        if (current.isValid()) calendar->setSelectedDate(current);
+        auto take = [this, date, calendar](QDate day) {
+            date->setText(day.toString(QStringLiteral("dd/MM/yyyy")));
+            markDirty();
+            calendar->close();
+        };
+        connect(calendar, &QCalendarWidget::clicked, calendar, take);
+        connect(calendar, &QCalendarWidget::activated, calendar, take);
+        calendar->move(b->mapToGlobal(QPoint(0, b->height())));
+        calendar->show();
+    });
+    return b;
 }
 
 QWidget* WorkPlanEntryScreen::buildTextTab(platform::richtext::RichEdit** editor, const QString& name,

@@ -89,6 +89,8 @@ private:
     QWidget* buildTextTab(platform::richtext::RichEdit** editor, const QString& name, bool counter);
     framework::KeyedComboBox* addList(Held which, const QString& name, const QString& button);
     QLineEdit* addDate(const QString& name);
+    // The calendar drop-down of a date field.
+    QToolButton* calendarButton(QLineEdit* date);
 
     void fillList(Held which);
     void fillAll();

@@ -1,7 +1,9 @@
 // The work-plan entry screen, opened from the main window's menu and driven
 // by clicks and keys; the rows it writes are read back from the database.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -455,6 +457,25 @@ private slots:
         QCOMPARE(rec.messageTexts(),
                  QStringList{QStringLiteral(
                      "Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!")});
+    }
+
+    // The calendar drop-down of a date field puts the chosen day into it.
+    void calendarFillsTheDate() {
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        typeDate(screen->deadline(), QStringLiteral("10062026"));
+        QTest::mouseClick(screen->findChild<QToolButton*>(QStringLiteral("prazo_conclusao_calendario")),
+                          Qt::LeftButton);
+        auto* calendar = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+        QVERIFY(calendar);
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 6, 10));
+        calendar->setSelectedDate(QDate(2026, 6, 12));
+        auto* days = calendar->findChild<QAbstractItemView*>();
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_Return);
+        QCOMPARE(screen->deadline()->text(), QStringLiteral("12/06/2026"));
+        QVERIFY(screen->hasUnsavedEdits());
     }
 
     // The query screen's call: straight in without edits; with edits only when the user agrees.
