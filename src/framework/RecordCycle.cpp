@@ -142,6 +142,7 @@ void RecordCycleScreen::save() {
         focusMainField();
         return;
     }
+    afterSave(code);
     if (!staySaved_) {
         cancel();
         return;

@@ -3,6 +3,7 @@
 #include "framework/ScreenRegistry.h"
 #include "workplan/WorkPlanAuditScreen.h"
 #include "workplan/WorkPlanCatalogues.h"
+#include "workplan/WorkPlanEntryScreen.h"
 #include "workplan/WorkPlanQueryScreen.h"
 
 namespace workplan {
@@ -34,7 +35,10 @@ void registerScreens(framework::ScreenRegistry& registry) {
          .kind = ScreenKind::Child,
          .commands = {QStringLiteral("mnuPlanoTrabalho")},
          .permissionGroup = QStringLiteral("Cadastro de Plano de Trabalho"),
-         .rights = kRecordRights},
+         .rights = kRecordRights,
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new WorkPlanEntryScreen(session, parent);
+         }},
         {.key = QStringLiteral("TfrmPlanoTrabalho"),
          .objectName = QStringLiteral("frmPlanoTrabalho"),
          .kind = ScreenKind::Child,

@@ -1,0 +1,630 @@
+#include "workplan/WorkPlanEntryScreen.h"
+
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/DataAccess.h"
+#include "core/ErrorReport.h"
+#include "core/TextUtils.h"
+#include "framework/DocumentMigration.h"
+#include "framework/DocumentsTab.h"
+#include "framework/FieldValidators.h"
+#include "framework/KeyedComboBox.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/text/ColorNames.h"
+#include "workplan/AuditTrail.h"
+
+namespace workplan {
+
+namespace {
+
+constexpr unsigned kPaleYellow = 0x9BFFFF;
+constexpr int kDocumentKind = 4;
+constexpr int kSearchKind = 94;
+
+std::array<QString, WorkPlanEntryScreen::HeldCount>& heldOfRun() {
+    static std::array<QString, WorkPlanEntryScreen::HeldCount> ids;
+    return ids;
+}
+
+// The columns of an item as the screen and its audit trail see them.
+const QStringList kColumns = {QStringLiteral("ID"),
+                              QStringLiteral("ID_EMPRESA"),
+                              QStringLiteral("ID_TIPO"),
+                              QStringLiteral("ID_SUBITEM"),
+                              QStringLiteral("ID_SUBITEM2"),
+                              QStringLiteral("TITULO"),
+                              QStringLiteral("ID_STATUS"),
+                              QStringLiteral("ID_RESPONSAVEL1"),
+                              QStringLiteral("ID_RESPONSAVEL2"),
+                              QStringLiteral("ID_RESPONSAVEL3"),
+                              QStringLiteral("DATA_INICIO"),
+                              QStringLiteral("PRAZO_CONCLUSAO"),
+                              QStringLiteral("DATA_TERMINO"),
+                              QStringLiteral("PROVIDENCIA2"),
+                              QStringLiteral("OBSERVACAO"),
+                              QStringLiteral("DELETADO"),
+                              QStringLiteral("USUARIO")};
+
+QVariant idValue(const QString& held) {
+    bool ok = false;
+    const int id = held.trimmed().toInt(&ok);
+    return ok ? QVariant(id) : QVariant();
+}
+
+// A date field's text, empty while no digit is typed (the mask's separators alone).
+QString typedDate(const QLineEdit* d) {
+    const QString t = d->text();
+    for (const QChar c : t)
+        if (c.isDigit()) return t;
+    return QString();
+}
+
+const QString kMissingFolder = QStringLiteral(
+    "Não foi informado o caminho dos documentos.\r\nEntre no Menu / Configurações e infrome o diretório dos "
+    "DOCUMENTOS.");
+
+}  // namespace
+
+QString WorkPlanEntryScreen::heldId(Held which) {
+    return heldOfRun()[which];
+}
+
+void WorkPlanEntryScreen::setHeldId(Held which, const QString& id) {
+    heldOfRun()[which] = id.trimmed();
+}
+
+void WorkPlanEntryScreen::clearHeldIds() {
+    for (QString& id : heldOfRun()) id.clear();
+}
+
+WorkPlanEntryScreen::WorkPlanEntryScreen(framework::Session& session, QWidget* parent)
+    : framework::RecordCycleScreen(session, QStringLiteral("frmCadPlanoTrabalho"),
+                                   QStringLiteral("CADASTRO DO PLANO DE TRABALHO"), parent) {
+    setWindowTitle(QString());
+    setNotFoundMessage(QStringLiteral("Cadastro não encontrado ou deletado!"));
+    setSearchKind(kSearchKind);
+    setStayOnSavedRecord(true);
+    // Enter makes new lines in the texts; it moves nowhere on this screen.
+    setEnterMovesFocus(false);
+
+    auto* layout = new QVBoxLayout(body());
+    tabs_ = new QTabWidget(body());
+    tabs_->setObjectName(QStringLiteral("PageControl1"));
+    layout->addWidget(tabs_, 1);
+    tabs_->addTab(buildFields(), QStringLiteral("Cadastros"));
+    tabs_->addTab(buildTextTab(&provisions_, QStringLiteral("providencia"), true),
+                  QStringLiteral("  Providências / Observações  "));
+    tabs_->addTab(buildTextTab(&results_, QStringLiteral("observacao"), false),
+                  QStringLiteral("  Resultados  "));
+    documents_ = new framework::DocumentsTab(session, kDocumentKind, tabs_);
+    tabs_->addTab(documents_, QStringLiteral("Documentos Arquivados"));
+
+    showExtraButtons(QStringLiteral("Anexar"), QStringLiteral("Deletar Doc."));
+    attach_ = button(Button::Imprimir);
+    deleteDocument_ = button(Button::Pesquisar);
+    email_ = addButton(QStringLiteral("btEnviarEmail"), QStringLiteral("Enviar E-mail"));
+    email_->setEnabled(false);
+    connect(attach_, &QPushButton::clicked, this, &WorkPlanEntryScreen::attachDocument);
+    connect(deleteDocument_, &QPushButton::clicked, this, &WorkPlanEntryScreen::deleteDocument);
+    connect(documents_, &framework::DocumentsTab::selectionChanged, this,
+            [this] { deleteDocument_->setEnabled(documents_->hasSelection()); });
+    connect(documents_, &framework::DocumentsTab::deleteFailed, this,
+            [this] { focusQuietly(lists_[Status]); });
+
+    setCycleFields(code_, title_, LoadTrigger::CodeLeft);
+    provisions_->installEventFilter(this);
+}
+
+QWidget* WorkPlanEntryScreen::buildFields() {
+    auto* page = new QWidget(tabs_);
+    auto* outer = new QVBoxLayout(page);
+    notice_ = new QLabel(QStringLiteral("AGUARDE LENDO DOCUMENTOS ANEXADOS!!!"), page);
+    notice_->setObjectName(QStringLiteral("Aviso"));
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->setAutoFillBackground(true);
+    QPalette np = notice_->palette();
+    np.setColor(QPalette::Window, QColor(0, 128, 128));
+    np.setColor(QPalette::WindowText, Qt::white);
+    notice_->setPalette(np);
+    QFont nf = notice_->font();
+    nf.setBold(true);
+    notice_->setFont(nf);
+    notice_->hide();
+    outer->addWidget(notice_);
+
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+    outer->addStretch(1);
+    int row = 0;
+    auto addRow = [&](const QString& label, QWidget* field, QWidget* extra = nullptr) {
+        auto* l = new QLabel(label, page);
+        l->setBuddy(field);
+        grid->addWidget(l, row, 0);
+        if (extra) {
+            auto* h = new QHBoxLayout;
+            h->addWidget(field, 1);
+            h->addWidget(extra);
+            grid->addLayout(h, row, 1);
+        } else {
+            grid->addWidget(field, row, 1);
+        }
+        ++row;
+    };
+
+    code_ = new QLineEdit(page);
+    code_->setObjectName(QStringLiteral("codigo"));
+    code_->setMaxLength(10);
+    code_->setValidator(new framework::DigitsValidator(code_));
+    code_->setMaximumWidth(code_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
+    addRow(QStringLiteral("Código"), code_, createSearchButton(page));
+
+    auto listRow = [&](Held which, const QString& label, const QString& name, const QString& buttonName) {
+        framework::KeyedComboBox* l = addList(which, name, buttonName);
+        addRow(label, l, refills_[which]);
+    };
+    listRow(Entity, QStringLiteral("Entidade / Instituição"), QStringLiteral("tipo_trabalho"),
+            QStringLiteral("pesq_tipoplano"));
+    listRow(Area1, QStringLiteral("Área / Departamento 1"), QStringLiteral("subtipo_trabalho"),
+            QStringLiteral("pesq_subtipoplano"));
+    listRow(Area2, QStringLiteral("Área / Departamento 2"), QStringLiteral("subtipo_trabalho1"),
+            QStringLiteral("pesq_subtipoplano1"));
+
+    title_ = new QLineEdit(page);
+    title_->setObjectName(QStringLiteral("descr_titulo"));
+    title_->setMaxLength(100);
+    title_->setValidator(
+        new framework::LetterCaseValidator(framework::LetterCaseValidator::Case::Upper, title_));
+    connect(title_, &QLineEdit::textEdited, this, &WorkPlanEntryScreen::markDirty);
+    addRow(QStringLiteral("Assunto / Atividade"), title_);
+
+    listRow(Status, QStringLiteral("Status do Plano de Trabalho"), QStringLiteral("status"),
+            QStringLiteral("pesq_status"));
+    listRow(Responsible1, QStringLiteral("Responsável 1"), QStringLiteral("responsavel1"),
+            QStringLiteral("pesq_responsavel1"));
+    listRow(Responsible2, QStringLiteral("Responsável 2"), QStringLiteral("responsavel2"),
+            QStringLiteral("pesq_responsavel2"));
+    listRow(Responsible3, QStringLiteral("Responsável 3"), QStringLiteral("responsavel3"),
+            QStringLiteral("pesq_responsavel3"));
+
+    start_ = addDate(QStringLiteral("data_inicio"));
+    addRow(QStringLiteral("Data Início"), start_, calendarButton(start_));
+    deadline_ = addDate(QStringLiteral("prazo_conclusao"));
+    addRow(QStringLiteral("Prazo p/Conclusão"), deadline_, calendarButton(deadline_));
+    end_ = addDate(QStringLiteral("data_termino"));
+    addRow(QStringLiteral("Data Término"), end_, calendarButton(end_));
+    grid->setColumnStretch(1, 1);
+    return page;
+}
+
+framework::KeyedComboBox* WorkPlanEntryScreen::addList(Held which, const QString& name,
+                                                       const QString& button) {
+    auto* l = new framework::KeyedComboBox(body());
+    l->setObjectName(name);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Base, platform::text::fromValue(kPaleYellow));
+    p.setColor(QPalette::Button, platform::text::fromValue(kPaleYellow));
+    l->setPalette(p);
+    auto* b = new QToolButton(body());
+    b->setObjectName(button);
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    lists_[which] = l;
+    refills_[which] = b;
+    connect(b, &QToolButton::clicked, this, [this, which] { fillList(which); });
+    connect(l, &QComboBox::activated, this, [this, which] { chosen(which); });
+    return l;
+}
+
+QLineEdit* WorkPlanEntryScreen::addDate(const QString& name) {
+    auto* d = new QLineEdit(body());
+    d->setObjectName(name);
+    d->setInputMask(QStringLiteral("99/99/9999"));
+    d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+    connect(d, &QLineEdit::textEdited, this, &WorkPlanEntryScreen::markDirty);
+    // A date is checked when the field is left: an impossible one is refused there.
+    connect(d, &QLineEdit::editingFinished, this, [this, d] {
+        const QString t = typedDate(d);
+        if (t.isEmpty() || core::IsValidDate(t)) return;
+        platform::dialogs::error(QStringLiteral("Data inválida!"), QString(), this);
+        focusQuietly(d);
+    });
+    return d;
+}
+
+QToolButton* WorkPlanEntryScreen::calendarButton(QLineEdit* date) {
+    auto* b = new QToolButton(body());
+    b->setObjectName(date->objectName() + QStringLiteral("_calendario"));
+    b->setText(QStringLiteral("..."));
+    b->setFocusPolicy(Qt::NoFocus);
+    connect(b, &QToolButton::clicked, this, [this, date, b] {
+        auto* calendar = new QCalendarWidget(this);
+        calendar->setWindowFlags(Qt::Popup);
+        calendar->setAttribute(Qt::WA_DeleteOnClose);
+        const QDate current = QDate::fromString(typedDate(date), QStringLiteral("dd/MM/yyyy"));
+        if (current.isValid()) calendar->setSelectedDate(current);
+        auto take = [this, date, calendar](QDate day) {
+            date->setText(day.toString(QStringLiteral("dd/MM/yyyy")));
+            markDirty();
+            calendar->close();
+        };
+        connect(calendar, &QCalendarWidget::clicked, calendar, take);
+        connect(calendar, &QCalendarWidget::activated, calendar, take);
+        calendar->move(b->mapToGlobal(QPoint(0, b->height())));
+        calendar->show();
+    });
+    return b;
+}
+
+QWidget* WorkPlanEntryScreen::buildTextTab(platform::richtext::RichEdit** editor, const QString& name,
+                                           bool counter) {
+    auto* page = new QWidget(tabs_);
+    auto* v = new QVBoxLayout(page);
+    auto* top = new QHBoxLayout;
+    v->addLayout(top);
+    if (counter) {
+        count_ = new QLabel(QStringLiteral("0"), page);
+        count_->setObjectName(QStringLiteral("qtdCaracteres"));
+        top->addWidget(count_);
+    }
+    auto* bar = new platform::richtext::FormattingToolBar(page);
+    top->addWidget(bar);
+    top->addStretch(1);
+    auto* e = new platform::richtext::RichEdit(page);
+    e->setObjectName(name);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    e->setLineWrapMode(QTextEdit::NoWrap);
+    bar->setEditor(e);
+    v->addWidget(e, 1);
+    connect(e, &QTextEdit::textChanged, this, &WorkPlanEntryScreen::markDirty);
+    *editor = e;
+    (counter ? provisionsBar_ : resultsBar_) = bar;
+    return page;
+}
+
+void WorkPlanEntryScreen::markDirty() {
+    if (!filling_ && state() != State::Idle) dirty_ = true;
+}
+
+void WorkPlanEntryScreen::updateCount() {
+    count_->setText(QString::number(provisions_->toPlainText().length() + 1));
+}
+
+bool WorkPlanEntryScreen::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == provisions_ && e->type() == QEvent::KeyRelease &&
+        !static_cast<QKeyEvent*>(e)->isAutoRepeat())
+        updateCount();
+    return framework::RecordCycleScreen::eventFilter(watched, e);
+}
+
+void WorkPlanEntryScreen::missingFolder() {
+    platform::dialogs::error(kMissingFolder, QString(), this);
+}
+
+void WorkPlanEntryScreen::showStep() {
+    framework::RecordCycleScreen::showStep();
+    QString failure;
+    try {
+        folder_ = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO")).trimmed();
+    } catch (const platform::db::Error& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty())
+        core::ReportError(this, objectName(), core::LastStatement(), failure);
+    else if (folder_.isEmpty())
+        missingFolder();
+    documents_->clear();
+    fillAll();
+    tabs_->setCurrentIndex(0);
+}
+
+void WorkPlanEntryScreen::fillAll() {
+    for (Held h : {Status, Entity, Area1, Area2, Responsible1, Responsible2, Responsible3}) fillList(h);
+}
+
+void WorkPlanEntryScreen::fillList(Held which) {
+    QString sql;
+    QVariantList params;
+    switch (which) {
+        case Entity:
+            sql = QStringLiteral(
+                "SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO");
+            break;
+        case Area1:
+        case Area2:
+            sql = QStringLiteral(
+                "SELECT ID, DESCRICAO FROM SUB_ITEM_TRABALHO WHERE ATIVO = 'S' AND "
+                "ID_TIPO_TRABALHO = ? ORDER BY DESCRICAO");
+            params << idValue(heldId(Entity));
+            break;
+        case Status:
+            sql = QStringLiteral("SELECT ID, DESCRICAO FROM STATUS_TRABALHO ORDER BY DESCRICAO");
+            break;
+        default:
+            sql =
+                QStringLiteral("SELECT ID, DESCRICAO FROM RESPONSAVEL WHERE ATIVO = 'S' ORDER BY DESCRICAO");
+            break;
+    }
+    QList<std::pair<QString, QString>> rows;
+    QString failure;
+    // Without an entity there are no areas to offer.
+    if (params.isEmpty() || !params.first().isNull()) {
+        try {
+            core::Lookup look;
+            core::OpenQuery(core::Query1, sql, params);
+            for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
+                rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
+                             core::FieldText(core::Query1, QStringLiteral("DESCRICAO"))});
+        } catch (const platform::db::Error& e) {
+            failure = e.message();
+        }
+    }
+    const bool before = filling_;
+    filling_ = true;
+    framework::KeyedComboBox* l = lists_[which];
+    l->fill(rows);
+    l->setHeldId(heldId(which));
+    // An id no longer offered is held no more.
+    setHeldId(which, l->heldId());
+    filling_ = before;
+    if (!failure.isEmpty()) core::ReportError(this, objectName(), core::LastStatement(), failure);
+}
+
+void WorkPlanEntryScreen::chosen(Held which) {
+    setHeldId(which, lists_[which]->heldId());
+    if (which == Entity) {
+        fillList(Area1);
+        fillList(Area2);
+    }
+    markDirty();
+}
+
+QVariantMap WorkPlanEntryScreen::storedRow(const QString& code) {
+    QVariantMap row;
+    const QVariant id = idValue(code);
+    if (id.isNull()) return row;
+    core::OpenQuery(core::Query1,
+                    QStringLiteral("SELECT %1 FROM PLANO_TRABALHO WHERE ID = ?").arg(kColumns.join(u", ")),
+                    {id});
+    if (core::IsEmpty(core::Query1)) return row;
+    for (const QString& c : kColumns) row.insert(c, core::FieldValue(core::Query1, c));
+    return row;
+}
+
+bool WorkPlanEntryScreen::readRecord(const QString& code) {
+    const QVariant id = idValue(code);
+    if (id.isNull()) return false;
+    core::OpenQuery(core::Query1,
+                    QStringLiteral("SELECT %1 FROM PLANO_TRABALHO WHERE ID = ? AND DELETADO = 'N' AND "
+                                   "ID_EMPRESA = ?")
+                        .arg(kColumns.join(u", ")),
+                    {id, idValue(companyCode())});
+    if (core::IsEmpty(core::Query1)) return false;
+    QHash<QString, QString> t;
+    for (const QString& c : kColumns) t.insert(c, core::FieldText(core::Query1, c));
+    filling_ = true;
+    title_->setText(t.value(QStringLiteral("TITULO")));
+    setHeldId(Status, t.value(QStringLiteral("ID_STATUS")));
+    setHeldId(Entity, t.value(QStringLiteral("ID_TIPO")));
+    setHeldId(Area1, t.value(QStringLiteral("ID_SUBITEM")));
+    setHeldId(Area2, t.value(QStringLiteral("ID_SUBITEM2")));
+    setHeldId(Responsible1, t.value(QStringLiteral("ID_RESPONSAVEL1")));
+    setHeldId(Responsible2, t.value(QStringLiteral("ID_RESPONSAVEL2")));
+    setHeldId(Responsible3, t.value(QStringLiteral("ID_RESPONSAVEL3")));
+    provisions_->loadStored(t.value(QStringLiteral("PROVIDENCIA2")));
+    results_->loadStored(t.value(QStringLiteral("OBSERVACAO")));
+    start_->setText(t.value(QStringLiteral("DATA_INICIO")));
+    deadline_->setText(t.value(QStringLiteral("PRAZO_CONCLUSAO")));
+    end_->setText(t.value(QStringLiteral("DATA_TERMINO")));
+    updateCount();
+    for (Held h : {Status, Entity, Responsible1, Responsible2, Responsible3, Area1, Area2}) fillList(h);
+    filling_ = false;
+    return true;
+}
+
+void WorkPlanEntryScreen::afterLoad(bool existing) {
+    const QString code = code_->text().trimmed();
+    if (existing) {
+        notice_->show();
+        notice_->repaint();
+        framework::migrateLegacyDocuments(session(), code, this);
+        notice_->hide();
+    }
+    code_->setEnabled(false);
+    attach_->setEnabled(true);
+    // The work-plan e-mail joins later; until then its button stays disabled.
+    email_->setEnabled(false);
+    if (code.isEmpty())
+        documents_->clear();
+    else
+        documents_->setRecord(code);
+    dirty_ = false;
+}
+
+bool WorkPlanEntryScreen::canSave() {
+    const QString code = code_->text().trimmed();
+    if (code.isEmpty()) return true;
+    QVariantMap stored;
+    QString failure;
+    try {
+        core::Lookup look;
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT TITULO FROM PLANO_TRABALHO WHERE ID = ? AND ID_EMPRESA = ?"),
+                        {idValue(code), idValue(companyCode())});
+        if (!core::IsEmpty(core::Query1))
+            stored.insert(QStringLiteral("TITULO"), core::FieldText(core::Query1, QStringLiteral("TITULO")));
+    } catch (const platform::db::Error& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) {
+        core::ReportError(this, objectName(), core::LastStatement(), failure);
+        return false;
+    }
+    if (stored.isEmpty()) return true;
+    const QString old = stored.value(QStringLiteral("TITULO")).toString();
+    if (old == title_->text()) return true;
+    return platform::dialogs::confirm(QStringLiteral("O Título está sendo alterado de: ") + old +
+                                          QStringLiteral("\r\nPara: ") + title_->text() +
+                                          QStringLiteral("\r\n\r\nDeseja alterar este registro ?"),
+                                      QStringLiteral("Confirmação"), this);
+}
+
+bool WorkPlanEntryScreen::recordExists(const QString& code) {
+    before_.clear();
+    const QVariant id = idValue(code);
+    if (id.isNull()) return false;
+    core::OpenQuery(core::Query1,
+                    QStringLiteral("SELECT ID FROM PLANO_TRABALHO WHERE ID = ? AND ID_EMPRESA = ?"),
+                    {id, idValue(companyCode())});
+    if (core::IsEmpty(core::Query1)) return false;
+    before_ = storedRow(code);
+    return true;
+}
+
+QString WorkPlanEntryScreen::drawCode() {
+    return core::NextFreeCode(QStringLiteral("S_PLANO_TRABALHO"), QStringLiteral("PLANO_TRABALHO"));
+}
+
+QVariantList WorkPlanEntryScreen::rowValues() const {
+    const QString title = title_->text().trimmed();
+    return {idValue(heldId(Entity)),
+            idValue(heldId(Area1)),
+            idValue(heldId(Area2)),
+            idValue(heldId(Status)),
+            title.isEmpty() ? QVariant() : QVariant(title_->text()),
+            idValue(heldId(Responsible1)),
+            idValue(heldId(Responsible2)),
+            idValue(heldId(Responsible3)),
+            core::SqlDate(typedDate(start_)),
+            core::SqlDate(typedDate(deadline_)),
+            core::SqlDate(typedDate(end_))};
+}
+
+void WorkPlanEntryScreen::insertRecord(const QString& code) {
+    before_.clear();
+    QVariantList p = {idValue(code), idValue(companyCode()), loginName()};
+    p << rowValues();
+    core::ExecStatement(
+        QStringLiteral(
+            "INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, USUARIO, ID_TIPO, ID_SUBITEM, ID_SUBITEM2, "
+            "ID_STATUS, TITULO, ID_RESPONSAVEL1, ID_RESPONSAVEL2, ID_RESPONSAVEL3, DATA_INICIO, "
+            "PRAZO_CONCLUSAO, DATA_TERMINO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        p);
+    QVariantMap after = storedRow(code);
+    after.insert(QStringLiteral("PROVIDENCIA2"), provisions_->storedText());
+    after.insert(QStringLiteral("OBSERVACAO"), results_->storedText());
+    RecordWorkPlanChange(code, kAuditInsert, {}, after);
+}
+
+void WorkPlanEntryScreen::updateRecord(const QString& code) {
+    QVariantList p = {loginName()};
+    p << rowValues() << idValue(code);
+    core::ExecStatement(
+        QStringLiteral(
+            "UPDATE PLANO_TRABALHO SET USUARIO = ?, ID_TIPO = ?, ID_SUBITEM = ?, ID_SUBITEM2 = ?, "
+            "ID_STATUS = ?, TITULO = ?, ID_RESPONSAVEL1 = ?, ID_RESPONSAVEL2 = ?, ID_RESPONSAVEL3 = ?, "
+            "DATA_INICIO = ?, PRAZO_CONCLUSAO = ?, DATA_TERMINO = ? WHERE ID = ?"),
+        p);
+    QVariantMap after = storedRow(code);
+    after.insert(QStringLiteral("PROVIDENCIA2"), provisions_->storedText());
+    after.insert(QStringLiteral("OBSERVACAO"), results_->storedText());
+    RecordWorkPlanChange(code, kAuditUpdate, before_, after);
+}
+
+bool WorkPlanEntryScreen::storeText(const QString& column, const QString& code,
+                                    platform::richtext::RichEdit* editor) {
+    bool failed = false;
+    try {
+        core::WorkTransaction tx;
+        core::ExecStatement(QStringLiteral("UPDATE PLANO_TRABALHO SET %1 = ? WHERE ID = ?").arg(column),
+                            {editor->storedText(), idValue(code)});
+        tx.commit();
+    } catch (const platform::db::Error&) {
+        failed = true;
+    }
+    if (!failed) return true;
+    platform::dialogs::error(QStringLiteral("Registro não pode ser processado."), QString(), this);
+    tabs_->setCurrentIndex(0);
+    focusQuietly(editor);
+    return false;
+}
+
+void WorkPlanEntryScreen::afterSave(const QString& code) {
+    // Each text in a change of its own; a failed one leaves the other unwritten.
+    if (storeText(QStringLiteral("PROVIDENCIA2"), code, provisions_))
+        storeText(QStringLiteral("OBSERVACAO"), code, results_);
+    dirty_ = false;
+}
+
+void WorkPlanEntryScreen::deleteRecord(const QString& code) {
+    const QVariantMap before = storedRow(code);
+    core::ExecStatement(QStringLiteral("UPDATE PLANO_TRABALHO SET DELETADO = 'S' WHERE ID = ?"),
+                        {idValue(code)});
+    RecordWorkPlanChange(code, kAuditDelete, before, storedRow(code));
+}
+
+void WorkPlanEntryScreen::clearFields() {
+    filling_ = true;
+    title_->clear();
+    provisions_->clear();
+    results_->clear();
+    start_->clear();
+    deadline_->clear();
+    end_->clear();
+    clearHeldIds();
+    filling_ = false;
+    dirty_ = false;
+}
+
+void WorkPlanEntryScreen::afterCancel() {
+    deleteDocument_->setEnabled(false);
+    attach_->setEnabled(false);
+    email_->setEnabled(false);
+    dirty_ = false;
+}
+
+void WorkPlanEntryScreen::attachDocument() {
+    if (folder_.isEmpty()) {
+        missingFolder();
+        return;
+    }
+    if (code_->text().trimmed().isEmpty()) {
+        platform::dialogs::error(
+            QStringLiteral(
+                "Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!"),
+            QString(), this);
+        return;
+    }
+    documents_->setRecord(code_->text().trimmed());
+    documents_->attach();
+}
+
+void WorkPlanEntryScreen::deleteDocument() {
+    if (!documents_->hasSelection()) return;
+    if (documents_->deleteSelected()) cancel();
+}
+
+bool WorkPlanEntryScreen::openItem(const QString& code) {
+    if (dirty_ && state() != State::Idle &&
+        !platform::dialogs::confirm(QStringLiteral("Este cadastro tem alterações que não foram salvas.\r\n"
+                                                   "Deseja descartar as alterações não salvas?"),
+                                    QStringLiteral("Confirmação"), this))
+        return false;
+    cancel();
+    code_->setText(code.trimmed());
+    if (!load()) return false;
+    focusMainField();
+    return true;
+}
+
+}  // namespace workplan

@@ -1,0 +1,133 @@
+#pragma once
+// The work-plan entry: creates, edits and marks as deleted the items of
+// PLANO_TRABALHO. An item names an entity, up to two of its areas, a subject,
+// a status, up to three responsible persons, three dates and two formatted
+// texts ("Providências / Observações" and "Resultados"), and keeps archived
+// documents of kind 4.
+//
+// The seven ids the lists hold (entity, area 1 and 2, status, responsible 1
+// to 3) live for the program run: Cancel clears them, closing the screen does
+// not, so the next opening preselects them.
+//
+// Save writes the row in one change (with its audit rows), then each text in
+// a change of its own. The screen stays on the saved item.
+
+#include <QStringList>
+#include <QVariantMap>
+#include <array>
+
+#include "framework/RecordCycle.h"
+
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QToolButton;
+
+namespace framework {
+class DocumentsTab;
+class KeyedComboBox;
+}  // namespace framework
+namespace platform::richtext {
+class FormattingToolBar;
+class RichEdit;
+}  // namespace platform::richtext
+
+namespace workplan {
+
+class WorkPlanEntryScreen : public framework::RecordCycleScreen {
+    Q_OBJECT
+public:
+    // The held ids, in this order.
+    enum Held { Entity, Area1, Area2, Status, Responsible1, Responsible2, Responsible3, HeldCount };
+
+    explicit WorkPlanEntryScreen(framework::Session& session, QWidget* parent = nullptr);
+
+    static QString heldId(Held which);
+    static void setHeldId(Held which, const QString& id);
+    static void clearHeldIds();
+
+    // Whether a field was changed since the item was loaded or begun.
+    bool hasUnsavedEdits() const { return dirty_; }
+
+    QLineEdit* titleField() const { return title_; }
+    framework::KeyedComboBox* list(Held which) const { return lists_[which]; }
+    QLineEdit* startDate() const { return start_; }
+    QLineEdit* deadline() const { return deadline_; }
+    QLineEdit* endDate() const { return end_; }
+    platform::richtext::RichEdit* provisions() const { return provisions_; }
+    platform::richtext::RichEdit* results() const { return results_; }
+    QLabel* characterCount() const { return count_; }
+    QLabel* notice() const { return notice_; }
+    QTabWidget* tabs() const { return tabs_; }
+    framework::DocumentsTab* documents() const { return documents_; }
+
+    void showStep() override;
+
+public slots:
+    // Opens an item as if its code were typed (the query screen calls this):
+    // back to idle first; with unsaved edits the user is asked whether to drop
+    // them, and No keeps everything as it is (false). False too when the code
+    // has no row.
+    bool openItem(const QString& code);
+
+protected:
+    bool readRecord(const QString& code) override;
+    bool recordExists(const QString& code) override;
+    QString drawCode() override;
+    void insertRecord(const QString& code) override;
+    void updateRecord(const QString& code) override;
+    void deleteRecord(const QString& code) override;
+    void clearFields() override;
+    bool canSave() override;
+    void afterLoad(bool existing) override;
+    void afterCancel() override;
+    void afterSave(const QString& code) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* buildFields();
+    QWidget* buildTextTab(platform::richtext::RichEdit** editor, const QString& name, bool counter);
+    framework::KeyedComboBox* addList(Held which, const QString& name, const QString& button);
+    QLineEdit* addDate(const QString& name);
+    // The calendar drop-down of a date field.
+    QToolButton* calendarButton(QLineEdit* date);
+
+    void fillList(Held which);
+    void fillAll();
+    void chosen(Held which);
+    void markDirty();
+    void updateCount();
+    void attachDocument();
+    void deleteDocument();
+    void missingFolder();
+    // The row as stored now (upper-case column names), empty when there is none.
+    static QVariantMap storedRow(const QString& code);
+    // The row's columns as this screen writes them.
+    QVariantList rowValues() const;
+    bool storeText(const QString& column, const QString& code, platform::richtext::RichEdit* editor);
+
+    QTabWidget* tabs_ = nullptr;
+    QLineEdit* code_ = nullptr;
+    QLineEdit* title_ = nullptr;
+    std::array<framework::KeyedComboBox*, HeldCount> lists_{};
+    std::array<QToolButton*, HeldCount> refills_{};
+    QLineEdit* start_ = nullptr;
+    QLineEdit* deadline_ = nullptr;
+    QLineEdit* end_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QLabel* count_ = nullptr;
+    platform::richtext::RichEdit* provisions_ = nullptr;
+    platform::richtext::RichEdit* results_ = nullptr;
+    platform::richtext::FormattingToolBar* provisionsBar_ = nullptr;
+    platform::richtext::FormattingToolBar* resultsBar_ = nullptr;
+    framework::DocumentsTab* documents_ = nullptr;
+    QPushButton* attach_ = nullptr;
+    QPushButton* deleteDocument_ = nullptr;
+    QPushButton* email_ = nullptr;
+    QString folder_;
+    QVariantMap before_;  // the stored row a running save started from
+    bool dirty_ = false;
+    bool filling_ = false;  // fields filled by the screen itself
+};
+
+}  // namespace workplan

@@ -1,0 +1,523 @@
+// The work-plan entry screen, opened from the main window's menu and driven
+// by clicks and keys; the rows it writes are read back from the database.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+
+#include "core/TextUtils.h"
+#include "framework/KeyedComboBox.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichText.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
+#include "workplan/WorkPlanEntryScreen.h"
+
+using platform::dialogs::Recorder;
+using testing::TestSession;
+using workplan::WorkPlanEntryScreen;
+
+namespace {
+
+const QString kKey = QStringLiteral("TfrmCadPlanoTrabalho");
+
+// Catalogue rows of the cases.
+constexpr int kEntity = 900, kOtherEntity = 901, kArea1 = 910, kArea2 = 911, kOtherArea = 912;
+constexpr int kStatus = 920, kResp1 = 930, kResp2 = 931, kResp3 = 932;
+
+QPushButton* barButton(QWidget* screen, const char* name) {
+    return screen->findChild<QPushButton*>(QLatin1String(name));
+}
+
+}  // namespace
+
+class TestWorkPlanEntry : public QObject {
+    Q_OBJECT
+
+    TestSession s;
+    std::unique_ptr<Recorder> anyBox;
+    int nextItem = 5000;
+
+    WorkPlanEntryScreen* open() {
+        QAction* a = s.mainWindow().action(QStringLiteral("mnuPlanoTrabalho"));
+        if (!a || !a->isEnabled()) return nullptr;
+        a->trigger();
+        auto* screen = qobject_cast<WorkPlanEntryScreen*>(s.mainWindow().childScreen(kKey));
+        QApplication::processEvents();
+        return screen;
+    }
+    bool close() {
+        QWidget* w = s.mainWindow().childScreen(kKey);
+        if (!w) return true;
+        QTest::mouseClick(barButton(w, "Voltar"), Qt::LeftButton);
+        for (int i = 0; i < 100 && s.mainWindow().childScreen(kKey); ++i) QTest::qWait(10);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !s.mainWindow().childScreen(kKey);
+    }
+    static void typeCode(WorkPlanEntryScreen* screen, const QString& code) {
+        QLineEdit* c = screen->codeField();
+        QTest::mouseClick(c, Qt::LeftButton);
+        c->selectAll();
+        QTest::keyClick(c, Qt::Key_Delete);
+        QTest::keyClicks(c, code);
+        QTest::keyClick(c, Qt::Key_Tab);
+    }
+    // Picks the entry of an id by keys (Home, then Down), as a user does.
+    static bool choose(framework::KeyedComboBox* list, int id) {
+        int index = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (framework::KeyedComboBox::idOf(list->itemText(i)) == QString::number(id)) index = i;
+        if (index < 0) return false;
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
+        return list->heldId() == QString::number(id);
+    }
+    static void typeDate(QLineEdit* d, const QString& digits) {
+        d->setFocus();
+        QTest::keyClick(d, Qt::Key_Home);
+        QTest::keyClicks(d, digits);
+    }
+    QString column(const QString& col, int id) {
+        return testing::scalar(QStringLiteral("SELECT %1 FROM PLANO_TRABALHO WHERE ID = ?").arg(col), {id});
+    }
+    int addItem(const QString& title, const QString& deleted = QStringLiteral("N"), int company = 1) {
+        const int id = nextItem++;
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("PROVIDÊNCIA GRAVADA"));
+        testing::exec(
+            QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_TIPO, ID_SUBITEM, ID_SUBITEM2, "
+                           "TITULO, ID_STATUS, ID_RESPONSAVEL1, ID_RESPONSAVEL2, ID_RESPONSAVEL3, "
+                           "DATA_INICIO, PRAZO_CONCLUSAO, DATA_TERMINO, PROVIDENCIA2, OBSERVACAO, "
+                           "DELETADO, USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, "
+                           "'OUTRO')"),
+            {id, company, kEntity, kArea1, kArea2, title, kStatus, kResp1, kResp2, kResp3, QDate(2026, 3, 1),
+             QDate(2026, 4, 30), platform::richtext::toStored(&doc), QStringLiteral("resultado simples"),
+             deleted});
+        return id;
+    }
+
+private slots:
+    void initTestCase() {
+        s.open(QStringLiteral("workplanentry"));
+        QVERIFY(s.loggedIn());
+        s.mainWindow().activateWindow();
+        QApplication::setActiveWindow(&s.mainWindow());
+        QVERIFY(QTest::qWaitForWindowActive(&s.mainWindow()));
+        const QString cat =
+            QStringLiteral("INSERT INTO %1 (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)");
+        testing::exec(cat.arg(QStringLiteral("TIPO_TRABALHO")), {kEntity, QStringLiteral("ENTIDADE A")});
+        testing::exec(cat.arg(QStringLiteral("TIPO_TRABALHO")), {kOtherEntity, QStringLiteral("ENTIDADE B")});
+        const QString area = QStringLiteral(
+            "INSERT INTO SUB_ITEM_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA, ID_TIPO_TRABALHO) VALUES (?, "
+            "?, 'S', 1, ?)");
+        testing::exec(area, {kArea1, QStringLiteral("AREA UM"), kEntity});
+        testing::exec(area, {kArea2, QStringLiteral("AREA DOIS"), kEntity});
+        testing::exec(area, {kOtherArea, QStringLiteral("AREA DE B"), kOtherEntity});
+        testing::exec(cat.arg(QStringLiteral("STATUS_TRABALHO")), {kStatus, QStringLiteral("EM ANDAMENTO")});
+        testing::exec(cat.arg(QStringLiteral("RESPONSAVEL")), {kResp1, QStringLiteral("ANA")});
+        testing::exec(cat.arg(QStringLiteral("RESPONSAVEL")), {kResp2, QStringLiteral("BRUNO")});
+        testing::exec(cat.arg(QStringLiteral("RESPONSAVEL")), {kResp3, QStringLiteral("CARLA")});
+        testing::exec(QStringLiteral("INSERT INTO TAB_PARAMETROS (ID, CHAVE, VALOR) VALUES (900, "
+                                     "'GER_CAMINHO_ARQUIVO', ?)"),
+                      {s.installation().folder().path()});
+        testing::exec(QStringLiteral("SET GENERATOR S_PLANO_TRABALHO TO 100"));
+    }
+    void cleanupTestCase() { s.close(); }
+    void init() {
+        anyBox = std::make_unique<Recorder>();
+        QApplication::setActiveWindow(&s.mainWindow());
+    }
+    void cleanup() {
+        QVERIFY(close());
+        WorkPlanEntryScreen::clearHeldIds();
+        anyBox.reset();
+    }
+
+    // The screen as it opens: names, captions, idle buttons.
+    void opensIdle() {
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        QCOMPARE(screen->objectName(), QStringLiteral("frmCadPlanoTrabalho"));
+        QCOMPARE(screen->titleLabel()->text(), QStringLiteral("CADASTRO DO PLANO DE TRABALHO"));
+        QCOMPARE(barButton(screen, "Imprimir")->text(), QStringLiteral("Anexar"));
+        QCOMPARE(barButton(screen, "Pesquisar")->text(), QStringLiteral("Deletar Doc."));
+        QCOMPARE(barButton(screen, "btEnviarEmail")->text(), QStringLiteral("Enviar E-mail"));
+        for (const char* b : {"Salvar", "Cancelar", "Excluir", "Imprimir", "Pesquisar", "btEnviarEmail"})
+            QVERIFY2(!barButton(screen, b)->isEnabled(), b);
+        QCOMPARE(screen->characterCount()->text(), QStringLiteral("0"));
+        QVERIFY(screen->notice()->isHidden());
+        QVERIFY(screen->codeField()->hasFocus());
+        QCOMPARE(screen->tabs()->tabText(1), QStringLiteral("  Providências / Observações  "));
+        for (const char* n : {"tipo_trabalho", "subtipo_trabalho", "subtipo_trabalho1", "status",
+                              "responsavel1", "responsavel2", "responsavel3"})
+            QVERIFY2(screen->findChild<framework::KeyedComboBox*>(QLatin1String(n)), n);
+        // Without an entity no area is offered.
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Area1)->count(), 1);
+        // F2 while "Salvar" is disabled saves nothing.
+        const QString before = testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PLANO_TRABALHO"));
+        QTest::keyClick(screen->codeField(), Qt::Key_F2);
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PLANO_TRABALHO")), before);
+    }
+
+    // A new item with every field filled by keys: all columns and both texts as RTF.
+    void newItemStoresAllFields() {
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        testing::exec(QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA) VALUES (101, 2)"));
+        typeCode(screen, QString());
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+        QVERIFY(barButton(screen, "Salvar")->isEnabled());
+        QVERIFY(barButton(screen, "Imprimir")->isEnabled());
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Entity), kEntity));
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Area1), kArea1));
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Area2), kArea2));
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Status), kStatus));
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Responsible1), kResp1));
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Responsible2), kResp2));
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Responsible3), kResp3));
+        screen->titleField()->setFocus();
+        QTest::keyClicks(screen->titleField(), "reuniao anual");
+        QCOMPARE(screen->titleField()->text(), QStringLiteral("REUNIAO ANUAL"));
+        typeDate(screen->startDate(), QStringLiteral("01022026"));
+        typeDate(screen->deadline(), QStringLiteral("15032026"));
+        typeDate(screen->endDate(), QStringLiteral("20032026"));
+        screen->tabs()->setCurrentIndex(1);
+        screen->provisions()->setFocus();
+        QTest::keyClicks(screen->provisions(), "negrito");
+        screen->provisions()->selectAll();
+        QTest::mouseClick(
+            screen->findChildren<platform::richtext::FormattingToolBar*>().first()->boldButton(),
+            Qt::LeftButton);
+        screen->tabs()->setCurrentIndex(2);
+        screen->results()->setFocus();
+        QTest::keyClicks(screen->results(), "feito");
+        QVERIFY(screen->hasUnsavedEdits());
+        Recorder rec;
+        QTest::keyClick(screen->results(), Qt::Key_F2);
+        QVERIFY2(rec.messages().isEmpty(), qPrintable(rec.messageTexts().join(u'|')));
+        // 101 belongs to another company: the next free code is 102.
+        QCOMPARE(screen->codeField()->text(), QStringLiteral("102"));
+        QVERIFY(!screen->codeField()->isEnabled());
+        QVERIFY(!screen->hasUnsavedEdits());
+        const int id = 102;
+        QCOMPARE(column(QStringLiteral("ID_EMPRESA"), id), QStringLiteral("1"));
+        QCOMPARE(column(QStringLiteral("ID_TIPO"), id), QString::number(kEntity));
+        QCOMPARE(column(QStringLiteral("ID_SUBITEM"), id), QString::number(kArea1));
+        QCOMPARE(column(QStringLiteral("ID_SUBITEM2"), id), QString::number(kArea2));
+        QCOMPARE(column(QStringLiteral("ID_STATUS"), id), QString::number(kStatus));
+        QCOMPARE(column(QStringLiteral("ID_RESPONSAVEL1"), id), QString::number(kResp1));
+        QCOMPARE(column(QStringLiteral("ID_RESPONSAVEL2"), id), QString::number(kResp2));
+        QCOMPARE(column(QStringLiteral("ID_RESPONSAVEL3"), id), QString::number(kResp3));
+        QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("REUNIAO ANUAL"));
+        QCOMPARE(column(QStringLiteral("DATA_INICIO"), id), QStringLiteral("01/02/2026"));
+        QCOMPARE(column(QStringLiteral("PRAZO_CONCLUSAO"), id), QStringLiteral("15/03/2026"));
+        QCOMPARE(column(QStringLiteral("DATA_TERMINO"), id), QStringLiteral("20/03/2026"));
+        QCOMPARE(column(QStringLiteral("USUARIO"), id), TestSession::login());
+        QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("N"));
+        const QString prov = column(QStringLiteral("PROVIDENCIA2"), id);
+        QVERIFY(platform::richtext::isRtf(prov));
+        QVERIFY(prov.contains(QStringLiteral("\\b")));
+        QCOMPARE(platform::richtext::storedToPlainText(prov).trimmed(), QStringLiteral("negrito"));
+        const QString obs = column(QStringLiteral("OBSERVACAO"), id);
+        QVERIFY(platform::richtext::isRtf(obs));
+        QCOMPARE(platform::richtext::storedToPlainText(obs).trimmed(), QStringLiteral("feito"));
+    }
+
+    // Nothing chosen: nulls in every id, title and date column, RTF of the empty editors.
+    void emptyItemStoresNulls() {
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        const int id = screen->codeField()->text().toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(testing::scalar(
+                     QStringLiteral(
+                         "SELECT COUNT(*) FROM PLANO_TRABALHO WHERE ID = ? AND ID_TIPO IS NULL AND "
+                         "ID_SUBITEM IS NULL AND ID_SUBITEM2 IS NULL AND ID_STATUS IS NULL AND TITULO IS "
+                         "NULL AND ID_RESPONSAVEL1 IS NULL AND ID_RESPONSAVEL2 IS NULL AND "
+                         "ID_RESPONSAVEL3 IS NULL AND DATA_INICIO IS NULL AND PRAZO_CONCLUSAO IS NULL "
+                         "AND DATA_TERMINO IS NULL"),
+                     {id}),
+                 QStringLiteral("1"));
+        QVERIFY(platform::richtext::isRtf(column(QStringLiteral("PROVIDENCIA2"), id)));
+        QVERIFY(platform::richtext::isRtf(column(QStringLiteral("OBSERVACAO"), id)));
+    }
+
+    // A stored item loads into every field; the counter counts its provisions.
+    void loadsAnItem() {
+        const int id = addItem(QStringLiteral("ITEM GRAVADO"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString::number(id));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        QVERIFY(!screen->codeField()->isEnabled());
+        QVERIFY(barButton(screen, "Excluir")->isEnabled());
+        QVERIFY(barButton(screen, "Imprimir")->isEnabled());
+        QVERIFY(!barButton(screen, "btEnviarEmail")->isEnabled());
+        QVERIFY(screen->notice()->isHidden());
+        QCOMPARE(screen->titleField()->text(), QStringLiteral("ITEM GRAVADO"));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Entity)->heldId(), QString::number(kEntity));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Area1)->heldId(), QString::number(kArea1));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Area2)->heldId(), QString::number(kArea2));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Status)->heldId(), QString::number(kStatus));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Responsible3)->heldId(), QString::number(kResp3));
+        QCOMPARE(screen->startDate()->text(), QStringLiteral("01/03/2026"));
+        QCOMPARE(screen->deadline()->text(), QStringLiteral("30/04/2026"));
+        QCOMPARE(screen->endDate()->text(), QStringLiteral("//"));
+        QCOMPARE(screen->provisions()->toPlainText(), QStringLiteral("PROVIDÊNCIA GRAVADA"));
+        QCOMPARE(screen->results()->toPlainText(), QStringLiteral("resultado simples"));
+        QCOMPARE(screen->characterCount()->text(),
+                 QString::number(QStringLiteral("PROVIDÊNCIA GRAVADA").size() + 1));
+        QVERIFY(!screen->hasUnsavedEdits());
+        // Choosing the other entity drops the areas that are not its own.
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Entity), kOtherEntity));
+        QVERIFY(screen->list(WorkPlanEntryScreen::Area1)->heldId().isEmpty());
+        QVERIFY(WorkPlanEntryScreen::heldId(WorkPlanEntryScreen::Area2).isEmpty());
+        QVERIFY(screen->hasUnsavedEdits());
+    }
+
+    // Unknown, deletion-marked and other companies' codes are not loaded.
+    void codeWithoutItem_data() {
+        QTest::addColumn<int>("id");
+        QTest::newRow("unknown") << 99999;
+        QTest::newRow("marked") << addItem(QStringLiteral("APAGADO"), QStringLiteral("S"));
+        QTest::newRow("other company") << addItem(QStringLiteral("DE OUTRA"), QStringLiteral("N"), 2);
+    }
+    void codeWithoutItem() {
+        QFETCH(int, id);
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        Recorder rec;
+        typeCode(screen, QString::number(id));
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Cadastro não encontrado ou deletado!")});
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Idle);
+        QVERIFY(screen->codeField()->text().isEmpty());
+        QVERIFY(screen->codeField()->hasFocus());
+        QVERIFY(!barButton(screen, "Salvar")->isEnabled());
+    }
+
+    // A changed title asks first; No leaves the row alone, Yes writes every column.
+    void titleChangeAsks_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no") << false;
+        QTest::newRow("yes") << true;
+    }
+    void titleChangeAsks() {
+        QFETCH(bool, yes);
+        const int id = addItem(QStringLiteral("TITULO ANTIGO"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString::number(id));
+        screen->titleField()->setFocus();
+        screen->titleField()->selectAll();
+        QTest::keyClicks(screen->titleField(), "titulo novo");
+        typeDate(screen->endDate(), QStringLiteral("05052026"));
+        Recorder rec;
+        rec.answer(yes ? platform::dialogs::Yes : platform::dialogs::No);
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral(
+                     "O Título está sendo alterado de: TITULO ANTIGO\r\nPara: TITULO NOVO\r\n\r\n"
+                     "Deseja alterar este registro ?")});
+        QCOMPARE(rec.messages().first().icon, platform::dialogs::Icon::Question);
+        QCOMPARE(column(QStringLiteral("TITULO"), id),
+                 yes ? QStringLiteral("TITULO NOVO") : QStringLiteral("TITULO ANTIGO"));
+        QCOMPARE(column(QStringLiteral("DATA_TERMINO"), id), yes ? QStringLiteral("05/05/2026") : QString());
+        QCOMPARE(column(QStringLiteral("USUARIO"), id), yes ? TestSession::login() : QStringLiteral("OUTRO"));
+        QCOMPARE(screen->hasUnsavedEdits(), !yes);
+        // An unchanged title asks nothing.
+        rec.clear();
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QCOMPARE(rec.messages().size(), yes ? 0 : 1);
+    }
+
+    // "Excluir" marks the item; it can no longer be loaded.
+    void deletionMarks() {
+        const int id = addItem(QStringLiteral("A APAGAR"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString::number(id));
+        Recorder rec;
+        rec.answer(platform::dialogs::Yes);
+        QTest::keyClick(screen->titleField(), Qt::Key_F4);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Deseja excluir este registro ?")});
+        QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("S"));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Idle);
+        QVERIFY(screen->titleField()->text().isEmpty());
+        rec.clear();
+        typeCode(screen, QString::number(id));
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Cadastro não encontrado ou deletado!")});
+    }
+
+    // Closing keeps the held ids for the next opening; Cancel clears them.
+    void heldIdsOutliveTheScreen() {
+        const int id = addItem(QStringLiteral("PARA REABRIR"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString::number(id));
+        QVERIFY(close());
+        screen = open();
+        QVERIFY(screen);
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Entity)->heldId(), QString::number(kEntity));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Area1)->heldId(), QString::number(kArea1));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Area2)->heldId(), QString::number(kArea2));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Status)->heldId(), QString::number(kStatus));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Responsible1)->heldId(), QString::number(kResp1));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Responsible2)->heldId(), QString::number(kResp2));
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Responsible3)->heldId(), QString::number(kResp3));
+        QVERIFY(screen->titleField()->text().isEmpty());
+        QVERIFY(screen->provisions()->toPlainText().isEmpty());
+        QCOMPARE(screen->startDate()->text(), QStringLiteral("//"));
+        // A new item begun now keeps the preselection and writes it.
+        typeCode(screen, QString());
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QCOMPARE(column(QStringLiteral("ID_RESPONSAVEL2"), screen->codeField()->text().toInt()),
+                 QString::number(kResp2));
+        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
+        for (int h = 0; h < WorkPlanEntryScreen::HeldCount; ++h)
+            QVERIFY(WorkPlanEntryScreen::heldId(WorkPlanEntryScreen::Held(h)).isEmpty());
+        QCOMPARE(screen->list(WorkPlanEntryScreen::Entity)->currentIndex(), 0);
+    }
+
+    // Enter makes a new line in the texts and moves nowhere; every key updates the counter.
+    void enterMakesNewLinesAndCounts() {
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        screen->tabs()->setCurrentIndex(1);
+        platform::richtext::RichEdit* p = screen->provisions();
+        p->setFocus();
+        QTest::keyClicks(p, "ab");
+        QCOMPARE(screen->characterCount()->text(), QStringLiteral("3"));
+        QTest::keyClick(p, Qt::Key_Return);
+        QTest::keyClicks(p, "c");
+        QVERIFY(p->hasFocus());
+        QCOMPARE(p->toPlainText(), QStringLiteral("ab\nc"));
+        QCOMPARE(screen->characterCount()->text(), QStringLiteral("5"));
+        QTest::keyClick(p, Qt::Key_Backspace);
+        QCOMPARE(screen->characterCount()->text(), QStringLiteral("4"));
+        screen->tabs()->setCurrentIndex(2);
+        screen->results()->setFocus();
+        QTest::keyClicks(screen->results(), "x");
+        QTest::keyClick(screen->results(), Qt::Key_Enter);
+        QVERIFY(screen->results()->hasFocus());
+        QCOMPARE(screen->results()->toPlainText(), QStringLiteral("x\n"));
+        // Enter in the title stays there too.
+        screen->tabs()->setCurrentIndex(0);
+        screen->titleField()->setFocus();
+        QTest::keyClick(screen->titleField(), Qt::Key_Return);
+        QVERIFY(screen->titleField()->hasFocus());
+    }
+
+    // A text the database refuses: the row stays stored, that text and the next are not, the box says so.
+    void failedTextStore() {
+        testing::exec(QStringLiteral("CREATE EXCEPTION E_TEXTO_RECUSADO 'Texto recusado'"));
+        testing::exec(
+            QStringLiteral("CREATE TRIGGER TG_TEXTO_RECUSADO FOR PLANO_TRABALHO BEFORE UPDATE AS BEGIN "
+                           "IF (NEW.PROVIDENCIA2 CONTAINING 'RECUSADO') THEN EXCEPTION "
+                           "E_TEXTO_RECUSADO; END"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        screen->titleField()->setFocus();
+        QTest::keyClicks(screen->titleField(), "com texto recusado");
+        screen->tabs()->setCurrentIndex(1);
+        screen->provisions()->setFocus();
+        QTest::keyClicks(screen->provisions(), "RECUSADO");
+        screen->tabs()->setCurrentIndex(2);
+        screen->results()->setFocus();
+        QTest::keyClicks(screen->results(), "resultado");
+        Recorder rec;
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        testing::exec(QStringLiteral("DROP TRIGGER TG_TEXTO_RECUSADO"));
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro não pode ser processado.")});
+        const int id = screen->codeField()->text().toInt();
+        QVERIFY(id > 0);
+        QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("COM TEXTO RECUSADO"));
+        QCOMPARE(column(QStringLiteral("PROVIDENCIA2"), id), QString());
+        QCOMPARE(column(QStringLiteral("OBSERVACAO"), id), QString());
+    }
+
+    // "Anexar" on an item not saved yet says it must be saved first.
+    void attachNeedsASavedItem() {
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        Recorder rec;
+        QTest::keyClick(screen->titleField(), Qt::Key_F7);
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral(
+                     "Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!")});
+    }
+
+    // The calendar drop-down of a date field puts the chosen day into it.
+    void calendarFillsTheDate() {
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        typeDate(screen->deadline(), QStringLiteral("10062026"));
+        QTest::mouseClick(screen->findChild<QToolButton*>(QStringLiteral("prazo_conclusao_calendario")),
+                          Qt::LeftButton);
+        auto* calendar = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+        QVERIFY(calendar);
+        QCOMPARE(calendar->selectedDate(), QDate(2026, 6, 10));
+        calendar->setSelectedDate(QDate(2026, 6, 12));
+        auto* days = calendar->findChild<QAbstractItemView*>();
+        QVERIFY(days);
+        QTest::keyClick(days, Qt::Key_Return);
+        QCOMPARE(screen->deadline()->text(), QStringLiteral("12/06/2026"));
+        QVERIFY(screen->hasUnsavedEdits());
+    }
+
+    // The query screen's call: straight in without edits; with edits only when the user agrees.
+    void openItemAsksForUnsavedEdits() {
+        const int first = addItem(QStringLiteral("PRIMEIRO"));
+        const int second = addItem(QStringLiteral("SEGUNDO"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        Recorder rec;
+        bool ok = false;
+        QVERIFY(QMetaObject::invokeMethod(screen, "openItem", Q_RETURN_ARG(bool, ok),
+                                          Q_ARG(QString, QString::number(first))));
+        QVERIFY(ok);
+        QVERIFY(rec.messages().isEmpty());
+        QCOMPARE(screen->titleField()->text(), QStringLiteral("PRIMEIRO"));
+        // Loaded and untouched: the next item comes without a question.
+        QVERIFY(screen->openItem(QString::number(second)));
+        QVERIFY(rec.messages().isEmpty());
+        QCOMPARE(screen->codeField()->text(), QString::number(second));
+        // Edited: No keeps the edit.
+        screen->titleField()->setFocus();
+        QTest::keyClicks(screen->titleField(), "x");
+        rec.answer(platform::dialogs::No);
+        QVERIFY(!screen->openItem(QString::number(first)));
+        QCOMPARE(rec.messages().size(), 1);
+        QCOMPARE(rec.messages().first().buttons, platform::dialogs::Yes | platform::dialogs::No);
+        QVERIFY(rec.messages().first().text.contains(
+            QStringLiteral("Deseja descartar as alterações não salvas?")));
+        QCOMPARE(screen->titleField()->text(), QStringLiteral("SEGUNDOX"));
+        QCOMPARE(screen->codeField()->text(), QString::number(second));
+        // Yes drops it and loads the item.
+        rec.clear();
+        rec.answer(platform::dialogs::Yes);
+        QVERIFY(screen->openItem(QString::number(first)));
+        QCOMPARE(screen->titleField()->text(), QStringLiteral("PRIMEIRO"));
+        QCOMPARE(column(QStringLiteral("TITULO"), second), QStringLiteral("SEGUNDO"));
+        // A marked item is refused as when typed.
+        rec.clear();
+        QVERIFY(!screen->openItem(QStringLiteral("99998")));
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Cadastro não encontrado ou deletado!")});
+    }
+};
+
+QTEST_MAIN(TestWorkPlanEntry)
+#include "tst_workplanentry.moc"
