@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
@@ -19,6 +20,7 @@
 #include "platform/access/AccessControl.h"
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
+#include "workplan/WorkPlanEntryScreen.h"
 #include "workplan/WorkPlanQueryScreen.h"
 
 using framework::KeyedComboBox;
@@ -344,6 +346,7 @@ private slots:
 
     // A double click opens the item in the entry screen.
     void doubleClickOpensTheItem() {
+        const framework::ScreenFactory real = s.screens().find(kEntry)->factory;
         EntryStandIn* entry = nullptr;
         QVERIFY(s.screens().provide(kEntry, [&entry](framework::Session&, QWidget*) -> QWidget* {
             entry = new EntryStandIn;
@@ -359,7 +362,21 @@ private slots:
         QCOMPARE(entry->opened, QStringList{"100"});
         QCOMPARE(s.mainWindow().childScreen(kEntry), static_cast<QWidget*>(entry));
         QVERIFY(closeScreen(kEntry));
-        s.screens().provide(kEntry, {});
+        s.screens().provide(kEntry, real);
+    }
+
+    // With the program's entry screen: the item double-clicked is loaded there.
+    void doubleClickLoadsTheItemInTheEntryScreen() {
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        const QPoint at = rowCentre(screen, "100");
+        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
+        auto* entry = qobject_cast<workplan::WorkPlanEntryScreen*>(s.mainWindow().childScreen(kEntry));
+        QVERIFY(entry);
+        QCOMPARE(entry->codeField()->text(), QStringLiteral("100"));
+        QCOMPARE(entry->state(), framework::RecordCycleScreen::State::Loaded);
+        QVERIFY(closeScreen(kEntry));
     }
 
     // "Imprimir" and "Enviar E-mail" are there but cannot be pressed yet.
