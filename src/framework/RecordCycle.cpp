@@ -147,8 +147,9 @@ void RecordCycleScreen::save() {
         cancel();
         return;
     }
+    // The screen stays on the record; "Excluir" keeps its state (after a
+    // first save it waits until the record is loaded again).
     code_->setEnabled(false);
-    button(Button::Excluir)->setEnabled(true);
     state_ = State::Loaded;
 }
 

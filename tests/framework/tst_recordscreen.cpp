@@ -302,6 +302,9 @@ private slots:
                                  {code.toInt()}),
                  QStringLiteral("NOVO"));
         QCOMPARE(screen.state(), framework::RecordCycleScreen::State::Loaded);
+        // "Excluir" keeps its state after a first save, until the record is loaded again.
+        QVERIFY(!testing::barButton(&screen, "Excluir")->isEnabled());
+        QVERIFY(!screen.codeField()->isEnabled());
         screen.close();
     }
 

@@ -206,6 +206,8 @@ private slots:
         // 101 belongs to another company: the next free code is 102.
         QCOMPARE(screen->codeField()->text(), QStringLiteral("102"));
         QVERIFY(!screen->codeField()->isEnabled());
+        // "Excluir" stays disabled after a first save, until the item is loaded again.
+        QVERIFY(!barButton(screen, "Excluir")->isEnabled());
         QVERIFY(!screen->hasUnsavedEdits());
         const int id = 102;
         QCOMPARE(column(QStringLiteral("ID_EMPRESA"), id), QStringLiteral("1"));
