@@ -17,6 +17,7 @@
 #include "framework/CatalogueListModel.h"
 #include "framework/DocumentsTab.h"
 #include "framework/FieldValidators.h"
+#include "framework/ScreenParts.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/ColorNames.h"
@@ -102,16 +103,7 @@ CatalogueScreen::CatalogueScreen(Session& session, const CatalogueSpec& spec, QW
     grid_->setColumnStretch(1, 1);
 
     model_ = new CatalogueListModel(this);
-    list_ = new QTableView(body());
-    list_->setObjectName(QStringLiteral("ListView1"));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(true);
-    list_->verticalHeader()->hide();
-    for (int c = 0; c < spec_.columnWidths.size() && c < 3; ++c)
-        list_->setColumnWidth(c, spec_.columnWidths[c]);
+    list_ = recordList(body(), QStringLiteral("ListView1"), model_, spec_.columnWidths.mid(0, 3));
     connect(list_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { pick(model_->codeAt(i.row())); });
 

@@ -12,6 +12,7 @@
 #include "core/TraceLog.h"
 #include "framework/AttachDocumentDialog.h"
 #include "framework/DocumentPlacing.h"
+#include "framework/ScreenParts.h"
 #include "framework/Session.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -93,15 +94,7 @@ DocumentsTab::DocumentsTab(Session& session, int kind, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     model_ = new DocumentListModel(this);
-    view_ = new QTableView(this);
-    view_->setObjectName(QStringLiteral("ListView2"));
-    view_->setModel(model_);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setShowGrid(true);
-    view_->setWordWrap(false);
-    view_->verticalHeader()->hide();
+    view_ = recordList(this, QStringLiteral("ListView2"), model_);
     view_->horizontalHeader()->setHighlightSections(false);
     view_->setColumnHidden(0, true);  // the document id
     setColumnWidths(700, 100);

@@ -12,6 +12,7 @@
 #include "core/AppInfo.h"
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
+#include "framework/ScreenParts.h"
 #include "framework/ScreenRegistry.h"
 #include "framework/Session.h"
 #include "platform/access/AccessControl.h"
@@ -111,15 +112,8 @@ void RecordScreen::setEnterMovesFocus(bool on) {
     if (on && !filter) platform::dialogs::enterMovesFocus(this);
 }
 
-QMdiSubWindow* RecordScreen::frame() const {
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
-}
-
 void RecordScreen::closeScreen() {
-    if (QMdiSubWindow* f = frame())
-        f->close();
-    else
-        close();
+    framework::closeScreen(this);
 }
 
 void RecordScreen::showEvent(QShowEvent* e) {
@@ -138,41 +132,18 @@ void RecordScreen::showEvent(QShowEvent* e) {
         session_.access->applyFormRights(this, group);
         for (QWidget* w : hidden) w->hide();
     }
-    if (QMdiSubWindow* f = frame()) {
-        f->setWindowFlags(f->windowFlags() & ~Qt::WindowSystemMenuHint);
-        connect(f, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates before, Qt::WindowStates now) {
-                    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) activateStep();
-                });
-    }
+    if (QMdiSubWindow* f = frameOf(this)) f->setWindowFlags(f->windowFlags() & ~Qt::WindowSystemMenuHint);
+    watchActivation(this, [this] { activateStep(); });
     // Dates are shown, typed and turned into statement values day first.
     core::useDayFirstDates();
     showStep();
-    if (QMdiSubWindow* f = frame();
-        f && f->isActiveWindow() && f->mdiArea() && f->mdiArea()->activeSubWindow() == f)
-        activateStep();
-}
-
-void RecordScreen::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-    // Outside the main window's frame the screen is a window of its own.
-    if (e->type() == QEvent::ActivationChange && !frame() && isActiveWindow()) activateStep();
+    if (isActiveScreen(this)) activateStep();
 }
 
 void RecordScreen::activateStep() {
     core::WriteTraceValue(QStringLiteral("Aberto"), objectName());
     values(session_).setPanel(1, objectName());
-    if (QMdiSubWindow* f = frame()) {
-        if (!f->isMaximized() && !f->isMinimized()) f->showMaximized();
-    }
-    applyBackground();
-}
-
-void RecordScreen::applyBackground() {
-    const std::optional<QColor> c = platform::text::stringToColor(values(session_).tela_color);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, c ? *c : platform::text::buttonFace());
-    setPalette(p);
+    maximiseAndPaint(this, session_);
 }
 
 void RecordScreen::closeStep() {

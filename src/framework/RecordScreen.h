@@ -30,7 +30,6 @@
 
 class QLabel;
 class QHBoxLayout;
-class QMdiSubWindow;
 
 namespace framework {
 
@@ -75,13 +74,9 @@ protected:
 
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    QMdiSubWindow* frame() const;
-    void applyBackground();
-
     Session& session_;
     QLabel* title_ = nullptr;
     QWidget* body_ = nullptr;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "core/MainValues.h"
+#include "framework/ScreenParts.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
@@ -75,17 +76,8 @@ SearchDialog::SearchDialog(Session& session, const QString& objectName, const QS
 
     model_ = new QStandardItemModel(0, 2, this);
     model_->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição")});
-    lista_ = new QTableView(this);
-    lista_->setObjectName(QStringLiteral("lista"));
-    lista_->setModel(model_);
-    lista_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lista_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lista_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lista_->setShowGrid(true);
-    lista_->setWordWrap(false);
-    lista_->verticalHeader()->hide();
+    lista_ = recordList(this, QStringLiteral("lista"), model_, {}, true);
     lista_->horizontalHeader()->setSectionsClickable(false);
-    lista_->horizontalHeader()->setStretchLastSection(true);
     lista_->setMinimumHeight(lista_->fontMetrics().height() * 16);
     setColumnWidths(100, 500);
     layout->addWidget(lista_, 1);

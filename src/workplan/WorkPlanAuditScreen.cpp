@@ -14,6 +14,7 @@
 #include "core/DataAccess.h"
 #include "core/MainValues.h"
 #include "framework/FieldValidators.h"
+#include "framework/ScreenParts.h"
 #include "framework/Session.h"
 #include "platform/text/ColorNames.h"
 #include "workplan/AuditTrail.h"
@@ -29,20 +30,6 @@ constexpr unsigned kPaleYellow = 0x9BFFFF;
 QString dateTimeText(const QVariant& v) {
     const QDateTime t = v.toDateTime();
     return t.isValid() ? t.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : v.toString();
-}
-
-QTableView* makeList(QWidget* parent, const QString& name, AuditListModel* model, const QList<int>& widths) {
-    auto* list = new QTableView(parent);
-    list->setObjectName(name);
-    list->setModel(model);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setShowGrid(true);
-    list->verticalHeader()->hide();
-    for (int c = 0; c < widths.size(); ++c) list->setColumnWidth(c, widths[c]);
-    list->horizontalHeader()->setStretchLastSection(true);
-    return list;
 }
 
 }  // namespace
@@ -134,14 +121,15 @@ WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* p
 
     changeModel_ = new AuditListModel(
         {QStringLiteral("Código"), QStringLiteral("Data Alteração"), QStringLiteral("Titulo")}, this);
-    changes_ = makeList(body(), QStringLiteral("ListView2"), changeModel_, {81, 115, 346});
+    changes_ = framework::recordList(body(), QStringLiteral("ListView2"), changeModel_, {81, 115, 346}, true);
     layout->addWidget(changes_, 1);
 
     fieldModel_ =
         new AuditListModel({QStringLiteral("Campo"), QStringLiteral("Valor Anterior"),
                             QStringLiteral("Valor Novo"), QStringLiteral("Usuário"), QStringLiteral("Tipo")},
                            this);
-    fields_ = makeList(body(), QStringLiteral("ListView3"), fieldModel_, {180, 250, 250, 100});
+    fields_ =
+        framework::recordList(body(), QStringLiteral("ListView3"), fieldModel_, {180, 250, 250, 100}, true);
     layout->addWidget(fields_, 1);
 
     for (Button b : {Button::Salvar, Button::Cancelar, Button::Excluir}) button(b)->setEnabled(false);

@@ -21,6 +21,7 @@
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
 #include "framework/KeyedComboBox.h"
+#include "framework/ScreenParts.h"
 #include "framework/ScreenRegistry.h"
 #include "framework/Session.h"
 #include "platform/access/AccessControl.h"
@@ -112,14 +113,7 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
 
     // The list.
     model_ = new WorkPlanQueryModel(this);
-    list_ = new QTableView(this);
-    list_->setObjectName(QStringLiteral("ListView1"));
-    list_->setModel(model_);
-    list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
-    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list_->setShowGrid(true);
-    list_->setWordWrap(false);
+    list_ = framework::recordList(this, QStringLiteral("ListView1"), model_);
     // As queried (by deadline) until the user sorts by a column.
     list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     list_->setSortingEnabled(true);
@@ -166,12 +160,7 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
     layout->addWidget(bar);
 
     connect(refresh_, &QPushButton::clicked, this, &WorkPlanQueryScreen::refresh);
-    connect(back_, &QPushButton::clicked, this, [this] {
-        if (QMdiSubWindow* f = frame())
-            f->close();
-        else
-            close();
-    });
+    connect(back_, &QPushButton::clicked, this, [this] { framework::closeScreen(this); });
     connect(concluded_, &QCheckBox::toggled, this, &WorkPlanQueryScreen::refresh);
     for (framework::KeyedComboBox* box : {entity_, area_, responsible_, status_})
         connect(box, &QComboBox::activated, this, &WorkPlanQueryScreen::filterChosen);
@@ -179,10 +168,6 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
             [this](const QModelIndex& index) { openInEntryScreen(model_->codeAt(index.row())); });
 
     platform::dialogs::enterMovesFocus(this);
-}
-
-QMdiSubWindow* WorkPlanQueryScreen::frame() const {
-    return qobject_cast<QMdiSubWindow*>(parentWidget());
 }
 
 QString WorkPlanQueryScreen::selectedCode() const {
@@ -199,34 +184,17 @@ void WorkPlanQueryScreen::showEvent(QShowEvent* e) {
             session_.screens ? session_.screens->permissionGroupOf(objectName()) : QString();
         session_.access->applyFormRights(this, group);
     }
-    if (QMdiSubWindow* f = frame()) {
-        connect(f, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates before, Qt::WindowStates now) {
-                    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive)) activateStep();
-                });
-    }
+    framework::watchActivation(this, [this] { activateStep(); });
     core::useDayFirstDates();
     concludedFrom_->setDate(QDate::currentDate().addDays(-90));
     refresh();
-    if (QMdiSubWindow* f = frame();
-        f && f->isActiveWindow() && f->mdiArea() && f->mdiArea()->activeSubWindow() == f)
-        activateStep();
-}
-
-void WorkPlanQueryScreen::changeEvent(QEvent* e) {
-    QWidget::changeEvent(e);
-    // Outside the main window's frame the screen is a window of its own.
-    if (e->type() == QEvent::ActivationChange && !frame() && isActiveWindow()) activateStep();
+    if (framework::isActiveScreen(this)) activateStep();
 }
 
 void WorkPlanQueryScreen::activateStep() {
     core::WriteTrace(QStringLiteral("Aberto ") + objectName());
     framework::values(session_).setPanel(1, objectName());
-    if (QMdiSubWindow* f = frame(); f && !f->isMaximized() && !f->isMinimized()) f->showMaximized();
-    const std::optional<QColor> c = platform::text::stringToColor(framework::values(session_).tela_color);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, c ? *c : platform::text::buttonFace());
-    setPalette(p);
+    framework::maximiseAndPaint(this, session_);
 }
 
 void WorkPlanQueryScreen::fillFilterLists() {

@@ -50,13 +50,11 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void changeEvent(QEvent* e) override;
 
 private:
     void activateStep();
     void fillFilterLists();
     void filterChosen();
-    QMdiSubWindow* frame() const;
 
     framework::Session& session_;
     framework::KeyedComboBox* entity_ = nullptr;

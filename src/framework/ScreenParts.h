@@ -1,0 +1,39 @@
+#pragma once
+// Pieces that the child screens of the main window share, whatever their base:
+// the read-only record lists, the frame of a screen in the main window, its
+// activation and its maximised, painted window.
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QAbstractItemModel;
+class QMdiSubWindow;
+class QTableView;
+class QWidget;
+
+namespace framework {
+
+struct Session;
+
+// A read-only list of records: whole rows, one at a time, grid lines, no row
+// numbers; its columns keep the widths given (the last stretches when asked).
+QTableView* recordList(QWidget* parent, const QString& name, QAbstractItemModel* model,
+                       const QList<int>& widths = {}, bool stretchLast = false);
+
+// The frame of a screen inside the main window; nullptr outside it.
+QMdiSubWindow* frameOf(const QWidget* screen);
+// Closes a screen and its frame.
+void closeScreen(QWidget* screen);
+
+// Calls onActivate each time the screen becomes the active window: inside the
+// main window when its frame becomes the active one, outside it when its own
+// window does. Call once the screen is shown (and so has its frame).
+void watchActivation(QWidget* screen, std::function<void()> onActivate);
+// Whether the screen is the active one now.
+bool isActiveScreen(const QWidget* screen);
+// Maximises the screen in the main window and paints it in the background
+// colour of the main-window values.
+void maximiseAndPaint(QWidget* screen, const Session& session);
+
+}  // namespace framework
