@@ -121,17 +121,7 @@ void RecordScreen::showEvent(QShowEvent* e) {
     if (shown_) return;
     shown_ = true;
     // Rights first, so that what the show step enables stays hidden when not granted.
-    if (session_.access) {
-        const QString group =
-            session_.screens ? session_.screens->permissionGroupOf(objectName()) : QString();
-        // Rights only take away: a control the screen keeps hidden (the document
-        // buttons of a screen without documents) stays hidden when granted.
-        QList<QWidget*> hidden;
-        for (QWidget* w : findChildren<QWidget*>())
-            if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden()) hidden << w;
-        session_.access->applyFormRights(this, group);
-        for (QWidget* w : hidden) w->hide();
-    }
+    applyScreenRights(this, session_);
     if (QMdiSubWindow* f = frameOf(this)) f->setWindowFlags(f->windowFlags() & ~Qt::WindowSystemMenuHint);
     watchActivation(this, [this] { activateStep(); });
     // Dates are shown, typed and turned into statement values day first.

@@ -6,7 +6,9 @@
 #include <QMdiSubWindow>
 #include <QTableView>
 
+#include "framework/ScreenRegistry.h"
 #include "framework/Session.h"
+#include "platform/access/AccessControl.h"
 #include "platform/text/ColorNames.h"
 
 namespace framework {
@@ -78,6 +80,13 @@ void watchActivation(QWidget* screen, std::function<void()> onActivate) {
 bool isActiveScreen(const QWidget* screen) {
     const QMdiSubWindow* f = frameOf(screen);
     return f && f->isActiveWindow() && f->mdiArea() && f->mdiArea()->activeSubWindow() == f;
+}
+
+void applyScreenRights(QWidget* screen, const Session& session) {
+    if (!session.access) return;
+    const QString group =
+        session.screens ? session.screens->permissionGroupOf(screen->objectName()) : QString();
+    session.access->applyFormRights(screen, group);
 }
 
 void maximiseAndPaint(QWidget* screen, const Session& session) {

@@ -32,6 +32,8 @@ void closeScreen(QWidget* screen);
 void watchActivation(QWidget* screen, std::function<void()> onActivate);
 // Whether the screen is the active one now.
 bool isActiveScreen(const QWidget* screen);
+// Hides the controls of the screen's permission group that the user's profile does not grant.
+void applyScreenRights(QWidget* screen, const Session& session);
 // Maximises the screen in the main window and paints it in the background
 // colour of the main-window values.
 void maximiseAndPaint(QWidget* screen, const Session& session);

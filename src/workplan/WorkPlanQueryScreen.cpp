@@ -179,11 +179,7 @@ void WorkPlanQueryScreen::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (shown_) return;
     shown_ = true;
-    if (session_.access) {
-        const QString group =
-            session_.screens ? session_.screens->permissionGroupOf(objectName()) : QString();
-        session_.access->applyFormRights(this, group);
-    }
+    framework::applyScreenRights(this, session_);
     framework::watchActivation(this, [this] { activateStep(); });
     core::useDayFirstDates();
     concludedFrom_->setDate(QDate::currentDate().addDays(-90));

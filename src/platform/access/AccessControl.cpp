@@ -345,9 +345,10 @@ void AccessControl::applyFormRights(QWidget* form, const QString& group) {
     for (ExtraRight& r : extraRights_) {
         if (r.form != name) continue;
         if (!group.isEmpty()) r.group = group;
-        if (QWidget* w = form->findChild<QWidget*>(r.control)) w->setVisible(hasFormRight(name, r.control));
-        for (QAction* a : form->findChildren<QAction*>(r.control))
-            a->setVisible(hasFormRight(name, r.control));
+        // Rights only take away: a control its screen keeps hidden stays hidden when granted.
+        if (hasFormRight(name, r.control)) continue;
+        if (QWidget* w = form->findChild<QWidget*>(r.control)) w->hide();
+        for (QAction* a : form->findChildren<QAction*>(r.control)) a->setVisible(false);
     }
 }
 
