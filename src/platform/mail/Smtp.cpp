@@ -158,6 +158,7 @@ void ensureCurl() {
 struct Upload {
     const QByteArray* data;
     qsizetype pos = 0;
+    const Progress* progress = nullptr;
 };
 
 size_t readBody(char* buffer, size_t size, size_t count, void* user) {
@@ -167,6 +168,7 @@ size_t readBody(char* buffer, size_t size, size_t count, void* user) {
     const size_t n = std::min(room, left);
     std::memcpy(buffer, up->data->constData() + up->pos, n);
     up->pos += qsizetype(n);
+    if (up->progress && *up->progress) (*up->progress)(up->pos, up->data->size());
     return n;
 }
 
@@ -272,7 +274,7 @@ QByteArray buildMime(const Message& m, QString* error, const QDateTime& date) {
     return out;
 }
 
-Result send(const Server& server, const Message& message) {
+Result send(const Server& server, const Message& message, const Progress& progress) {
     Result result;
     QString why;
     const QByteArray mime = buildMime(message, &why);
@@ -314,7 +316,7 @@ Result send(const Server& server, const Message& message) {
         curl_slist* recipients = nullptr;
         for (const QByteArray& r : rcpt)
             recipients = curl_slist_append(recipients, ("<" + r + ">").constData());
-        Upload up{&mime, 0};
+        Upload up{&mime, 0, &progress};
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform::mail {
 
@@ -68,8 +69,14 @@ struct Result {
 QByteArray buildMime(const Message& m, QString* error = nullptr,
                      const QDateTime& date = QDateTime::currentDateTime());
 
-// Submits the message. Blocks until the server accepted it or the attempt failed.
-Result send(const Server& server, const Message& message);
+// Called while the message travels with the bytes handed to the connection so
+// far and the message's whole size; a new attempt starts again from zero. It
+// runs on the sending thread.
+using Progress = std::function<void(qint64 sent, qint64 total)>;
+
+// Submits the message. Blocks until the server accepted it or the last
+// attempt failed; safe to call off the user-interface thread.
+Result send(const Server& server, const Message& message, const Progress& progress = {});
 
 // Splits a list of addresses typed with commas or blanks between them.
 QStringList splitAddresses(const QString& text);
