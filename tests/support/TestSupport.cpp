@@ -142,6 +142,17 @@ void clickButton(QWidget* window, const char* name) {
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
+void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+            continue;
+        }
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 bool waitForOutput(QProcess& process, const QByteArray& what, int ms) {
     QElapsedTimer t;
     t.start();

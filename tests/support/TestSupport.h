@@ -107,6 +107,9 @@ QString scalar(const QString& sql, const QVariantList& params = {});
 // Clicks a window's push button found by its object name; the test fails
 // when the window has none.
 void clickButton(QWidget* window, const char* name);
+// Types text into a widget key by key, as a keyboard with accented letters
+// does: characters outside ASCII arrive as key events carrying their text.
+void typeText(QWidget* widget, const QString& text);
 // Reads a process's output until it shows `what`; false when it has not
 // within `ms` milliseconds.
 bool waitForOutput(QProcess& process, const QByteArray& what, int ms);

@@ -6,11 +6,16 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
+#include "core/DataAccess.h"
 #include "core/TextUtils.h"
 #include "framework/KeyedComboBox.h"
 #include "platform/dialogs/Dialogs.h"
@@ -18,6 +23,8 @@
 #include "platform/richtext/RichText.h"
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
+#include "workplan/AuditTrail.h"
+#include "workplan/WorkPlanAuditScreen.h"
 #include "workplan/WorkPlanEntryScreen.h"
 
 using platform::dialogs::Recorder;
@@ -102,6 +109,47 @@ class TestWorkPlanEntry : public QObject {
              QDate(2026, 4, 30), platform::richtext::toStored(&doc), QStringLiteral("resultado simples"),
              deleted});
         return id;
+    }
+
+    // LibreOffice's reading of an RTF text, as plain UTF-8 text; empty with why when it cannot.
+    static QString libreOfficeText(const QString& rtf, QString* why) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("texto.rtf"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return QString();
+        f.write(rtf.toLatin1());
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("perfil")),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                 QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(), path});
+        if (!p.waitForFinished(120000)) *why = QStringLiteral("soffice did not finish");
+        QFile out(dir.filePath(QStringLiteral("texto.txt")));
+        if (!out.open(QIODevice::ReadOnly)) {
+            *why += QString::fromUtf8(p.readAllStandardError());
+            return QString();
+        }
+        QString text = QString::fromUtf8(out.readAll());
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        return text;
+    }
+    // The audit rows of an item, oldest first: kind|field|old|new|user.
+    static QStringList auditRows(int id) {
+        QStringList out;
+        core::Lookup look;
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT TIPO_ALTERACAO, CAMPO, VALOR_ANTERIOR, VALOR_NOVO, USUARIO, "
+                                       "DATA_ALTERACAO FROM AUD_PLANO_TRABALHO WHERE ID_PLANO_TRABALHO = ? "
+                                       "ORDER BY ID_ALTERACAO, CAMPO"),
+                        {id});
+        for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
+            QStringList row;
+            for (const char* c : {"TIPO_ALTERACAO", "CAMPO", "VALOR_ANTERIOR", "VALOR_NOVO", "USUARIO"})
+                row << core::FieldText(core::Query1, QLatin1String(c));
+            out << row.join(u'|');
+        }
+        return out;
     }
 
 private slots:
@@ -478,6 +526,198 @@ private slots:
         QTest::keyClick(days, Qt::Key_Return);
         QCOMPARE(screen->deadline()->text(), QStringLiteral("12/06/2026"));
         QVERIFY(screen->hasUnsavedEdits());
+    }
+
+    // Accented text typed into the formatted texts is stored as RTF that our
+    // reader and LibreOffice read back with the same text.
+    void accentedTextsReadBack() {
+        const QString typed =
+            QStringLiteral("Reunião de diretoria: ações, orçamento e patrocínio — ÁÉÍÓÚ çãõ ü");
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        screen->tabs()->setCurrentIndex(1);
+        screen->provisions()->setFocus();
+        testing::typeText(screen->provisions(), typed);
+        QTest::keyClick(screen->provisions(), Qt::Key_Return);
+        testing::typeText(screen->provisions(), QStringLiteral("Segunda linha: pêssego"));
+        screen->tabs()->setCurrentIndex(2);
+        screen->results()->setFocus();
+        testing::typeText(screen->results(), QStringLiteral("Conclusão: não há pendências"));
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        const int id = screen->codeField()->text().toInt();
+        QVERIFY(id > 0);
+        const QStringList expected{typed + QStringLiteral("\nSegunda linha: pêssego"),
+                                   QStringLiteral("Conclusão: não há pendências")};
+        const QStringList columns{QStringLiteral("PROVIDENCIA2"), QStringLiteral("OBSERVACAO")};
+        for (int i = 0; i < 2; ++i) {
+            const QString stored = column(columns[i], id);
+            const QString& want = expected[i];
+            QVERIFY(platform::richtext::isRtf(stored));
+            // RTF travels as 7-bit text: every accent is an escape.
+            for (QChar c : stored) QVERIFY2(c.unicode() < 0x80, qPrintable(stored));
+            QCOMPARE(platform::richtext::storedToPlainText(stored).trimmed(), want);
+            if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+                if (qEnvironmentVariableIsSet("VELTRA_TEST_REQUIRE_TOOLS"))
+                    QFAIL("LibreOffice not installed");
+                continue;
+            }
+            QString why;
+            const QString lo = libreOfficeText(stored, &why);
+            QVERIFY2(!lo.isEmpty(), qPrintable(why));
+            QCOMPARE(lo.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("\n")), want);
+        }
+        // Loaded again, the editors show the same text.
+        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
+        typeCode(screen, QString::number(id));
+        QCOMPARE(screen->provisions()->toPlainText(), typed + QStringLiteral("\nSegunda linha: pêssego"));
+        QCOMPARE(screen->results()->toPlainText(), expected[1]);
+    }
+
+    // An area made inactive after the item was filed loads as none and is saved as null.
+    void inactiveAreaLoadsAsNone() {
+        const int id = addItem(QStringLiteral("AREA INATIVA"));
+        testing::exec(QStringLiteral("UPDATE SUB_ITEM_TRABALHO SET ATIVO = 'N' WHERE ID = ?"), {kArea2});
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString::number(id));
+        const QString area1 = screen->list(WorkPlanEntryScreen::Area1)->heldId();
+        const QString area2 = screen->list(WorkPlanEntryScreen::Area2)->heldId();
+        const int area2Index = screen->list(WorkPlanEntryScreen::Area2)->currentIndex();
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        testing::exec(QStringLiteral("UPDATE SUB_ITEM_TRABALHO SET ATIVO = 'S' WHERE ID = ?"), {kArea2});
+        QCOMPARE(area1, QString::number(kArea1));
+        QVERIFY2(area2.isEmpty(), qPrintable(area2));
+        QCOMPARE(area2Index, 0);
+        QCOMPARE(column(QStringLiteral("ID_SUBITEM"), id), QString::number(kArea1));
+        QCOMPARE(column(QStringLiteral("ID_SUBITEM2"), id), QString());
+    }
+
+    // Saves through the screen leave their audit rows (insert, an update of
+    // the title and a formatted text, the deletion mark), with user and
+    // time, and the audit screen lists them.
+    void savesLeaveAuditRows() {
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString());
+        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Status), kStatus));
+        screen->titleField()->setFocus();
+        QTest::keyClicks(screen->titleField(), "auditado");
+        screen->tabs()->setCurrentIndex(1);
+        screen->provisions()->setFocus();
+        testing::typeText(screen->provisions(), QStringLiteral("primeira versão"));
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        const int id = screen->codeField()->text().toInt();
+        QVERIFY(id > 0);
+        const QString user = TestSession::login();
+        QStringList rows = auditRows(id);
+        QVERIFY2(rows.contains(QStringLiteral("INCLUSÃO|TITULO||AUDITADO|") + user),
+                 qPrintable(rows.join(u'\n')));
+        QVERIFY(
+            rows.contains(QStringLiteral("INCLUSÃO|ID_STATUS||%1 - EM ANDAMENTO|%2").arg(kStatus).arg(user)));
+        QVERIFY(rows.contains(QStringLiteral("INCLUSÃO|PROVIDENCIA2||primeira versão|") + user));
+        const int inserted = rows.size();
+
+        // Load again, change the title (the question answered Yes) and the provisions.
+        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
+        typeCode(screen, QString::number(id));
+        screen->titleField()->setFocus();
+        screen->titleField()->selectAll();
+        QTest::keyClicks(screen->titleField(), "auditado de novo");
+        screen->tabs()->setCurrentIndex(1);
+        screen->provisions()->setFocus();
+        QTest::keyClick(screen->provisions(), Qt::Key_End, Qt::ControlModifier);
+        testing::typeText(screen->provisions(), QStringLiteral(" e segunda"));
+        {
+            Recorder yes;
+            yes.answer(platform::dialogs::Yes);
+            QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+            QCOMPARE(yes.messages().size(), 1);
+        }
+        rows = auditRows(id);
+        const QStringList updated = rows.mid(inserted);
+        QCOMPARE(updated.size(), 2);
+        QVERIFY2(updated.contains(QStringLiteral("ALTERAÇÃO|TITULO|AUDITADO|AUDITADO DE NOVO|") + user),
+                 qPrintable(updated.join(u'\n')));
+        QVERIFY(updated.contains(
+            QStringLiteral("ALTERAÇÃO|PROVIDENCIA2|primeira versão|primeira versão e segunda|") + user));
+
+        // The deletion mark.
+        typeCode(screen, QString());
+        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
+        typeCode(screen, QString::number(id));
+        {
+            Recorder yes;
+            yes.answer(platform::dialogs::Yes);
+            QTest::mouseClick(barButton(screen, "Excluir"), Qt::LeftButton);
+        }
+        rows = auditRows(id);
+        QCOMPARE(rows.mid(inserted + 2), QStringList{QStringLiteral("EXCLUSÃO|DELETADO|N|S|") + user});
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM AUD_PLANO_TRABALHO WHERE "
+                                                "ID_PLANO_TRABALHO = ? AND DATA_ALTERACAO < ?"),
+                                 {id, started}),
+                 QStringLiteral("0"));
+
+        // The audit screen: the item's three changes, newest first, with their fields.
+        QVERIFY(close());
+        QAction* a = s.mainWindow().action(QStringLiteral("mnuAuditoria"));
+        QVERIFY(a && a->isEnabled());
+        a->trigger();
+        QApplication::processEvents();
+        auto* audit = qobject_cast<workplan::WorkPlanAuditScreen*>(
+            s.mainWindow().childScreen(QStringLiteral("TfrmAudCadPlanoTrabalho")));
+        QVERIFY(audit);
+        QLineEdit* code = audit->codeField();
+        QTest::mouseClick(code, Qt::LeftButton);
+        code->selectAll();
+        QTest::keyClicks(code, QString::number(id));
+        QTest::keyClick(code, Qt::Key_Tab);
+        QCOMPARE(audit->titleField()->text(), QStringLiteral("AUDITADO DE NOVO"));
+        QCOMPARE(audit->changeModel()->rowCount(), 3);
+        QTableView* list = audit->changeList();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(audit->changeModel()->index(0, 0)).center());
+        QCOMPARE(audit->fieldModel()->rowCount(), 1);
+        QCOMPARE(audit->fieldModel()->text(0, 1), QStringLiteral("N"));
+        QCOMPARE(audit->fieldModel()->text(0, 2), QStringLiteral("S"));
+        QCOMPARE(audit->fieldModel()->text(0, 3), user);
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(audit->fieldModel()->rowCount(), 2);
+        QStringList olds, news;
+        for (int r = 0; r < 2; ++r) {
+            olds << audit->fieldModel()->text(r, 1);
+            news << audit->fieldModel()->text(r, 2);
+        }
+        QVERIFY(olds.contains(QStringLiteral("primeira versão")));
+        QVERIFY(news.contains(QStringLiteral("AUDITADO DE NOVO")));
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(audit->fieldModel()->rowCount() >= 3);
+        QTest::mouseClick(audit->findChild<QPushButton*>(QStringLiteral("Voltar")), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    // A save the database refuses writes no audit row and leaves the item as it was.
+    void refusedSaveWritesNoAuditRow() {
+        const int id = addItem(QStringLiteral("RECUSA"));
+        testing::exec(QStringLiteral("CREATE EXCEPTION E_ITEM_RECUSADO 'Item recusado'"));
+        testing::exec(
+            QStringLiteral("CREATE TRIGGER TG_ITEM_RECUSADO FOR PLANO_TRABALHO BEFORE UPDATE AS BEGIN "
+                           "IF (NEW.DATA_TERMINO IS NOT NULL AND NEW.TITULO = 'RECUSA') THEN EXCEPTION "
+                           "E_ITEM_RECUSADO; END"));
+        const QString before = testing::scalar(QStringLiteral("SELECT COUNT(*) FROM AUD_PLANO_TRABALHO"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString::number(id));
+        typeDate(screen->endDate(), QStringLiteral("05052026"));
+        Recorder rec;
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        testing::exec(QStringLiteral("DROP TRIGGER TG_ITEM_RECUSADO"));
+        testing::exec(QStringLiteral("DROP EXCEPTION E_ITEM_RECUSADO"));
+        QVERIFY(!rec.messages().isEmpty());
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM AUD_PLANO_TRABALHO")), before);
+        QCOMPARE(column(QStringLiteral("DATA_TERMINO"), id), QString());
+        QCOMPARE(column(QStringLiteral("USUARIO"), id), QStringLiteral("OUTRO"));
     }
 
     // The query screen's call: straight in without edits; with edits only when the user agrees.

@@ -170,6 +170,9 @@ private slots:
         exec(insert, {104, 1, 1, 11, none, QStringLiteral("APAGADO"), 31, 41, none, none, none,
                       today.addDays(2), none, none, none});
         exec(QStringLiteral("UPDATE PLANO_TRABALHO SET DELETADO = 'S' WHERE ID = 104"));
+        exec(QStringLiteral("INSERT INTO TAB_PARAMETROS (ID, CHAVE, VALOR) VALUES (900, "
+                            "'GER_CAMINHO_ARQUIVO', ?)"),
+             {s.installation().folder().path()});
         exec(insert, {105, 2, 1, 11, none, QStringLiteral("OUTRA EMPRESA"), 31, 41, none, none, none,
                       today.addDays(3), none, none, none});
     }
@@ -365,17 +368,30 @@ private slots:
         s.screens().provide(kEntry, real);
     }
 
-    // With the program's entry screen: the item double-clicked is loaded there.
+    // With the program's entry screen: the item double-clicked is loaded there,
+    // in place of the item the entry screen showed.
     void doubleClickLoadsTheItemInTheEntryScreen() {
+        QAction* entryMenu = s.mainWindow().action(QStringLiteral("mnuPlanoTrabalho"));
+        QVERIFY(entryMenu && entryMenu->isEnabled());
+        entryMenu->trigger();
+        QApplication::processEvents();
+        auto* shown = qobject_cast<workplan::WorkPlanEntryScreen*>(s.mainWindow().childScreen(kEntry));
+        QVERIFY(shown);
+        QVERIFY(shown->openItem(QStringLiteral("101")));
+        QCOMPARE(shown->titleField()->text(), QStringLiteral("CONVENIO"));
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);
         const QPoint at = rowCentre(screen, "100");
         QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
         auto* entry = qobject_cast<workplan::WorkPlanEntryScreen*>(s.mainWindow().childScreen(kEntry));
-        QVERIFY(entry);
+        QCOMPARE(entry, shown);
         QCOMPARE(entry->codeField()->text(), QStringLiteral("100"));
+        QCOMPARE(entry->titleField()->text(), QStringLiteral("VISITA"));
         QCOMPARE(entry->state(), framework::RecordCycleScreen::State::Loaded);
+        QVERIFY2(anyBox->messages().isEmpty(), qPrintable(anyBox->messageTexts().join(u'|')));
+        // The entry screen is the one in front.
+        QCOMPARE(s.mainWindow().findChild<QMdiArea*>()->activeSubWindow()->widget(), entry);
         QVERIFY(closeScreen(kEntry));
     }
 
