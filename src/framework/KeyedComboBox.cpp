@@ -1,6 +1,18 @@
 #include "framework/KeyedComboBox.h"
 
+#include "core/DataAccess.h"
+
 namespace framework {
+
+KeyedRows KeyedComboBox::rowsOf(const QString& sql, const QVariantList& params) {
+    KeyedRows rows;
+    core::Lookup look;
+    core::OpenQuery(core::Query1, sql, params);
+    for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
+        rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
+                     core::FieldText(core::Query1, QStringLiteral("DESCRICAO"))});
+    return rows;
+}
 
 KeyedComboBox::KeyedComboBox(QWidget* parent, bool blankFirst) : QComboBox(parent), blankFirst_(blankFirst) {
     setEditable(false);
@@ -18,7 +30,7 @@ QString KeyedComboBox::idOf(const QString& entry) {
     return entry.mid(kDescriptionWidth, kIdWidth).trimmed();
 }
 
-void KeyedComboBox::fill(const QList<std::pair<QString, QString>>& rows) {
+void KeyedComboBox::fill(const KeyedRows& rows) {
     const QString keep = held_;
     {
         const QSignalBlocker block(this);

@@ -12,9 +12,13 @@
 
 #include <QComboBox>
 #include <QList>
+#include <QVariantList>
 #include <utility>
 
 namespace framework {
+
+// (id, description) rows for a list.
+using KeyedRows = QList<std::pair<QString, QString>>;
 
 class KeyedComboBox : public QComboBox {
     Q_OBJECT
@@ -27,8 +31,12 @@ public:
     static QString entryText(const QString& description, const QString& id);
     static QString idOf(const QString& entry);
 
+    // The (ID, DESCRICAO) rows a query returns, in their order, read in a
+    // look-up of their own. Throws the database layer's error.
+    static KeyedRows rowsOf(const QString& sql, const QVariantList& params = {});
+
     // Refills with (id, description) rows in their order and reselects the held id.
-    void fill(const QList<std::pair<QString, QString>>& rows);
+    void fill(const KeyedRows& rows);
     // The id held: the selected entry's, "" when none.
     QString heldId() const { return held_; }
     // Selects the entry with this id (else the blank, or the first entry) and holds its id.

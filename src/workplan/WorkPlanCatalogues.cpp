@@ -149,13 +149,8 @@ void AreaScreen::fillEntities() {
     QList<std::pair<QString, QString>> rows;
     QString failure;
     try {
-        core::Lookup look;
-        core::OpenQuery(core::Query1,
-                        QStringLiteral("SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' "
-                                       "ORDER BY DESCRICAO"));
-        for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
-            rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
-                         core::FieldText(core::Query1, QStringLiteral("DESCRICAO"))});
+        rows = framework::KeyedComboBox::rowsOf(
+            QStringLiteral("SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
     } catch (const platform::db::Error& e) {
         failure = e.message();
     }

@@ -62,12 +62,7 @@ QVariant idValue(const QString& held) {
 }
 
 // A date field's text, empty while no digit is typed (the mask's separators alone).
-QString typedDate(const QLineEdit* d) {
-    const QString t = d->text();
-    for (const QChar c : t)
-        if (c.isDigit()) return t;
-    return QString();
-}
+using framework::typedDate;
 
 const QString kMissingFolder = QStringLiteral(
     "Não foi informado o caminho dos documentos.\r\nEntre no Menu / Configurações e infrome o diretório dos "
@@ -360,11 +355,7 @@ void WorkPlanEntryScreen::fillList(Held which) {
     // Without an entity there are no areas to offer.
     if (params.isEmpty() || !params.first().isNull()) {
         try {
-            core::Lookup look;
-            core::OpenQuery(core::Query1, sql, params);
-            for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
-                rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
-                             core::FieldText(core::Query1, QStringLiteral("DESCRICAO"))});
+            rows = framework::KeyedComboBox::rowsOf(sql, params);
         } catch (const platform::db::Error& e) {
             failure = e.message();
         }

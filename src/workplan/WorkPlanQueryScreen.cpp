@@ -28,6 +28,7 @@
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Widgets.h"
 #include "platform/text/ColorNames.h"
+#include "workplan/WorkPlanFilterLists.h"
 
 namespace workplan {
 
@@ -50,18 +51,6 @@ framework::KeyedComboBox* filterList(QWidget* parent, const char* name) {
     p.setColor(QPalette::Button, platform::text::fromValue(kPaleYellow));
     box->setPalette(p);
     return box;
-}
-
-using Rows = QList<std::pair<QString, QString>>;
-
-// (ID, DESCRICAO) rows of a catalogue query, read on Query1 of the running look-up.
-Rows catalogueRows(const QString& sql, const QVariantList& params = {}) {
-    Rows rows;
-    core::OpenQuery(core::Query1, sql, params);
-    for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
-        rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
-                     core::FieldText(core::Query1, QStringLiteral("DESCRICAO"))});
-    return rows;
 }
 
 }  // namespace
@@ -195,37 +184,12 @@ void WorkPlanQueryScreen::activateStep() {
 
 void WorkPlanQueryScreen::fillFilterLists() {
     WorkPlanFilter& held = heldOfRun();
-    Rows entities, areas, people, statuses;
-    {
-        core::Lookup look;
-        entities = catalogueRows(
-            QStringLiteral("SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
-        // The entity is settled first: the areas follow it.
-        entity_->fill(entities);
-        entity_->setHeldId(held.entity);
-        held.entity = entity_->heldId();
-        if (held.entity.isEmpty())
-            areas = catalogueRows(QStringLiteral(
-                "SELECT ID, DESCRICAO FROM SUB_ITEM_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
-        else
-            areas =
-                catalogueRows(QStringLiteral("SELECT ID, DESCRICAO FROM SUB_ITEM_TRABALHO WHERE ATIVO = 'S' "
-                                             "AND ID_TIPO_TRABALHO = ? ORDER BY DESCRICAO"),
-                              {held.entity.toInt()});
-        people = catalogueRows(
-            QStringLiteral("SELECT ID, DESCRICAO FROM RESPONSAVEL WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
-        statuses =
-            catalogueRows(QStringLiteral("SELECT ID, DESCRICAO FROM STATUS_TRABALHO ORDER BY DESCRICAO"));
-    }
-    // An id no longer offered becomes no filter.
-    const std::pair<framework::KeyedComboBox*, QString*> lists[] = {
-        {area_, &held.area}, {responsible_, &held.responsible}, {status_, &held.status}};
-    const Rows* rows[] = {&areas, &people, &statuses};
-    for (int i = 0; i < 3; ++i) {
-        lists[i].first->fill(*rows[i]);
-        lists[i].first->setHeldId(*lists[i].second);
-        *lists[i].second = lists[i].first->heldId();
-    }
+    FilterIds ids{held.entity, held.area, held.responsible, held.status};
+    refillFilterLists({entity_, area_, responsible_, status_}, ids);
+    held.entity = ids.entity;
+    held.area = ids.area;
+    held.responsible = ids.responsible;
+    held.status = ids.status;
 }
 
 void WorkPlanQueryScreen::refresh() {

@@ -1,6 +1,8 @@
 #include "workplan/WorkPlanScreens.h"
 
 #include "framework/ScreenRegistry.h"
+#include "workplan/EntityAreaReportScreen.h"
+#include "workplan/GeneralReportScreen.h"
 #include "workplan/WorkPlanAuditScreen.h"
 #include "workplan/WorkPlanCatalogues.h"
 #include "workplan/WorkPlanEntryScreen.h"
@@ -58,11 +60,17 @@ void registerScreens(framework::ScreenRegistry& registry) {
         {.key = QStringLiteral("TfrmRelatorioGeral"),
          .objectName = QStringLiteral("frmRelatorioGeral"),
          .kind = ScreenKind::Modal,
-         .commands = {QStringLiteral("mnuRelGeral")}},
+         .commands = {QStringLiteral("mnuRelGeral")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new GeneralReportScreen(session, parent);
+         }},
         {.key = QStringLiteral("TfrmRelEmpresaEntidade"),
          .objectName = QStringLiteral("frmRelEmpresaEntidade"),
          .kind = ScreenKind::Modal,
-         .commands = {QStringLiteral("mnuRelEmpresaEntidade")}},
+         .commands = {QStringLiteral("mnuRelEmpresaEntidade")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new EntityAreaReportScreen(session, parent);
+         }},
     };
     for (const framework::ScreenEntry& e : screens) registry.add(e);
     // The catalogues, described by data.

@@ -1,0 +1,257 @@
+#include "workplan/GeneralReportScreen.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/ErrorReport.h"
+#include "core/TextUtils.h"
+#include "framework/FieldValidators.h"
+#include "framework/KeyedComboBox.h"
+#include "framework/Session.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+#include "workplan/EntitySelectionDialog.h"
+#include "workplan/WorkPlanFilterLists.h"
+
+namespace workplan {
+
+namespace {
+
+const QString kInvalidDate = QStringLiteral("Data Inválida !");
+
+QVariant idValue(const QString& id) {
+    bool ok = false;
+    const int v = id.trimmed().toInt(&ok);
+    return ok ? QVariant(v) : QVariant();
+}
+
+}  // namespace
+
+QList<QVariantMap> generalReportRows(const QString& company, const GeneralReportFilter& filter) {
+    QString sql = QStringLiteral(
+        "SELECT P.ID, P.TITULO, P.PROVIDENCIA2, P.OBSERVACAO, P.DATA_INICIO, P.PRAZO_CONCLUSAO, "
+        "P.DATA_TERMINO, P.DATA_ALTERACAO, S.DESCRICAO AS STATUS, T.DESCRICAO AS ENTIDADE, "
+        "A1.DESCRICAO AS AREA1, A2.DESCRICAO AS AREA2, R1.DESCRICAO AS RESPONSAVEL1, "
+        "R2.DESCRICAO AS RESPONSAVEL2, R3.DESCRICAO AS RESPONSAVEL3, T.DESCRICAO AS DESCRICAO, "
+        "P.ID_SUBITEM, P.ID_SUBITEM2 FROM PLANO_TRABALHO P "
+        "LEFT JOIN STATUS_TRABALHO S ON S.ID = P.ID_STATUS "
+        "LEFT JOIN TIPO_TRABALHO T ON T.ID = P.ID_TIPO "
+        "LEFT JOIN SUB_ITEM_TRABALHO A1 ON A1.ID = P.ID_SUBITEM "
+        "LEFT JOIN SUB_ITEM_TRABALHO A2 ON A2.ID = P.ID_SUBITEM2 "
+        "LEFT JOIN RESPONSAVEL R1 ON R1.ID = P.ID_RESPONSAVEL1 "
+        "LEFT JOIN RESPONSAVEL R2 ON R2.ID = P.ID_RESPONSAVEL2 "
+        "LEFT JOIN RESPONSAVEL R3 ON R3.ID = P.ID_RESPONSAVEL3 "
+        "WHERE P.ID_EMPRESA = ? AND P.DELETADO = 'N'");
+    QVariantList params{idValue(company)};
+    if (!filter.item.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND P.ID = ?");
+        params << idValue(filter.item);
+    }
+    if (!filter.entities.trimmed().isEmpty()) {
+        // Each id its own parameter.
+        QStringList marks;
+        for (const QString& id : filter.entities.split(u',', Qt::SkipEmptyParts)) {
+            marks << QStringLiteral("?");
+            params << idValue(id);
+        }
+        sql += QStringLiteral(" AND P.ID_TIPO IN (%1)").arg(marks.join(QStringLiteral(", ")));
+    }
+    if (!filter.area.isEmpty()) {
+        sql += QStringLiteral(" AND (P.ID_SUBITEM = ? OR P.ID_SUBITEM2 = ?)");
+        params << idValue(filter.area) << idValue(filter.area);
+    }
+    if (!filter.status.isEmpty()) {
+        sql += QStringLiteral(" AND P.ID_STATUS = ?");
+        params << idValue(filter.status);
+    }
+    if (!filter.responsible.isEmpty()) {
+        sql +=
+            QStringLiteral(" AND (P.ID_RESPONSAVEL1 = ? OR P.ID_RESPONSAVEL2 = ? OR P.ID_RESPONSAVEL3 = ?)");
+        params << idValue(filter.responsible) << idValue(filter.responsible) << idValue(filter.responsible);
+    }
+    if (filter.start.isValid()) {
+        sql += QStringLiteral(" AND P.DATA_INICIO >= ?");
+        params << filter.start;
+    }
+    if (filter.end.isValid()) {
+        sql += QStringLiteral(" AND P.DATA_TERMINO <= ?");
+        params << filter.end;
+    }
+    sql += QStringLiteral(" ORDER BY P.PRAZO_CONCLUSAO, P.ID");
+
+    static const QStringList kColumns = {
+        QStringLiteral("ID"),           QStringLiteral("TITULO"),         QStringLiteral("PROVIDENCIA2"),
+        QStringLiteral("OBSERVACAO"),   QStringLiteral("DATA_INICIO"),    QStringLiteral("PRAZO_CONCLUSAO"),
+        QStringLiteral("DATA_TERMINO"), QStringLiteral("DATA_ALTERACAO"), QStringLiteral("STATUS"),
+        QStringLiteral("ENTIDADE"),     QStringLiteral("AREA1"),          QStringLiteral("AREA2"),
+        QStringLiteral("RESPONSAVEL1"), QStringLiteral("RESPONSAVEL2"),   QStringLiteral("RESPONSAVEL3"),
+        QStringLiteral("DESCRICAO"),    QStringLiteral("ID_SUBITEM"),     QStringLiteral("ID_SUBITEM2")};
+    QList<QVariantMap> rows;
+    core::Lookup look;
+    core::OpenQuery(core::Query1, sql, params);
+    for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
+        QVariantMap row;
+        for (const QString& c : kColumns) row.insert(c, core::FieldValue(core::Query1, c));
+        rows.append(row);
+    }
+    return rows;
+}
+
+GeneralReportScreen::GeneralReportScreen(framework::Session& session, QWidget* parent)
+    : framework::ReportScreen(session, QStringLiteral("frmRelatorioGeral"), QStringLiteral("RELATÓRIO GERAL"),
+                              parent) {
+    auto* grid = new QGridLayout(body());
+    auto addList = [this, grid](const char* name, const QString& label, int row) {
+        auto* box = new framework::KeyedComboBox(body());
+        box->setObjectName(QString::fromLatin1(name));
+        auto* l = new QLabel(label, body());
+        l->setBuddy(box);
+        l->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+        grid->addWidget(l, row, 0);
+        grid->addWidget(box, row, 1, 1, 3);
+        return box;
+    };
+    entity_ = addList("tipo_trabalho", QStringLiteral("Entidade / Instituição"), 0);
+    select_ = new QPushButton(QStringLiteral("M"), body());
+    select_->setObjectName(QStringLiteral("btSelecao"));
+    select_->setToolTip(QStringLiteral("Escolher várias entidades"));
+    grid->addWidget(select_, 0, 4);
+    area_ = addList("subitem", QStringLiteral("Área / Departamento"), 1);
+    status_ = addList("status", QStringLiteral("Status do Plano de Trabalho"), 2);
+    responsible_ = addList("responsavel1", QStringLiteral("Responsável"), 3);
+
+    auto addDate = [this](const char* name) {
+        auto* d = new QLineEdit(body());
+        d->setObjectName(QString::fromLatin1(name));
+        d->setInputMask(QStringLiteral("99/99/9999"));
+        d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+        d->installEventFilter(this);
+        return d;
+    };
+    start_ = addDate("data_inicio");
+    end_ = addDate("data_termino");
+    auto* startLabel = new QLabel(QStringLiteral("Data de Início"), body());
+    auto* endLabel = new QLabel(QStringLiteral("até"), body());
+    for (QLabel* l : {startLabel, endLabel})
+        l->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    startLabel->setBuddy(start_);
+    endLabel->setBuddy(end_);
+    grid->addWidget(startLabel, 4, 0);
+    grid->addWidget(start_, 4, 1);
+    grid->addWidget(endLabel, 4, 2, Qt::AlignRight);
+    grid->addWidget(end_, 4, 3);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+
+    connect(entity_, &QComboBox::activated, this, [this] {
+        // A chosen entity replaces any choice of several.
+        filter_.entities = entity_->heldId();
+        refillLists();
+    });
+    connect(area_, &QComboBox::activated, this, [this] { filter_.area = area_->heldId(); });
+    connect(status_, &QComboBox::activated, this, [this] { filter_.status = status_->heldId(); });
+    connect(responsible_, &QComboBox::activated, this,
+            [this] { filter_.responsible = responsible_->heldId(); });
+    connect(select_, &QPushButton::clicked, this, &GeneralReportScreen::chooseEntities);
+}
+
+void GeneralReportScreen::showEvent(QShowEvent* e) {
+    framework::ReportScreen::showEvent(e);
+    core::useDayFirstDates();
+    refillLists();
+}
+
+void GeneralReportScreen::refillLists() {
+    // Several entities chosen in the dialog leave the list alone and every area offered.
+    const bool several = filter_.entities.contains(u',');
+    FilterIds ids{several ? QString() : filter_.entities, filter_.area, filter_.responsible, filter_.status};
+    try {
+        refillFilterLists({entity_, area_, responsible_, status_}, ids);
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        return;
+    }
+    if (!several) filter_.entities = ids.entity;
+    filter_.area = ids.area;
+    filter_.responsible = ids.responsible;
+    filter_.status = ids.status;
+}
+
+void GeneralReportScreen::setItemFilters(const QString& item, const QString& entity, const QString& area,
+                                         const QString& status) {
+    filter_.item = item;
+    filter_.entities = entity;
+    filter_.area = area;
+    filter_.status = status;
+}
+
+void GeneralReportScreen::chooseEntities() {
+    EntitySelectionDialog dialog(this);
+    try {
+        dialog.load();
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        return;
+    }
+    if (platform::dialogs::execModal(&dialog) == QDialog::Accepted) filter_.entities = dialog.selection();
+}
+
+bool GeneralReportScreen::checkDate(QLineEdit* field) {
+    const QString typed = framework::typedDate(field);
+    if (typed.isEmpty() || core::IsValidDate(typed)) return true;
+    checking_ = true;
+    platform::dialogs::error(kInvalidDate, QString(), this);
+    field->clear();
+    field->setFocus();
+    checking_ = false;
+    return false;
+}
+
+bool GeneralReportScreen::eventFilter(QObject* watched, QEvent* e) {
+    if (checking_ || (watched != start_ && watched != end_))
+        return framework::ReportScreen::eventFilter(watched, e);
+    if (watched == start_ && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        // Enter or the left arrow check the start date; a refused one keeps the key.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Left) && !checkDate(start_))
+            return true;
+    } else if (watched == end_ && e->type() == QEvent::FocusIn) {
+        if (framework::typedDate(end_).isEmpty() && !framework::typedDate(start_).isEmpty())
+            end_->setText(start_->text());
+    } else if (watched == end_ && e->type() == QEvent::FocusOut) {
+        if (!framework::typedDate(end_).isEmpty()) {
+            if (framework::typedDate(start_).isEmpty()) {
+                checking_ = true;
+                platform::dialogs::error(QStringLiteral("Informe a Data de Início"), QString(), this);
+                start_->setFocus();
+                checking_ = false;
+            } else {
+                checkDate(end_);
+            }
+        }
+    }
+    return framework::ReportScreen::eventFilter(watched, e);
+}
+
+void GeneralReportScreen::print() {
+    GeneralReportFilter f = filter_;
+    f.start = core::parseDate(framework::typedDate(start_)).value_or(QDate());
+    f.end = core::parseDate(framework::typedDate(end_)).value_or(QDate());
+    QList<QVariantMap> rows;
+    try {
+        rows = generalReportRows(framework::values(session()).cod_empresa, f);
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        status_->setFocus();
+        return;
+    }
+    rows_ = std::move(rows);
+}
+
+}  // namespace workplan

@@ -1,0 +1,317 @@
+// The work plan's report screens opened from the main window's menu, driven
+// by clicks and keys: the general report's options and the rows they choose,
+// its date checks and the selection of several entities, and the
+// entity-area relation.
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtTest>
+#include <functional>
+
+#include "framework/KeyedComboBox.h"
+#include "platform/dialogs/Dialogs.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
+#include "workplan/EntityAreaReportScreen.h"
+#include "workplan/EntitySelectionDialog.h"
+#include "workplan/GeneralReportScreen.h"
+
+using platform::dialogs::Recorder;
+using testing::exec;
+using testing::TestSession;
+using workplan::GeneralReportScreen;
+
+namespace {
+
+// Picks the entry of an id by keys, as a user does.
+bool choose(framework::KeyedComboBox* list, const QString& id) {
+    int index = -1;
+    for (int i = 0; i < list->count(); ++i)
+        if (framework::KeyedComboBox::idOf(list->itemText(i)) == id) index = i;
+    if (index < 0) return false;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
+    return list->heldId() == id;
+}
+
+void typeDate(QLineEdit* d, const QString& digits) {
+    d->setFocus();
+    QTest::keyClick(d, Qt::Key_Home);
+    QTest::keyClicks(d, digits);
+}
+
+QStringList codes(const QList<QVariantMap>& rows) {
+    QStringList out;
+    for (const QVariantMap& r : rows) out << r.value(QStringLiteral("ID")).toString();
+    return out;
+}
+
+}  // namespace
+
+class TestWorkPlanReports : public QObject {
+    Q_OBJECT
+
+    TestSession s;
+
+    // Opens a report screen from its menu entry and works in it while it is shown.
+    bool run(const char* action, const std::function<void(QDialog*)>& work, Recorder& rec) {
+        QAction* a = s.mainWindow().action(QLatin1String(action));
+        if (!a || !a->isEnabled()) return false;
+        bool seen = false;
+        rec.onModal = [&](QDialog* d) {
+            if (seen) return;  // the nested windows answer on their own
+            seen = true;
+            d->activateWindow();
+            QApplication::setActiveWindow(d);
+            QVERIFY(QTest::qWaitForWindowActive(d));
+            work(d);
+        };
+        a->trigger();
+        return seen;
+    }
+
+private slots:
+    void initTestCase() {
+        s.open(QStringLiteral("workplanreports"));
+        QVERIFY(s.loggedIn());
+        s.mainWindow().activateWindow();
+        QApplication::setActiveWindow(&s.mainWindow());
+        QVERIFY(QTest::qWaitForWindowActive(&s.mainWindow()));
+        const char* entities[][3] = {{"1", "ALFA", "1"},
+                                     {"2", "BETA", "1"},
+                                     {"3", "GAMA", "1"},
+                                     {"4", "DELTA", "1"},
+                                     {"5", "OMEGA", "2"}};
+        for (const auto& e : entities)
+            exec(QStringLiteral(
+                     "INSERT INTO TIPO_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', ?)"),
+                 {QString::fromLatin1(e[0]).toInt(), QString::fromLatin1(e[1]),
+                  QString::fromLatin1(e[2]).toInt()});
+        const char* areas[][3] = {{"11", "JURÍDICO", "1"}, {"12", "COMERCIAL", "2"}, {"13", "EVENTOS", "3"}};
+        for (const auto& a : areas)
+            exec(QStringLiteral(
+                     "INSERT INTO SUB_ITEM_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA, ID_TIPO_TRABALHO) "
+                     "VALUES (?, ?, 'S', 1, ?)"),
+                 {QString::fromLatin1(a[0]).toInt(), QString::fromUtf8(a[1]),
+                  QString::fromLatin1(a[2]).toInt()});
+        exec(QStringLiteral(
+            "INSERT INTO STATUS_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (31, 'ABERTO', 'S', 1)"));
+        exec(QStringLiteral(
+            "INSERT INTO RESPONSAVEL (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (41, 'ANA', 'S', 1)"));
+        const QString insert = QStringLiteral(
+            "INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_TIPO, ID_SUBITEM, ID_SUBITEM2, TITULO, "
+            "ID_STATUS, "
+            "ID_RESPONSAVEL3, DATA_INICIO, PRAZO_CONCLUSAO, DATA_TERMINO, DELETADO) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const QVariant none;
+        const QString n = QStringLiteral("N");
+        exec(insert, {200, 1, 1, 11, 12, QStringLiteral("PRIMEIRO"), 31, none, QDate(2024, 1, 10),
+                      QDate(2024, 9, 5), none, n});
+        exec(insert, {201, 1, 2, 12, none, QStringLiteral("SEGUNDO"), none, none, QDate(2024, 3, 1),
+                      QDate(2024, 9, 1), QDate(2024, 6, 30), n});
+        exec(insert, {202, 1, 3, 13, none, QStringLiteral("TERCEIRO"), none, 41, QDate(2023, 12, 1),
+                      QDate(2024, 9, 10), QDate(2024, 2, 15), n});
+        exec(insert,
+             {203, 1, 4, none, 11, QStringLiteral("QUARTO"), none, none, none, QDate(2024, 9, 3), none, n});
+        exec(insert, {204, 1, 1, 11, none, QStringLiteral("APAGADO"), none, none, none, QDate(2024, 9, 2),
+                      none, QStringLiteral("S")});
+        exec(insert, {205, 2, 1, 11, none, QStringLiteral("OUTRA EMPRESA"), none, none, none,
+                      QDate(2024, 9, 4), none, n});
+        exec(insert, {206, 1, none, 11, none, QStringLiteral("SEM ENTIDADE"), none, none, none,
+                      QDate(2024, 9, 6), none, n});
+        exec(insert,
+             {207, 1, 1, 11, none, QStringLiteral("SETIMO"), none, none, none, QDate(2024, 9, 7), none, n});
+        exec(insert, {208, 1, 5, 11, none, QStringLiteral("ENTIDADE DE OUTRA"), none, none, none,
+                      QDate(2024, 9, 8), none, n});
+    }
+    void cleanupTestCase() { s.close(); }
+
+    // The options and the rows they choose, in deadline order.
+    void generalReportFilters_data() {
+        QTest::addColumn<QString>("entity");
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("responsible");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<QStringList>("messages");
+        const QString no;
+        QTest::newRow("no filter") << no << no << no << no << no << no
+                                   << QStringList{"201", "203", "200", "206", "207", "208", "202"}
+                                   << QStringList();
+        QTest::newRow("entity") << "1" << no << no << no << no << no << QStringList{"200", "207"}
+                                << QStringList();
+        QTest::newRow("area as first or second")
+            << no << "11" << no << no << no << no << QStringList{"203", "200", "206", "207", "208"}
+            << QStringList();
+        QTest::newRow("status") << no << no << "31" << no << no << no << QStringList{"200"} << QStringList();
+        QTest::newRow("responsible 3")
+            << no << no << no << "41" << no << no << QStringList{"202"} << QStringList();
+        QTest::newRow("start only") << no << no << no << no << "01012024" << no << QStringList{"201", "200"}
+                                    << QStringList();
+        QTest::newRow("end only, no end date left out")
+            << no << no << no << no << no << "30062024"
+            << QStringList{"201", "202"}
+            // Leaving the end date for "Imprimir" says the start date is missing; the report still prints.
+            << QStringList{QStringLiteral("Informe a Data de Início")};
+        QTest::newRow("both dates") << no << no << no << no << "01012024"
+                                    << "30062024" << QStringList{"201"} << QStringList();
+    }
+    void generalReportFilters() {
+        QFETCH(QString, entity);
+        QFETCH(QString, area);
+        QFETCH(QString, status);
+        QFETCH(QString, responsible);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QStringList, expected);
+        QFETCH(QStringList, messages);
+        Recorder rec;
+        QStringList printed;
+        QVERIFY(run(
+            "mnuRelGeral",
+            [&](QDialog* d) {
+                auto* screen = qobject_cast<GeneralReportScreen*>(d);
+                QVERIFY(screen);
+                if (!entity.isEmpty()) QVERIFY(choose(screen->entityList(), entity));
+                if (!area.isEmpty()) QVERIFY(choose(screen->areaList(), area));
+                if (!status.isEmpty()) QVERIFY(choose(screen->statusList(), status));
+                if (!responsible.isEmpty()) QVERIFY(choose(screen->responsibleList(), responsible));
+                if (!start.isEmpty()) typeDate(screen->startDate(), start);
+                if (!end.isEmpty()) {
+                    typeDate(screen->endDate(), QStringLiteral("        "));
+                    screen->endDate()->clear();
+                    typeDate(screen->endDate(), end);
+                }
+                QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+                printed = codes(screen->printedRows());
+            },
+            rec));
+        QCOMPARE(rec.messageTexts(), messages);
+        QCOMPARE(printed, expected);
+    }
+
+    // Three entities ticked in "M" list the items of any of them; an entity
+    // chosen in the list afterwards replaces the three; Cancel keeps the choice.
+    void severalEntities() {
+        Recorder rec;
+        QStringList afterDialog, afterCancel, afterList;
+        QVERIFY(run(
+            "mnuRelGeral",
+            [&](QDialog* d) {
+                auto* screen = qobject_cast<GeneralReportScreen*>(d);
+                QVERIFY(screen);
+                const int entitiesBefore = screen->entityList()->currentIndex();
+                rec.onModal = [&](QDialog* sd) {
+                    auto* selection = qobject_cast<workplan::EntitySelectionDialog*>(sd);
+                    QVERIFY(selection);
+                    QCOMPARE(selection->windowTitle(), QStringLiteral("Seleção de Entidades"));
+                    // ALFA, BETA, DELTA, GAMA (active, by name; OMEGA is another company's, still listed).
+                    QStandardItemModel* m = selection->model();
+                    QStringList names;
+                    for (int r = 0; r < m->rowCount(); ++r) names << m->item(r, 1)->text();
+                    QCOMPARE(names, (QStringList{"ALFA", "BETA", "DELTA", "GAMA", "OMEGA"}));
+                    for (const char* name : {"ALFA", "BETA", "GAMA"}) {
+                        const int r = int(names.indexOf(QLatin1String(name)));
+                        const QModelIndex i = m->index(r, 0);
+                        QTableView* v = selection->list();
+                        v->scrollTo(i);
+                        const QRect cell = v->visualRect(i);
+                        // The check box sits at the left of the code cell.
+                        QTest::mouseClick(v->viewport(), Qt::LeftButton, {},
+                                          QPoint(cell.left() + 10, cell.center().y()));
+                        QCOMPARE(m->item(r, 0)->checkState(), Qt::Checked);
+                    }
+                    testing::clickButton(sd, "btOK");
+                };
+                QTest::mouseClick(screen->selectionButton(), Qt::LeftButton);
+                QCOMPARE(screen->filter().entities, QStringLiteral("3, 2, 1"));
+                QCOMPARE(screen->entityList()->currentIndex(), entitiesBefore);
+                QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+                afterDialog = codes(screen->printedRows());
+                rec.onModal = [&](QDialog* sd) { testing::clickButton(sd, "btCancelar"); };
+                QTest::mouseClick(screen->selectionButton(), Qt::LeftButton);
+                QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+                afterCancel = codes(screen->printedRows());
+                QVERIFY(choose(screen->entityList(), QStringLiteral("2")));
+                QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+                afterList = codes(screen->printedRows());
+            },
+            rec));
+        QCOMPARE(afterDialog, (QStringList{"201", "200", "207", "202"}));
+        QCOMPARE(afterCancel, afterDialog);
+        QCOMPARE(afterList, QStringList{"201"});
+    }
+
+    // The date fields: an impossible start date, an end date without a start
+    // date, the end date taking the start date.
+    void dateChecks() {
+        Recorder rec;
+        QVERIFY(run(
+            "mnuRelGeral",
+            [&](QDialog* d) {
+                auto* screen = qobject_cast<GeneralReportScreen*>(d);
+                QVERIFY(screen);
+                typeDate(screen->startDate(), QStringLiteral("31022024"));
+                QTest::keyClick(screen->startDate(), Qt::Key_Return);
+                QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
+                QVERIFY(screen->startDate()->hasFocus());
+                QCOMPARE(screen->startDate()->text(), QStringLiteral("//"));
+                rec.clear();
+                // End date without a start date.
+                typeDate(screen->endDate(), QStringLiteral("10062024"));
+                QTest::keyClick(screen->endDate(), Qt::Key_Tab);
+                QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Informe a Data de Início")});
+                QVERIFY2(screen->startDate()->hasFocus(),
+                         qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                                : QStringLiteral("none")));
+                rec.clear();
+                // A start date, then Enter into the emptied end date copies it.
+                screen->endDate()->clear();
+                typeDate(screen->startDate(), QStringLiteral("01032024"));
+                QTest::keyClick(screen->startDate(), Qt::Key_Return);
+                QVERIFY(rec.messages().isEmpty());
+                QVERIFY(screen->endDate()->hasFocus());
+                QCOMPARE(screen->endDate()->text(), QStringLiteral("01/03/2024"));
+                // An impossible end date is refused when left.
+                typeDate(screen->endDate(), QStringLiteral("31022024"));
+                QTest::keyClick(screen->endDate(), Qt::Key_Tab);
+                QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
+                QVERIFY(screen->endDate()->hasFocus());
+                QCOMPARE(screen->endDate()->text(), QStringLiteral("//"));
+            },
+            rec));
+    }
+
+    // The relation: each pair once, by entity and area, without items lacking
+    // an entity or a first area, and only with the company's catalogue rows.
+    void entityAreaPairs() {
+        Recorder rec;
+        QList<QVariantMap> rows;
+        QVERIFY(run(
+            "mnuRelEmpresaEntidade",
+            [&](QDialog* d) {
+                auto* screen = qobject_cast<workplan::EntityAreaReportScreen*>(d);
+                QVERIFY(screen);
+                QCOMPARE(screen->titleLabel()->text(),
+                         QStringLiteral("Relação de  Empresa/Entidade x Área/Departamento"));
+                QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+                rows = screen->printedRows();
+            },
+            rec));
+        QStringList pairs;
+        for (const QVariantMap& r : rows)
+            pairs << r.value(QStringLiteral("ENTIDADE")).toString() + u'/' +
+                         r.value(QStringLiteral("AREA")).toString();
+        QCOMPARE(pairs, (QStringList{"ALFA/JURÍDICO", "BETA/COMERCIAL", "GAMA/EVENTOS"}));
+    }
+};
+
+QTEST_MAIN(TestWorkPlanReports)
+#include "tst_workplanreports.moc"
