@@ -71,12 +71,12 @@ Report baseReport(const QString& title = QStringLiteral("Relação de Planos de 
     r.title = title;
     r.printedAt = kPrinted;
     r.pageHeader
-        .row({text(QStringLiteral("Mardevolo - M.D.V."), 0, 90, font(10, Bold)),
-              text(title, 90, 0, font(10, Bold), Align::Right)})
+        .row({text(QStringLiteral("Mardevolo - M.D.V."), 0, 90, Font(10, Bold)),
+              text(title, 90, 0, Font(10, Bold), Align::Right)})
         .rule();
     r.pageFooter.rule().row(
-        {text(QStringLiteral("KDV0001a"), 0, 60, font(8)),
-         text(QStringLiteral("{date} {time}  Página {page} de {pages}"), 60, 0, font(8), Align::Right)});
+        {text(QStringLiteral("KDV0001a"), 0, 60, Font(8)),
+         text(QStringLiteral("{date} {time}  Página {page} de {pages}"), 60, 0, Font(8), Align::Right)});
     return r;
 }
 
@@ -117,9 +117,9 @@ private slots:
     void pageBandsOnEveryPage() {
         REQUIRE_POPPLER();
         Report r = baseReport();
-        r.detail.row({text(QStringLiteral("ITEM:"), 0, 20, font(8, Bold | Italic | Underline)),
-                      field(QStringLiteral("nome"), 20, 80, font(9)),
-                      field(QStringLiteral("prazo"), 100, 0, font(9), Align::Right)});
+        r.detail.row({text(QStringLiteral("ITEM:"), 0, 20, Font(8, Bold | Italic | Underline)),
+                      field(QStringLiteral("nome"), 20, 80, Font(9)),
+                      field(QStringLiteral("prazo"), 100, 0, Font(9), Align::Right)});
         for (int i = 1; i <= 150; ++i)
             r.records << Record{
                 {QStringLiteral("nome"), QStringLiteral("Registro %1").arg(i, 3, 10, QChar('0'))},
@@ -159,7 +159,7 @@ private slots:
     void emptyReport() {
         REQUIRE_POPPLER();
         Report r = baseReport();
-        r.detail.row({field(QStringLiteral("nome"), 0, 0, font(9))});
+        r.detail.row({field(QStringLiteral("nome"), 0, 0, Font(9))});
         QCOMPARE(pageCount(r), 1);
         QString why;
         const QString path = dir_.filePath(QStringLiteral("empty.pdf"));
@@ -179,15 +179,15 @@ private slots:
         REQUIRE_POPPLER();
         Report r = baseReport();
         r.detail
-            .row({text(QStringLiteral("ASSUNTO / ATIVIDADE:"), 0, 45, font(8, Bold | Italic | Underline)),
-                  field(QStringLiteral("titulo"), 45, 0, font(9))})
+            .row({text(QStringLiteral("ASSUNTO / ATIVIDADE:"), 0, 45, Font(8, Bold | Italic | Underline)),
+                  field(QStringLiteral("titulo"), 45, 0, Font(9))})
             .row({text(QStringLiteral("PROVIDÊNCIAS / OBSERVAÇÕES:"), 0, 0,
-                       font(8, Bold | Italic | Underline))})
+                       Font(8, Bold | Italic | Underline))})
             .richText(QStringLiteral("providencia2"))
-            .row({text(QStringLiteral("RESULTADO:"), 0, 0, font(9, Bold | Italic | Underline))})
+            .row({text(QStringLiteral("RESULTADO:"), 0, 0, Font(9, Bold | Italic | Underline))})
             .richText(QStringLiteral("observacao"))
-            .row({text(QStringLiteral("Responsável:"), 0, 25, font(8, Bold)),
-                  field(QStringLiteral("responsavel1"), 25, 0, font(9))})
+            .row({text(QStringLiteral("Responsável:"), 0, 25, Font(8, Bold)),
+                  field(QStringLiteral("responsavel1"), 25, 0, Font(9))})
             .rule();
         r.records << Record{
             {QStringLiteral("titulo"), QStringLiteral("Reunião anual")},
@@ -234,7 +234,7 @@ private slots:
         QFETCH(int, firstLinePage);
         Report r = baseReport();
         r.detail.keepTogether = keepTogether;
-        r.detail.row({field(QStringLiteral("titulo"), 0, 0, font(9, Bold))})
+        r.detail.row({field(QStringLiteral("titulo"), 0, 0, Font(9, Bold))})
             .richText(QStringLiteral("texto"));
         r.records << Record{{QStringLiteral("titulo"), QStringLiteral("Bloco A")},
                             {QStringLiteral("texto"), rtf(numbered(QStringLiteral("Alfa"), 50))}};
@@ -257,11 +257,11 @@ private slots:
         g.field = QStringLiteral("entidade");
         g.header.frame = true;
         g.header.padding = 1;
-        g.header.row({text(QStringLiteral("Entidade:"), 0, 25, font(9, Bold)),
-                      field(QStringLiteral("entidade"), 25, 0, font(9, Bold))});
+        g.header.row({text(QStringLiteral("Entidade:"), 0, 25, Font(9, Bold)),
+                      field(QStringLiteral("entidade"), 25, 0, Font(9, Bold))});
         r.groups << g;
-        r.detail.row({field(QStringLiteral("area"), 5, 0, font(8))});
-        r.summary.rule().row({text(QStringLiteral("Total de registros: {count}"), 0, 0, font(8))});
+        r.detail.row({field(QStringLiteral("area"), 5, 0, Font(8))});
+        r.summary.rule().row({text(QStringLiteral("Total de registros: {count}"), 0, 0, Font(8))});
         const QStringList rows[] = {{QStringLiteral("Alfa"), QStringLiteral("área 1")},
                                     {QStringLiteral("Alfa"), QStringLiteral("área 2")},
                                     {QStringLiteral("Beta"), QStringLiteral("área 3")}};
@@ -290,8 +290,8 @@ private slots:
         REQUIRE_POPPLER();
         Report r = baseReport(QStringLiteral("Relação de Entidades x Área"));
         r.detail
-            .row({text(QStringLiteral("ENTIDADE / INSTITUIÇÃO:"), 0, 50, font(8, Bold)),
-                  field(QStringLiteral("entidade"), 50, 0, font(9))})
+            .row({text(QStringLiteral("ENTIDADE / INSTITUIÇÃO:"), 0, 50, Font(8, Bold)),
+                  field(QStringLiteral("entidade"), 50, 0, Font(9))})
             .richText(QStringLiteral("texto"));
         r.records << Record{
             {QStringLiteral("entidade"), QStringLiteral("Associação São João — Ação & Ônus ç")},
@@ -326,8 +326,8 @@ private slots:
         QFETCH(bool, red);
         Report r;
         r.title = QStringLiteral("Formato");
-        r.detail.row({text(QStringLiteral("Texto:"), 0, 0, font(9))})
-            .richText(QStringLiteral("texto"), font(12));
+        r.detail.row({text(QStringLiteral("Texto:"), 0, 0, Font(9))})
+            .richText(QStringLiteral("texto"), Font(12));
         r.records << Record{{QStringLiteral("texto"),
                              rtf({paragraph}, QStringLiteral("{\\colortbl ;\\red255\\green0\\blue0;}"))}};
         const QString path = pdf(r, QString::fromLatin1(QTest::currentDataTag()));
@@ -358,9 +358,9 @@ private slots:
         Report r;
         r.title = QStringLiteral("Alinhamento");
         r.detail
-            .row({text(QStringLiteral("CELULAESQUERDA"), 0, 60, font(9)),
-                  text(QStringLiteral("CELULACENTRO"), 60, 77, font(9), Align::Center),
-                  text(QStringLiteral("CELULADIREITA"), 137, 0, font(9), Align::Right)})
+            .row({text(QStringLiteral("CELULAESQUERDA"), 0, 60, Font(9)),
+                  text(QStringLiteral("CELULACENTRO"), 60, 77, Font(9), Align::Center),
+                  text(QStringLiteral("CELULADIREITA"), 137, 0, Font(9), Align::Right)})
             .richText(QStringLiteral("texto"));
         r.records << Record{{QStringLiteral("texto"),
                              QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 "
@@ -394,6 +394,32 @@ private slots:
         }
     }
 
+    // A report whose bands leave no room on the paper fails in every output,
+    // and says so; no half-written file, no empty preview.
+    void reportThatDoesNotFit() {
+        platform::dialogs::Recorder rec;
+        Report r = baseReport();
+        r.margins = QMarginsF(10, 140, 10, 140);
+        r.detail.row({field(QStringLiteral("nome"), 0, 0, Font(9))});
+        r.records << Record{{QStringLiteral("nome"), QStringLiteral("x")}};
+        QCOMPARE(pageCount(r), -1);
+        const QString path = dir_.filePath(QStringLiteral("unfit.pdf"));
+        QString why;
+        QVERIFY(!writePdf(r, path, &why));
+        QVERIFY(!why.isEmpty());
+        QVERIFY(!QFile::exists(path));
+        const QString printed = dir_.filePath(QStringLiteral("unfitPrinted.pdf"));
+        setPrinterSetup([&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(printed);
+        });
+        QVERIFY(!printDirect(r));
+        QCOMPARE(platform::report::preview(r), -1);
+        QCOMPARE(rec.messageTexts(), (QStringList{QStringLiteral("Não foi possível imprimir o relatório."),
+                                                  QStringLiteral("Não foi possível montar o relatório.")}));
+        QVERIFY(rec.modals.isEmpty());
+    }
+
     // "Impressora": straight to the printer, no dialog of any kind. The
     // printer is sent to a PDF file through the printer set-up hook.
     void printerWithoutDialog() {
@@ -405,7 +431,7 @@ private slots:
             p.setOutputFileName(path);
         });
         Report r = baseReport();
-        r.detail.row({field(QStringLiteral("nome"), 0, 0, font(9))});
+        r.detail.row({field(QStringLiteral("nome"), 0, 0, Font(9))});
         r.records << Record{{QStringLiteral("nome"), QStringLiteral("Impresso direto")}};
         QVERIFY(printDirect(r));
         QVERIFY(rec.requests.isEmpty());
@@ -433,7 +459,7 @@ private slots:
     void preview() {
         REQUIRE_POPPLER();
         Report r = baseReport();
-        r.detail.row({field(QStringLiteral("nome"), 0, 0, font(9))}).richText(QStringLiteral("texto"));
+        r.detail.row({field(QStringLiteral("nome"), 0, 0, Font(9))}).richText(QStringLiteral("texto"));
         int reads = 0;
         r.source = [&reads]() -> std::optional<Record> {
             if (++reads > 3) return std::nullopt;

@@ -5,14 +5,6 @@
 
 namespace platform::report {
 
-Font font(double points, int style, const QString& family) {
-    Font f;
-    f.family = family;
-    f.points = points;
-    f.style = style;
-    return f;
-}
-
 Cell text(const QString& literal, double left, double width, const Font& f, Align a) {
     Cell c;
     c.kind = Cell::Kind::Text;

@@ -30,15 +30,16 @@
 //   Report r;
 //   r.title = QStringLiteral("Relação de Entidades x Área");
 //   r.pageHeader.frame = true;
-//   r.pageHeader.row({text(QStringLiteral("MARDEVOLO"), 0, 90, font(10, Bold)),
-//                     text(r.title, 90, 0, font(10, Bold), Align::Right)});
-//   r.pageFooter.rule().row({text(QStringLiteral("PTB0001"), 0, 60, font(8)),
+//   r.pageHeader.row({text(QStringLiteral("MARDEVOLO"), 0, 90, Font(10, Bold)),
+//                     text(r.title, 90, 0, Font(10, Bold), Align::Right)});
+//   r.pageFooter.rule().row({text(QStringLiteral("PTB0001"), 0, 60, Font(8)),
 //                            text(QStringLiteral("{date} {time}   Página {page} de {pages}"),
-//                                 60, 0, font(8), Align::Right)});
-//   r.detail.row({field(QStringLiteral("entidade"), 0, 95, font(8)),
-//                 field(QStringLiteral("area"), 100, 0, font(8))});
+//                                 60, 0, Font(8), Align::Right)});
+//   r.detail.row({field(QStringLiteral("entidade"), 0, 95, Font(8)),
+//                 field(QStringLiteral("area"), 100, 0, Font(8))});
 //   r.records = rowsFromTheQuery;
-//   // then preview(r), printDirect(r) or writePdf(r, path) (ReportOutput.h)
+//   output(r);  // in a framework::ReportScreen's print(): preview or printer by `dispositivo`
+//   // elsewhere: preview(r), printDirect(r) or writePdf(r, path) (ReportOutput.h)
 
 #include <QColor>
 #include <QDateTime>
@@ -61,12 +62,15 @@ enum class Align { Left, Center, Right };
 enum Style : int { Plain = 0, Bold = 0x1, Italic = 0x2, Underline = 0x4 };
 
 struct Font {
+    Font() = default;
+    explicit Font(double points_, int style_ = Plain, const QString& family_ = QStringLiteral("Arial"))
+        : family(family_), points(points_), style(style_) {}
+
     QString family = QStringLiteral("Arial");
     double points = 9;
     int style = Plain;  // Style flags
     QColor color = Qt::black;
 };
-Font font(double points, int style = Plain, const QString& family = QStringLiteral("Arial"));
 
 // A piece of a row, placed in millimetres from the band's left edge.
 struct Cell {

@@ -163,6 +163,14 @@ int preview(const Report& report, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, r);
 
+    {
+        layout::Laid probe;
+        if (!layout::layout(r, r.records, &printer, probe)) {
+            dialogs::error(QStringLiteral("Não foi possível montar o relatório."), QString(), parent);
+            return -1;
+        }
+    }
+
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setObjectName(QStringLiteral("frmVisualizacao"));
     dlg.setWindowTitle(r.title.isEmpty() ? QStringLiteral("Visualização")

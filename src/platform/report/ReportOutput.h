@@ -39,7 +39,8 @@ bool writePdf(const Report& report, const QString& path, QString* error = nullpt
 bool printDirect(const Report& report, QWidget* parent = nullptr);
 
 // The on-screen preview; returns when the window is closed. The number of
-// pages, or -1 when the report could not be laid out.
+// pages last shown, or -1 when the report could not be laid out (an error
+// box "Não foi possível montar o relatório." says so; no preview).
 int preview(const Report& report, QWidget* parent = nullptr);
 
 // Prepares the printer of printDirect and of the preview's "Imprimir" before
