@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-translations-l10n libgl-dev
     firebird3.0-server firebird-dev
     libcurl4-openssl-dev libsodium-dev libzip-dev libmariadb-dev zlib1g-dev
-    python3-aiosmtpd unrtf libreoffice-writer-nogui
+    python3-aiosmtpd unrtf libreoffice-writer-nogui poppler-utils
     mariadb-server mariadb-client
 )
 

@@ -12,6 +12,7 @@
 #include "core/TraceLog.h"
 #include "framework/Session.h"
 #include "platform/dialogs/Widgets.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/text/ColorNames.h"
 
 namespace framework {
@@ -72,6 +73,11 @@ ReportScreen::Device ReportScreen::device() const {
 
 void ReportScreen::setDevice(Device d) {
     device_->button(int(d))->setChecked(true);
+}
+
+bool ReportScreen::output(const platform::report::Report& report) {
+    if (device() == Device::Printer) return platform::report::printDirect(report, this);
+    return platform::report::preview(report, this) >= 0;
 }
 
 void ReportScreen::showEvent(QShowEvent* e) {

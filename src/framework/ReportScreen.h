@@ -13,9 +13,12 @@
 //
 // A descendant builds its options into body() and does its printing in
 // print(), which "&Imprimir" calls: build and open the query from the
-// options, then preview or print by device().
+// options, put the rows into its report (platform/report/Report.h) and hand
+// it to output(), which previews or prints it by device().
 
 #include <QDialog>
+
+#include "platform/report/Report.h"
 
 class QButtonGroup;
 class QLabel;
@@ -45,6 +48,12 @@ public:
 protected:
     // "&Imprimir": the descendant's printing. The base does nothing.
     virtual void print() {}
+
+    // Sends a built report where `dispositivo` says: the preview for
+    // "  Vídeo", straight to the default printer for "  Impressora" (no
+    // dialog). False when the report could not be shown or printed (the
+    // user has been told).
+    bool output(const platform::report::Report& report);
 
     void showEvent(QShowEvent* e) override;
     void done(int result) override;

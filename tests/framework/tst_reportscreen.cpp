@@ -1,15 +1,21 @@
 // The base of the report screens: the device choice reaches the printing,
 // Enter moves through the options, "&Voltar" closes, and the trace log
 // tells when the screen opened and closed.
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include "framework/ReportScreen.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/report/ReportOutput.h"
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
 
@@ -33,6 +39,28 @@ public:
 
 protected:
     void print() override { printed << device(); }
+};
+
+// A report screen that prints a list through the report layer.
+class ListReport : public framework::ReportScreen {
+public:
+    ListReport(framework::Session& s, QWidget* parent)
+        : ReportScreen(s, QStringLiteral("frmRelLista"), QStringLiteral("RELAÇÃO DE TESTE"), parent) {}
+    QList<bool> results;
+
+protected:
+    void print() override {
+        using namespace platform::report;
+        Report r;
+        r.title = QStringLiteral("Relação de Teste");
+        r.pageHeader.row({text(r.title, 0, 0, Font(10, Bold))}).rule();
+        r.pageFooter.rule().row(
+            {text(QStringLiteral("Página {page} de {pages}"), 0, 0, Font(8), Align::Right)});
+        r.detail.row({field(QStringLiteral("nome"), 0, 0, Font(9))});
+        for (int i = 1; i <= 120; ++i)
+            r.records << Record{{QStringLiteral("nome"), QStringLiteral("Linha %1").arg(i)}};
+        results << output(r);
+    }
 };
 
 }  // namespace
@@ -93,6 +121,61 @@ private slots:
         QCOMPARE(traced(QStringLiteral("Fechado frmRelExemplo")), 1);
         // The report screens leave the main status bar alone.
         QCOMPARE(s.session().values->panel(1), panel1);
+    }
+
+    // "&Imprimir" with "  Vídeo" shows the preview; with "  Impressora" the
+    // report goes to the default printer without any window.
+    void outputFollowsTheDevice() {
+        QTemporaryDir dir;
+        const QString printed = dir.filePath(QStringLiteral("impressora.pdf"));
+        platform::report::setPrinterSetup([&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(printed);
+        });
+        platform::dialogs::Recorder rec;
+        int previewPages = -1;
+        bool printedWithoutWindow = false;
+        QList<bool> results;
+        rec.onModal = [&](QDialog* d) {
+            if (d->objectName() == QLatin1String("frmVisualizacao")) {
+                previewPages = d->property("pageCount").toInt();
+                return;
+            }
+            auto* r = static_cast<ListReport*>(d);
+            QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            QCOMPARE(rec.modals,
+                     (QStringList{QStringLiteral("frmRelLista"), QStringLiteral("frmVisualizacao")}));
+            QVERIFY(!QFile::exists(printed));
+            QTest::mouseClick(r->findChild<QRadioButton*>(QStringLiteral("dispositivoImpressora")),
+                              Qt::LeftButton, {}, QPoint(6, 6));
+            QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            printedWithoutWindow = rec.modals.size() == 2 && rec.requests.isEmpty() && QFile::exists(printed);
+            results = r->results;
+            QTest::mouseClick(r->backButton(), Qt::LeftButton);
+        };
+        ListReport report(s.session(), &s.mainWindow());
+        platform::dialogs::execModal(&report);
+        platform::report::setPrinterSetup(nullptr);
+        QCOMPARE(results, (QList<bool>{true, true}));
+        QVERIFY(previewPages >= 2);
+        QVERIFY(printedWithoutWindow);
+        QFile f(printed);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+        // The printed pages, read back when poppler's reader is installed.
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty()) {
+            if (qEnvironmentVariableIsSet("VELTRA_TEST_REQUIRE_TOOLS"))
+                QFAIL("pdftotext (poppler-utils) not installed");
+            return;
+        }
+        QProcess p;
+        p.start(pdftotext, {printed, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        QCOMPARE(text.count(QLatin1Char('\f')), previewPages);
+        QVERIFY(text.contains(QStringLiteral("Linha 120")));
+        QVERIFY(text.contains(QStringLiteral("Página %1 de %1").arg(previewPages)));
     }
 };
 
