@@ -25,6 +25,27 @@ QList<QVariantMap> entityAreaRows(const QString& company) {
     return rows;
 }
 
+platform::report::Report entityAreaLayout() {
+    using namespace platform::report;
+    Report r;
+    r.title = QStringLiteral("Relação de Entidades x Área");
+    r.pageHeader.frame = true;
+    r.pageHeader.padding = 1.5;
+    r.pageHeader
+        .row({text(QStringLiteral("MARDEVOLO"), 0, 90, Font(10, Bold)),
+              text(r.title, 90, 0, Font(10, Bold), Align::Right)})
+        .row({text(QStringLiteral("Entidade / Instituição"), 0, 95, Font(9, Bold)),
+              text(QStringLiteral("Área / Departamento 1"), 100, 0, Font(9, Bold))},
+             2);
+    r.pageFooter.rule(0.3, 2, 1).row(
+        {text(QStringLiteral("PTB0001"), 0, 40, Font(8)),
+         text(QStringLiteral("{date} {time}     Página {page} de {pages}"), 40, 0, Font(8), Align::Right)});
+    r.detail.row(
+        {field(QStringLiteral("ENTIDADE"), 0, 95, Font(8)), field(QStringLiteral("AREA"), 100, 0, Font(8))},
+        0.5);
+    return r;
+}
+
 EntityAreaReportScreen::EntityAreaReportScreen(framework::Session& session, QWidget* parent)
     : framework::ReportScreen(session, QStringLiteral("frmRelEmpresaEntidade"),
                               QStringLiteral("Relação de  Empresa/Entidade x Área/Departamento"), parent) {}
@@ -32,6 +53,9 @@ EntityAreaReportScreen::EntityAreaReportScreen(framework::Session& session, QWid
 void EntityAreaReportScreen::print() {
     // A database error reaches the application's own handling.
     rows_ = entityAreaRows(framework::values(session()).cod_empresa);
+    platform::report::Report report = entityAreaLayout();
+    report.records = rows_;
+    output(report);
 }
 
 }  // namespace workplan

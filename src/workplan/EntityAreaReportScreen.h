@@ -13,6 +13,9 @@ namespace workplan {
 // The pairs: ID_TIPO, ENTIDADE, ID_SUBITEM, AREA. Throws the database layer's error.
 QList<QVariantMap> entityAreaRows(const QString& company);
 
+// The layout of report "PTB0001", without records.
+platform::report::Report entityAreaLayout();
+
 class EntityAreaReportScreen : public framework::ReportScreen {
     Q_OBJECT
 public:

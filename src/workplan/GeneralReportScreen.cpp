@@ -103,6 +103,55 @@ QList<QVariantMap> generalReportRows(const QString& company, const GeneralReport
     return rows;
 }
 
+platform::report::Report generalReportLayout() {
+    using namespace platform::report;
+    const Font label(8, Bold | Italic | Underline);
+    const Font value(9);
+    Report r;
+    r.title = QStringLiteral("Relação de Planos de Trabalho");
+    r.pageHeader
+        .row({text(QStringLiteral("Mardevolo - M.D.V."), 0, 100, Font(10, Bold)),
+              text(r.title, 100, 0, Font(10, Bold), Align::Right)})
+        .rule(0.3, 1, 2);
+    r.pageFooter.rule(0.3, 2, 1).row(
+        {text(QStringLiteral("KDV0001a"), 0, 40, Font(8)),
+         text(QStringLiteral("{date} {time}     Página {page} de {pages}"), 40, 0, Font(8), Align::Right)});
+    Band& d = r.detail;
+    d.row({text(QStringLiteral("ENTIDADE / INSTITUIÇÃO:"), 0, 42, label),
+           field(QStringLiteral("ENTIDADE"), 43, 95, value), text(QStringLiteral("STATUS:"), 140, 14, label),
+           field(QStringLiteral("STATUS"), 155, 0, value)},
+          1);
+    d.row({text(QStringLiteral("ÁREA / DEPARTAMENTO:"), 0, 42, label),
+           field(QStringLiteral("AREA1"), 43, 75, value),
+           field(QStringLiteral("AREA2"), 120, 0, value, Align::Right)});
+    Cell title = field(QStringLiteral("TITULO"), 52, 86, value);
+    title.wrap = true;
+    d.row({text(QStringLiteral("ASSUNTO / ATIVIDADE:"), 0, 38, label),
+           field(QStringLiteral("ID"), 38, 12, value, Align::Right), title,
+           text(QStringLiteral("ATUALIZADO EM:"), 140, 26, label),
+           field(QStringLiteral("DATA_ALTERACAO"), 166, 0, Font(10), Align::Left,
+                 QStringLiteral("dd/MM/yyyy"))});
+    d.row({text(QStringLiteral("PROVIDÊNCIAS / OBSERVAÇÕES:"), 0, 0, label)}, 1);
+    d.richText(QStringLiteral("PROVIDENCIA2"), value);
+    d.row({text(QStringLiteral("RESULTADO:"), 0, 0, Font(9, Bold | Italic | Underline))}, 1);
+    d.richText(QStringLiteral("OBSERVACAO"), value);
+    d.row({text(QStringLiteral("Responsável:"), 0, 20, label),
+           field(QStringLiteral("RESPONSAVEL1"), 21, 44, value),
+           text(QStringLiteral("Responsavel:"), 66, 20, label),
+           field(QStringLiteral("RESPONSAVEL2"), 87, 44, value),
+           text(QStringLiteral("Responsavel:"), 132, 20, label),
+           field(QStringLiteral("RESPONSAVEL3"), 153, 0, value)},
+          1);
+    d.row({text(QStringLiteral("Data de Início:"), 0, 23, label),
+           field(QStringLiteral("DATA_INICIO"), 24, 40, value, Align::Left, QStringLiteral("dd/MM/yyyy")),
+           text(QStringLiteral("Prazo Conclusão:"), 66, 26, label),
+           field(QStringLiteral("PRAZO_CONCLUSAO"), 93, 38, value, Align::Left, QStringLiteral("dd/MM/yyyy")),
+           text(QStringLiteral("Data de Término:"), 132, 26, label),
+           field(QStringLiteral("DATA_TERMINO"), 159, 0, value, Align::Left, QStringLiteral("dd/MM/yyyy"))});
+    d.rule(0.3, 1, 1);
+    return r;
+}
+
 GeneralReportScreen::GeneralReportScreen(framework::Session& session, QWidget* parent)
     : framework::ReportScreen(session, QStringLiteral("frmRelatorioGeral"), QStringLiteral("RELATÓRIO GERAL"),
                               parent) {
@@ -252,6 +301,9 @@ void GeneralReportScreen::print() {
         return;
     }
     rows_ = std::move(rows);
+    platform::report::Report report = generalReportLayout();
+    report.records = rows_;
+    output(report);
 }
 
 }  // namespace workplan

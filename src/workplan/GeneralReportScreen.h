@@ -38,6 +38,9 @@ struct GeneralReportFilter {
 // Throws the database layer's error.
 QList<QVariantMap> generalReportRows(const QString& company, const GeneralReportFilter& filter);
 
+// The layout of report "KDV0001", without records.
+platform::report::Report generalReportLayout();
+
 class GeneralReportScreen : public framework::ReportScreen {
     Q_OBJECT
 public:

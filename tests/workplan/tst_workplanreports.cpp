@@ -6,15 +6,23 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QtTest>
 #include <functional>
 
 #include "framework/KeyedComboBox.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/richtext/RichText.h"
 #include "shell/MainWindow.h"
+#include "support/PdfText.h"
 #include "support/TestSession.h"
 #include "workplan/EntityAreaReportScreen.h"
 #include "workplan/EntitySelectionDialog.h"
@@ -45,6 +53,22 @@ void typeDate(QLineEdit* d, const QString& digits) {
     QTest::keyClicks(d, digits);
 }
 
+// The titles of the fixture's items, by code.
+const QMap<QString, QString> kTitles = {
+    {"200", "PRIMEIRO"},     {"201", "SEGUNDO"}, {"202", "TERCEIRO"},         {"203", "QUARTO"},
+    {"206", "SEM ENTIDADE"}, {"207", "SETIMO"},  {"208", "ENTIDADE DE OUTRA"}};
+
+// The codes of the fixture's items in the order their titles appear in the text.
+QStringList codesInText(const QString& text) {
+    QMap<qsizetype, QString> at;
+    for (auto i = kTitles.cbegin(); i != kTitles.cend(); ++i) {
+        const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(i.value()));
+        const QRegularExpressionMatch m = word.match(text);
+        if (m.hasMatch()) at.insert(m.capturedStart(), i.key());
+    }
+    return at.values();
+}
+
 QStringList codes(const QList<QVariantMap>& rows) {
     QStringList out;
     for (const QVariantMap& r : rows) out << r.value(QStringLiteral("ID")).toString();
@@ -57,6 +81,21 @@ class TestWorkPlanReports : public QObject {
     Q_OBJECT
 
     TestSession s;
+    QTemporaryDir dir;
+    QString printerFile;  // where the test printer writes
+
+    // Chooses "  Impressora" and presses "&Imprimir": the pages printed, read back from the PDF.
+    QStringList printToPdf(framework::ReportScreen* screen, const QString& name) {
+        printerFile = dir.filePath(name + QStringLiteral(".pdf"));
+        QFile::remove(printerFile);
+        auto* printer = screen->findChild<QRadioButton*>(QStringLiteral("dispositivoImpressora"));
+        QTest::mouseClick(printer, Qt::LeftButton, {}, QPoint(6, printer->height() / 2));
+        if (screen->device() != framework::ReportScreen::Device::Printer)
+            return {QStringLiteral("<no printer>")};
+        QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+        if (!QFile::exists(printerFile)) return {QStringLiteral("<nothing printed>")};
+        return testing::pdfPages(printerFile);
+    }
 
     // Opens a report screen from its menu entry and works in it while it is shown.
     bool run(const char* action, const std::function<void(QDialog*)>& work, Recorder& rec) {
@@ -126,10 +165,18 @@ private slots:
                       QDate(2024, 9, 6), none, n});
         exec(insert,
              {207, 1, 1, 11, none, QStringLiteral("SETIMO"), none, none, none, QDate(2024, 9, 7), none, n});
+        // The test printer writes PDF files.
+        platform::report::setPrinterSetup([this](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(printerFile);
+        });
         exec(insert, {208, 1, 5, 11, none, QStringLiteral("ENTIDADE DE OUTRA"), none, none, none,
                       QDate(2024, 9, 8), none, n});
     }
-    void cleanupTestCase() { s.close(); }
+    void cleanupTestCase() {
+        platform::report::setPrinterSetup(nullptr);
+        s.close();
+    }
 
     // The options and the rows they choose, in deadline order.
     void generalReportFilters_data() {
@@ -173,7 +220,7 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(QStringList, messages);
         Recorder rec;
-        QStringList printed;
+        QStringList printed, inPdf;
         QVERIFY(run(
             "mnuRelGeral",
             [&](QDialog* d) {
@@ -191,10 +238,16 @@ private slots:
                 }
                 QTest::mouseClick(screen->printButton(), Qt::LeftButton);
                 printed = codes(screen->printedRows());
+                // The preview was shown.
+                QCOMPARE(rec.modals.last(), QStringLiteral("frmVisualizacao"));
+                if (testing::popplerInstalled())
+                    inPdf = codesInText(printToPdf(screen, QStringLiteral("filtros")).join(u'\f'));
             },
             rec));
         QCOMPARE(rec.messageTexts(), messages);
         QCOMPARE(printed, expected);
+        REQUIRE_POPPLER();
+        QCOMPARE(inPdf, expected);
     }
 
     // Three entities ticked in "M" list the items of any of them; an entity
@@ -210,7 +263,7 @@ private slots:
                 const int entitiesBefore = screen->entityList()->currentIndex();
                 rec.onModal = [&](QDialog* sd) {
                     auto* selection = qobject_cast<workplan::EntitySelectionDialog*>(sd);
-                    QVERIFY(selection);
+                    if (!selection) return;  // the preview
                     QCOMPARE(selection->windowTitle(), QStringLiteral("Seleção de Entidades"));
                     // ALFA, BETA, DELTA, GAMA (active, by name; OMEGA is another company's, still listed).
                     QStandardItemModel* m = selection->model();
@@ -235,7 +288,10 @@ private slots:
                 QCOMPARE(screen->entityList()->currentIndex(), entitiesBefore);
                 QTest::mouseClick(screen->printButton(), Qt::LeftButton);
                 afterDialog = codes(screen->printedRows());
-                rec.onModal = [&](QDialog* sd) { testing::clickButton(sd, "btCancelar"); };
+                rec.onModal = [&](QDialog* sd) {
+                    if (qobject_cast<workplan::EntitySelectionDialog*>(sd))
+                        testing::clickButton(sd, "btCancelar");
+                };
                 QTest::mouseClick(screen->selectionButton(), Qt::LeftButton);
                 QTest::mouseClick(screen->printButton(), Qt::LeftButton);
                 afterCancel = codes(screen->printedRows());
@@ -289,11 +345,111 @@ private slots:
             rec));
     }
 
+    // One item printed as the query screen prints it (a screen never shown):
+    // a provisions text spanning pages pushes the results and the responsible
+    // and date lines after it; every page says which of how many it is;
+    // accents and the bold and coloured runs of the texts come through.
+    void longItemAsTheQueryScreenPrintsIt() {
+        REQUIRE_POPPLER();
+        QTextDocument doc;
+        platform::richtext::setEditorDefaults(&doc);
+        QTextCursor c(&doc);
+        QTextCharFormat plain, bold, red;
+        bold.setFontWeight(QFont::Bold);
+        red.setForeground(QColor(Qt::red));
+        c.insertText(QStringLiteral("Início das providências: "), plain);
+        c.insertText(QStringLiteral("reunião em negrito"), bold);
+        c.insertText(QStringLiteral(" e "), plain);
+        c.insertText(QStringLiteral("ação em vermelho"), red);
+        for (int i = 1; i <= 160; ++i) {
+            c.insertBlock();
+            c.insertText(QStringLiteral(
+                             "Parágrafo %1 das providências, com texto bastante para ocupar a linha inteira.")
+                             .arg(i),
+                         plain);
+        }
+        c.insertBlock();
+        c.insertText(QStringLiteral("Fim das providências"), plain);
+        const QString provisions = platform::richtext::toStored(&doc);
+        exec(QStringLiteral(
+                 "INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_TIPO, ID_SUBITEM, ID_SUBITEM2, TITULO, "
+                 "ID_STATUS, "
+                 "ID_RESPONSAVEL1, DATA_INICIO, PRAZO_CONCLUSAO, PROVIDENCIA2, OBSERVACAO, DELETADO) VALUES "
+                 "(290, 1, 1, 11, 12, 'AÇÃO LONGA', 31, 41, ?, ?, ?, 'Resultado alcançado', 'N')"),
+             {QDate(2024, 5, 2), QDate(2024, 9, 20), provisions});
+        QStringList pages;
+        {
+            Recorder rec;
+            GeneralReportScreen screen(s.session());
+            screen.setItemFilters(QStringLiteral("290"), QStringLiteral("1"), QStringLiteral("11"),
+                                  QStringLiteral("31"));
+            screen.setDevice(framework::ReportScreen::Device::Printer);
+            printerFile = dir.filePath(QStringLiteral("longo.pdf"));
+            screen.printReport();
+            QVERIFY(!screen.isVisible());
+            QCOMPARE(codes(screen.printedRows()), QStringList{"290"});
+            QVERIFY(rec.messages().isEmpty());
+            pages = testing::pdfPages(printerFile);
+        }
+        exec(QStringLiteral("DELETE FROM PLANO_TRABALHO WHERE ID = 290"));
+        QVERIFY2(pages.size() >= 2, qPrintable(QString::number(pages.size())));
+        const QString all = pages.join(u'\f');
+        for (int p = 0; p < pages.size(); ++p) {
+            QVERIFY2(pages[p].contains(QStringLiteral("Página %1 de %2").arg(p + 1).arg(pages.size())),
+                     qPrintable(pages[p]));
+            QVERIFY(pages[p].contains(QStringLiteral("KDV0001a")));
+            QVERIFY(pages[p].contains(QStringLiteral("Relação de Planos de Trabalho")));
+        }
+        QCOMPARE(testing::pageOf(pages, QStringLiteral("Início das providências")), 0);
+        const int end = testing::pageOf(pages, QStringLiteral("Fim das providências"));
+        QVERIFY(end >= 1);
+        // The results and the responsible and date lines come after the whole text.
+        QVERIFY(all.indexOf(QStringLiteral("RESULTADO:")) >
+                all.indexOf(QStringLiteral("Fim das providências")));
+        QVERIFY(all.indexOf(QStringLiteral("Resultado alcançado")) >
+                all.indexOf(QStringLiteral("RESULTADO:")));
+        QVERIFY(all.indexOf(QStringLiteral("Responsável:")) >
+                all.indexOf(QStringLiteral("Resultado alcançado")));
+        QVERIFY(all.indexOf(QStringLiteral("Prazo Conclusão:")) >
+                all.indexOf(QStringLiteral("Responsável:")));
+        QVERIFY(all.contains(QStringLiteral("20/09/2024")));
+        QVERIFY(all.contains(QStringLiteral("AÇÃO LONGA")));
+        QVERIFY(all.contains(QStringLiteral("reunião em negrito")));
+        QVERIFY(all.contains(QStringLiteral("ação em vermelho")));
+        QVERIFY(all.contains(QStringLiteral("JURÍDICO")));
+        // The bold run and the bold labels are set in a bold face.
+        const QStringList fonts = testing::pdfFonts(printerFile);
+        QVERIFY2(fonts.filter(QStringLiteral("Bold")).size() >= 1, qPrintable(fonts.join(u'\n')));
+    }
+
+    // "  Vídeo" shows the preview with the report's pages; no printing.
+    void previewShowsThePages() {
+        Recorder rec;
+        int pages = -1;
+        printerFile = dir.filePath(QStringLiteral("nao.pdf"));
+        QFile::remove(printerFile);
+        QVERIFY(run(
+            "mnuRelGeral",
+            [&](QDialog* d) {
+                auto* screen = qobject_cast<GeneralReportScreen*>(d);
+                QVERIFY(screen);
+                QCOMPARE(screen->device(), framework::ReportScreen::Device::Screen);
+                rec.onModal = [&](QDialog* preview) { pages = preview->property("pageCount").toInt(); };
+                QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+            },
+            rec));
+        QCOMPARE(rec.modals, (QStringList{"frmRelatorioGeral", "frmVisualizacao"}));
+        // The seven items of the company take two pages.
+        QCOMPARE(pages, 2);
+        QVERIFY(!QFile::exists(printerFile));
+    }
+
     // The relation: each pair once, by entity and area, without items lacking
     // an entity or a first area, and only with the company's catalogue rows.
     void entityAreaPairs() {
         Recorder rec;
         QList<QVariantMap> rows;
+        QStringList pdf;
         QVERIFY(run(
             "mnuRelEmpresaEntidade",
             [&](QDialog* d) {
@@ -303,6 +459,7 @@ private slots:
                          QStringLiteral("Relação de  Empresa/Entidade x Área/Departamento"));
                 QTest::mouseClick(screen->printButton(), Qt::LeftButton);
                 rows = screen->printedRows();
+                if (testing::popplerInstalled()) pdf = printToPdf(screen, QStringLiteral("relacao"));
             },
             rec));
         QStringList pairs;
@@ -310,6 +467,18 @@ private slots:
             pairs << r.value(QStringLiteral("ENTIDADE")).toString() + u'/' +
                          r.value(QStringLiteral("AREA")).toString();
         QCOMPARE(pairs, (QStringList{"ALFA/JURÍDICO", "BETA/COMERCIAL", "GAMA/EVENTOS"}));
+        REQUIRE_POPPLER();
+        QCOMPARE(pdf.size(), 1);
+        const QString page = pdf.first();
+        for (const char* t : {"MARDEVOLO", "Relação de Entidades x Área", "Entidade / Instituição",
+                              "Área / Departamento 1", "PTB0001", "Página 1 de 1"})
+            QVERIFY2(page.contains(QString::fromUtf8(t)), t);
+        QStringList lines;
+        static const QRegularExpression pair(
+            QStringLiteral("^\\s*(ALFA|BETA|GAMA|DELTA|OMEGA)\\s+(\\S+)\\s*$"));
+        for (const QString& l : page.split(u'\n'))
+            if (const auto m = pair.match(l); m.hasMatch()) lines << m.captured(1) + u'/' + m.captured(2);
+        QCOMPARE(lines, pairs);
     }
 };
 

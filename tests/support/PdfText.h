@@ -1,0 +1,29 @@
+#pragma once
+// Reading back the PDF files the program writes with poppler's tools
+// (poppler-utils): the independent check of the reports.
+
+#include <QString>
+#include <QStringList>
+
+namespace testing {
+
+// True when pdftotext and pdffonts are on the PATH.
+bool popplerInstalled();
+// The pages of a PDF file as text in their layout (pdftotext -layout).
+QStringList pdfPages(const QString& path);
+// The fonts a PDF file uses, as pdffonts lists them (one line each).
+QStringList pdfFonts(const QString& path);
+// Index of the first page holding `text`, -1 when none does.
+int pageOf(const QStringList& pages, const QString& text);
+
+}  // namespace testing
+
+// Skips the test without poppler, or fails it where the tools are required.
+#define REQUIRE_POPPLER()                                                                             \
+    do {                                                                                              \
+        if (!testing::popplerInstalled()) {                                                           \
+            if (qEnvironmentVariableIsSet("VELTRA_TEST_REQUIRE_TOOLS"))                               \
+                QFAIL("pdftotext (poppler-utils) not installed");                                     \
+            QSKIP("pdftotext (poppler-utils) not installed: install poppler-utils to check reports"); \
+        }                                                                                             \
+    } while (0)
