@@ -351,6 +351,35 @@ private slots:
         QCOMPARE(reds > 0, red);
     }
 
+    // A framed band gets its frame (a dark column along the left margin);
+    // without the frame the margin stays blank.
+    void frames_data() {
+        QTest::addColumn<bool>("frame");
+        QTest::newRow("framed") << true;
+        QTest::newRow("plain") << false;
+    }
+    void frames() {
+        REQUIRE_POPPLER();
+        QFETCH(bool, frame);
+        Report r;
+        r.title = QStringLiteral("Moldura");
+        r.detail.frame = frame;
+        r.detail.padding = 2;
+        for (int i = 0; i < 5; ++i) r.detail.row({text(QStringLiteral("Linha emoldurada"), 0, 0, Font(9))});
+        r.records << Record();
+        const QString path = pdf(r, QString::fromLatin1(QTest::currentDataTag()));
+        const QString png = dir_.filePath(QStringLiteral("frame"));
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), path, png});
+        const QImage img(png + QStringLiteral(".png"));
+        QVERIFY(!img.isNull());
+        int dark = 0;
+        // The left margin of 6.35 mm is 18 points.
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 17; x <= 19; ++x) dark += qGray(img.pixel(x, y)) < 180;
+        QVERIFY2(frame ? dark >= 20 : dark == 0, qPrintable(QString::number(dark)));
+    }
+
     // Paragraph alignment of RTF and the alignment of cells: where the words
     // stand on the page.
     void alignment() {
