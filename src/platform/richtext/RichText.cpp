@@ -396,6 +396,8 @@ QString toPlainText(const QByteArray& data) {
     Parser parser;
     TextSink sink;
     if (!parser.parse(data, sink)) return QString();
+    // Lists keep many of these: without the room the appends left.
+    sink.out.squeeze();
     return sink.out;
 }
 
