@@ -296,6 +296,31 @@ private slots:
         QVERIFY(back.toPlainText().isEmpty());
     }
 
+    // Stored RTF to plain text, whether the editors' 7-bit form or a value
+    // that carries its characters as they are (read in Windows-1252).
+    void storedRtfToPlainText_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("7-bit, escaped accents, runs, line break")
+            << QStringLiteral(
+                   "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil\\fcharset0 Tahoma;}}\\f0 "
+                   "Reuni\\'e3o \\b com\\b0  a \\cf1 diretoria\\cf0\\par Of\\'edcio\\line "
+                   "enviado\\par}")
+            << QStringLiteral("Reunião com a diretoria\nOfício\nenviado");
+        QTest::newRow("characters as they are")
+            << QStringLiteral("{\\rtf1\\ansi Reunião \\i de\\i0  €5\\par Ofício\\par}")
+            << QStringLiteral("Reunião de €5\nOfício");
+        QTest::newRow("outside the code page")
+            << QStringLiteral("{\\rtf1\\ansi a\u4E2D b\\par}") << QStringLiteral("a? b");
+        QTest::newRow("blanks before the group")
+            << QStringLiteral("\r\n {\\rtf1\\ansi x\\'e7\\par}") << QStringLiteral("xç");
+    }
+    void storedRtfToPlainText() {
+        QFETCH(QString, stored);
+        QFETCH(QString, text);
+        QCOMPARE(platform::richtext::storedToPlainText(stored), text);
+    }
+
     void codePagesAndUnicode_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("text");

@@ -125,6 +125,10 @@ public:
             out.append(QLatin1Char('\n'));
             pending_ = false;
         }
+        if (!run.contains(QChar(0x2028))) {
+            out.append(run);
+            return;
+        }
         const qsizetype at = out.size();
         out.append(run);
         for (qsizetype i = at; i < out.size(); ++i)
@@ -347,7 +351,7 @@ bool isRtf(const QByteArray& data) {
 bool isRtf(const QString& stored) {
     qsizetype i = 0;
     while (i < stored.size() && stored.at(i).isSpace()) ++i;
-    return stored.mid(i, 5) == QLatin1String("{\\rtf");
+    return QStringView(stored).mid(i, 5) == QLatin1String("{\\rtf");
 }
 
 bool read(const QByteArray& data, QTextDocument* doc) {
@@ -392,12 +396,18 @@ QString toPlainText(const QByteArray& data) {
     Parser parser;
     TextSink sink;
     if (!parser.parse(data, sink)) return QString();
+    // Lists keep many of these: without the room the appends left.
+    sink.out.squeeze();
     return sink.out;
 }
 
 QString storedToPlainText(const QString& stored) {
     if (!isRtf(stored)) return stored;
-    return toPlainText(platform::text::encode(stored, 1252));
+    // The editors write 7-bit RTF: then each character is its own byte.
+    const ushort* p = stored.utf16();
+    ushort high = 0;
+    for (qsizetype i = 0, n = stored.size(); i < n; ++i) high |= p[i];
+    return toPlainText(high < 0x80 ? stored.toLatin1() : platform::text::encode(stored, 1252));
 }
 
 }  // namespace platform::richtext

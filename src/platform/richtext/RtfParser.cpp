@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/Codepage.h"
@@ -71,7 +72,7 @@ struct State {
 
 // Destinations whose content is not document text.
 bool isSkippedDestination(const char* w, size_t n) {
-    static const char* const words[] = {
+    static constexpr std::string_view words[] = {
         "stylesheet",
         "info",
         "pict",
@@ -134,8 +135,8 @@ bool isSkippedDestination(const char* w, size_t n) {
         "protusertbl",
         "passwordhash",
     };
-    for (const char* word : words)
-        if (std::strlen(word) == n && std::memcmp(word, w, n) == 0) return true;
+    for (std::string_view word : words)
+        if (word.size() == n && std::memcmp(word.data(), w, n) == 0) return true;
     return false;
 }
 
@@ -163,6 +164,7 @@ private:
         if (!run_.isEmpty() && runProps_ != cur_.chr) flushRun();
         runProps_ = cur_.chr;
     }
+    // The buffers keep their capacity across runs: a document has many short ones.
     void flushBytes() {
         if (bytes_.isEmpty()) return;
         if (bytesCp_ == 42) {
@@ -170,16 +172,19 @@ private:
                 auto b = static_cast<unsigned char>(c);
                 run_.append(b == 0xB7 ? QChar(0x2022) : platform::text::decodeByte(b, 1252));
             }
+        } else if (bytesCp_ == 1252) {
+            for (char c : bytes_)
+                run_.append(platform::text::decodeByte(static_cast<unsigned char>(c), 1252));
         } else {
             run_.append(platform::text::decode(bytes_, bytesCp_));
         }
-        bytes_.clear();
+        bytes_.resize(0);
     }
     void flushRun() {
         flushBytes();
         if (!run_.isEmpty()) {
             sink_.text(run_, runProps_);
-            run_.clear();
+            run_.resize(0);
         }
     }
     void addByte(unsigned char b) {
@@ -446,7 +451,7 @@ void Reader::controlSymbol(char d) {
 }
 
 void Reader::controlWord(const char* w, size_t n, bool has, int param) {
-    auto is = [&](const char* word) { return std::strlen(word) == n && std::memcmp(word, w, n) == 0; };
+    auto is = [&](std::string_view word) { return word.size() == n && std::memcmp(word.data(), w, n) == 0; };
     auto on = [&] { return !has || param != 0; };
 
     if (is("bin")) {

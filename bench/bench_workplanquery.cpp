@@ -1,0 +1,317 @@
+// The work-plan query screen's refresh against Firebird's own isql-fb
+// fetching the same rows, measured in the same run.
+//
+//   source /work/testenv.sh   (or any shell; see "Database" below)
+//   build/bin/bench_workplanquery [runs=5] [items=10000]
+//
+// It is built with the tests (VELTRA_BUILD_TESTS, on by default): it works in
+// their logged-in session.
+//
+// Set-up: a logged-in test installation (tests/support/TestSession: a new
+// database from db/, the main window, a user logged in for company 1), the
+// catalogues (entities, areas, statuses, responsible persons) and `items`
+// open PLANO_TRABALHO items of company 1, each with two formatted texts
+// (PROVIDENCIA2, OBSERVACAO) of about 2 KB of RTF in the rich-edit control's
+// form, inserted in one transaction through one prepared statement. The
+// screen ("TfrmPlanoTrabalho") is opened through the main window's command,
+// offscreen; its default list (open items and those concluded in the last 90
+// days) then shows every item.
+//
+// Screen: one run is a click on "Atualizar" (what the user does), then
+// QApplication::processEvents() and one paint of the list (QWidget::grab()),
+// timed from the click until the grab returns; the model must then hold all
+// items. The refresh refills the four filter lists and runs the list's query,
+// turning both texts of every row into plain text.
+//
+// isql-fb: `isql-fb -q -ch UTF8 -i script DATABASE` with `SET BLOB ALL;` and
+// the screen's SELECT (same joins, columns and conditions; the company and
+// the date as literals), stdout to /dev/null, timed from the start of the
+// process to its end: isql pays its process start and attachment, the screen
+// works on the program's open connection; isql writes every row as text, the
+// screen turns both texts of every row into plain text and paints the list.
+// The table also shows the rows fetched through the data layer alone and the
+// list's query with the plain texts, to see where the screen's time goes.
+//
+// Database: by default embedded, as most tests (VELTRA_TEST_FB_MODE unset or
+// "embedded"). Embedded engines hold the file exclusively (ServerMode Super),
+// so the benchmark measures the screen first, then closes its connection and
+// runs isql-fb embedded on the bare path; isql inherits the process's
+// environment (FIREBIRD_LOCK when the database layer set it for a non-root
+// user). With VELTRA_TEST_FB_MODE=server (and the VELTRA_TEST_FB_* variables of
+// testenv.sh) the database lives on the server and both sides attach through
+// it (host:path), the screen's connection staying open.
+//
+// Memory: peak RSS (VmHWM of /proc/self/status) before the screen opens,
+// after it opened (its first fill), and after the timed refreshes; the
+// growth is what the refreshes added to the peak.
+//
+// Output: a table on stdout and the ratio screen/isql (goal: at most 2.0);
+// the exit code is 0 when the goal is met, 1 when not, 2 on a failure.
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+#include <functional>
+
+#include "RtfSample.h"
+#include "core/DataAccess.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/richtext/RichText.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
+#include "workplan/WorkPlanQueryScreen.h"
+
+namespace {
+
+// The screen's list query (workplan::queryWorkPlan) for the default filters:
+// company 1, no catalogue filter, concluded from the given date.
+QString screenSelect(const QDate& concludedFrom) {
+    return QStringLiteral(
+               "SELECT P.ID, P.TITULO, P.PROVIDENCIA2, P.DATA_INICIO, P.PRAZO_CONCLUSAO, P.DATA_TERMINO, "
+               "P.OBSERVACAO, S.DESCRICAO AS STATUS_DESCRICAO "
+               "FROM PLANO_TRABALHO P "
+               "LEFT OUTER JOIN RESPONSAVEL R ON R.ID = P.ID_RESPONSAVEL1 "
+               "LEFT OUTER JOIN STATUS_TRABALHO S ON S.ID = P.ID_STATUS "
+               "WHERE P.ID_EMPRESA = 1 AND P.DELETADO = 'N' "
+               "AND (P.DATA_TERMINO IS NULL OR P.DATA_TERMINO >= '%1') "
+               "ORDER BY P.PRAZO_CONCLUSAO")
+        .arg(concludedFrom.toString(Qt::ISODate));
+}
+
+// kB of a line of /proc/self/status ("VmHWM", "VmRSS").
+long statusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray k = QByteArray(key) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(k)) return line.mid(k.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+double bestOf(int runs, const std::function<void()>& f) {
+    double best = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+void insertCatalogues() {
+    using testing::exec;
+    const char* entities[] = {"FEDERAÇÃO DO COMÉRCIO", "PREFEITURA MUNICIPAL", "CÂMARA DE DIRIGENTES"};
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral(
+                 "INSERT INTO TIPO_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)"),
+             {i + 1, QString::fromUtf8(entities[i])});
+    const char* areas[] = {"EVENTOS", "CAPACITAÇÃO", "JURÍDICO", "COMUNICAÇÃO", "FINANCEIRO", "SAÚDE"};
+    for (int i = 0; i < 6; ++i)
+        exec(QStringLiteral("INSERT INTO SUB_ITEM_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA, "
+                            "ID_TIPO_TRABALHO) VALUES (?, ?, 'S', 1, ?)"),
+             {11 + i, QString::fromUtf8(areas[i]), 1 + i % 3});
+    const char* statuses[] = {"ABERTO", "EM ANDAMENTO", "AGUARDANDO RETORNO", "SUSPENSO"};
+    for (int i = 0; i < 4; ++i)
+        exec(QStringLiteral(
+                 "INSERT INTO STATUS_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)"),
+             {31 + i, QString::fromUtf8(statuses[i])});
+    const char* people[] = {"ANA PAULA", "BRUNO LIMA", "CARLA SOUZA", "DÉBORA NUNES", "JOÃO ROCHA"};
+    for (int i = 0; i < 5; ++i)
+        exec(QStringLiteral(
+                 "INSERT INTO RESPONSAVEL (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)"),
+             {41 + i, QString::fromUtf8(people[i])});
+}
+
+// `items` open items, in one transaction through one prepared statement.
+// Returns the bytes of formatted text written.
+qint64 insertItems(platform::db::Connection& connection, int items) {
+    platform::db::Transaction tr(connection, platform::db::Isolation::ReadCommitted, QStringLiteral("bench"));
+    platform::db::Query q(tr);
+    q.setSql(QStringLiteral(
+        "INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_TIPO, ID_SUBITEM, ID_SUBITEM2, TITULO, ID_STATUS, "
+        "ID_RESPONSAVEL1, ID_RESPONSAVEL2, ID_RESPONSAVEL3, DATA_INICIO, PRAZO_CONCLUSAO, DATA_TERMINO, "
+        "PROVIDENCIA2, OBSERVACAO, DELETADO, USUARIO) "
+        "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, 'N', 'BENCH')"));
+    const QDate today = QDate::currentDate();
+    const QVariant none;
+    qint64 bytes = 0;
+    for (int i = 0; i < items; ++i) {
+        const int entity = 1 + i % 3;
+        // The generator ends the paragraph it is in: about 2 KB on average.
+        const QString provisions = QString::fromLatin1(bench::sampleRtf(1640, 1000u + unsigned(i)));
+        const QString results = QString::fromLatin1(bench::sampleRtf(1640, 900000u + unsigned(i)));
+        bytes += provisions.size() + results.size();
+        q.setParams({1000 + i, entity, 11 + (i % 2) * 3 + (entity - 1), i % 4 ? QVariant(11 + i % 6) : none,
+                     QStringLiteral("Ação %1: reunião com a diretoria").arg(i + 1), 31 + i % 4, 41 + i % 5,
+                     i % 3 ? QVariant(41 + (i + 1) % 5) : none, i % 7 ? none : QVariant(41 + (i + 2) % 5),
+                     today.addDays(-(i % 200)), today.addDays(i % 365 - 100), provisions, results});
+        q.exec();
+    }
+    tr.commit();
+    return bytes;
+}
+
+// One run of isql-fb on the script, stdout discarded; false on a failure.
+bool runIsql(const QStringList& args, QByteArray* errors) {
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral("isql-fb"), args);
+    if (!p.waitForFinished(-1)) return false;
+    *errors = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && errors->trimmed().isEmpty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
+    const int items = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000);
+    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty()) {
+        std::fprintf(stderr, "isql-fb not found\n");
+        return 2;
+    }
+    int rc = 0;
+    {
+        testing::TestSession s;
+        s.open(QStringLiteral("benchworkplan"));
+        if (!s.loggedIn()) {
+            std::fprintf(stderr, "the session could not log in\n");
+            return 2;
+        }
+        platform::dialogs::Recorder anyBox;
+
+        QElapsedTimer setUp;
+        setUp.start();
+        insertCatalogues();
+        const qint64 rtfBytes = insertItems(s.dm().connection, items);
+        const double setUpMs = double(setUp.nsecsElapsed()) / 1e6;
+
+        // The screen, opened as the user opens it; its first fill is not timed.
+        const long hwmBeforeOpen = statusKb("VmHWM");
+        workplan::WorkPlanQueryScreen::clearHeldFilters();
+        QAction* command = s.mainWindow().action(QStringLiteral("btPlanoTrabalho"));
+        if (!command || !command->isEnabled()) {
+            std::fprintf(stderr, "the query screen's command is not available\n");
+            return 2;
+        }
+        command->trigger();
+        auto* screen = qobject_cast<workplan::WorkPlanQueryScreen*>(
+            s.mainWindow().childScreen(QStringLiteral("TfrmPlanoTrabalho")));
+        if (!screen) {
+            std::fprintf(stderr, "the query screen did not open\n");
+            return 2;
+        }
+        QApplication::processEvents();
+        auto* refresh = screen->findChild<QPushButton*>(QStringLiteral("btAtualizar"));
+        if (!refresh || screen->model()->rowCount() != items) {
+            std::fprintf(stderr, "the screen lists %d items of %d\n", screen->model()->rowCount(), items);
+            return 2;
+        }
+        (void)screen->list()->grab();
+        const long hwmBefore = statusKb("VmHWM");
+        const long rssBefore = statusKb("VmRSS");
+
+        bool complete = true;
+        const double screenMs = bestOf(runs, [&] {
+            QTest::mouseClick(refresh, Qt::LeftButton);
+            QApplication::processEvents();
+            (void)screen->list()->grab();
+            complete = complete && screen->model()->rowCount() == items;
+        });
+        const long hwmAfter = statusKb("VmHWM");
+        const long rssAfter = statusKb("VmRSS");
+        if (!complete || !anyBox.messages().isEmpty()) {
+            std::fprintf(stderr, "a refresh did not list every item (or showed a message)\n");
+            return 2;
+        }
+
+        // Where the refresh's time goes: the rows alone through the data
+        // layer, and the list's query with the plain texts.
+        const QDate concludedFrom = QDate::currentDate().addDays(-90);
+        const QString select = screenSelect(concludedFrom);
+        const double fetchMs = bestOf(runs, [&] {
+            core::Lookup look;
+            core::OpenQuery(core::Query1, select);
+            const QStringList columns{QStringLiteral("ID"),
+                                      QStringLiteral("TITULO"),
+                                      QStringLiteral("PROVIDENCIA2"),
+                                      QStringLiteral("DATA_INICIO"),
+                                      QStringLiteral("PRAZO_CONCLUSAO"),
+                                      QStringLiteral("DATA_TERMINO"),
+                                      QStringLiteral("OBSERVACAO"),
+                                      QStringLiteral("STATUS_DESCRICAO")};
+            for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
+                for (const QString& c : columns) (void)core::FieldText(core::Query1, c);
+        });
+        workplan::WorkPlanFilter filter;
+        filter.concludedFrom = concludedFrom;
+        const double queryMs =
+            bestOf(runs, [&] { (void)workplan::queryWorkPlan(QStringLiteral("1"), filter); });
+
+        // isql-fb on the same database file.
+        const testing::TestDatabase& db = s.installation().db();
+        if (!db.target().server) s.dm().close();  // the embedded engine holds the file alone
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("select.sql"));
+        {
+            QFile f(script);
+            if (!f.open(QIODevice::WriteOnly)) return 2;
+            f.write("SET BLOB ALL;\n");
+            f.write(select.toUtf8() + ";\n");
+        }
+        const QStringList args{QStringLiteral("-q"),
+                               QStringLiteral("-ch"),
+                               QStringLiteral("UTF8"),
+                               QStringLiteral("-user"),
+                               db.user(),
+                               QStringLiteral("-password"),
+                               db.password(),
+                               QStringLiteral("-i"),
+                               script,
+                               db.name()};
+        QByteArray errors;
+        bool isqlOk = true;
+        const double isqlMs = bestOf(runs, [&] { isqlOk = runIsql(args, &errors) && isqlOk; });
+        if (!db.target().server) s.dm().connection.open();
+        if (!isqlOk) {
+            std::fprintf(stderr, "isql-fb failed: %s\n", errors.constData());
+            return 2;
+        }
+
+        const double ratio = screenMs / isqlMs;
+        std::printf("work-plan query screen against isql-fb (%s database), best of %d runs\n",
+                    db.target().server ? "server" : "embedded", runs);
+        std::printf("items: %d, formatted text: %.1f MB of RTF (about %lld bytes a text); set-up %.0f ms\n",
+                    items, double(rtfBytes) / 1e6, qlonglong(rtfBytes / (2 * items)), setUpMs);
+        std::printf("\n%-44s %10s\n", "measure", "ms");
+        std::printf("%-44s %10.1f\n", "screen: Atualizar until the list is painted", screenMs);
+        std::printf("%-44s %10.1f\n", "  rows fetched through the data layer only", fetchMs);
+        std::printf("%-44s %10.1f\n", "  list query with plain texts (queryWorkPlan)", queryMs);
+        std::printf("%-44s %10.1f\n", "isql-fb, same SELECT, SET BLOB ALL", isqlMs);
+        std::printf("%-44s %10.2f   (goal: at most 2.00)\n", "ratio screen/isql-fb", ratio);
+        std::printf("\n%-44s %10s\n", "memory", "kB");
+        std::printf("%-44s %10ld\n", "peak RSS before the screen opened", hwmBeforeOpen);
+        std::printf("%-44s %10ld\n", "peak RSS before the refreshes (screen open)", hwmBefore);
+        std::printf("%-44s %10ld\n", "peak RSS after the refreshes", hwmAfter);
+        std::printf("%-44s %10ld\n", "growth of the peak by the refreshes", hwmAfter - hwmBefore);
+        std::printf("%-44s %10ld\n", "growth of the peak by opening the screen", hwmBefore - hwmBeforeOpen);
+        std::printf("%-44s %10ld -> %ld\n", "current RSS before -> after the refreshes", rssBefore, rssAfter);
+        rc = ratio <= 2.0 ? 0 : 1;
+    }
+    platform::db::shutdown();
+    return rc;
+}
