@@ -55,7 +55,7 @@ private slots:
     void commandsFollowTheRegistry() {
         shell::MainWindow& w = s.mainWindow();
         for (const framework::ScreenEntry& e : s.screens().entries()) {
-            if (e.key == QLatin1String("TfrmRelEmpresaEntidade")) QVERIFY2(!e.available(), qPrintable(e.key));
+            if (e.key == QLatin1String("TfrmRelProjetos")) QVERIFY2(!e.available(), qPrintable(e.key));
             for (const QString& c : e.commands) {
                 QVERIFY2(w.action(c), qPrintable(c));
                 QVERIFY2(w.action(c)->isEnabled() == e.available(), qPrintable(c));
@@ -65,6 +65,8 @@ private slots:
         QVERIFY(s.screens().find(QStringLiteral("TfrmCadastroEmpresa"))->available());
         QVERIFY(s.screens().find(QStringLiteral("TfrmCadastroParametro"))->available());
         QVERIFY(s.screens().find(QStringLiteral("TfrmPlanoTrabalho"))->available());
+        QVERIFY(s.screens().find(QStringLiteral("TfrmRelatorioGeral"))->available());
+        QVERIFY(s.screens().find(QStringLiteral("TfrmRelEmpresaEntidade"))->available());
         for (const char* none : {"mnuAgendaStatus", "mnuSuporte"}) {
             QVERIFY(!s.screens().findByCommand(QLatin1String(none)));
             QVERIFY(!w.action(QLatin1String(none))->isEnabled());
