@@ -414,10 +414,19 @@ private slots:
              many,
              {},
              QString(),
-             // Plain text longer than a line, with doubled blanks, and text that looks like an encoded word.
+             // Plain text longer than a line, with doubled blanks.
              QStringLiteral("Relatorio  mensal de atividades da associacao comercial e industrial: "
-                            "resultado =?UTF-8?B?QQ==?= e  pendencias do periodo"),
+                            "resultados, pendencias  e encaminhamentos do periodo de janeiro a marco"),
              {},
+             {},
+             {}},
+            {"texto que parece palavra codificada",
+             QStringLiteral("Comissão =?UTF-8?B?QQ==?= Fiscal"),
+             {QStringLiteral("\"Setor =?UTF-8?B?QQ==?=\" <setor@exemplo.com>")},
+             {},
+             QString(),
+             QStringLiteral("Resultado =?UTF-8?B?QQ==?= conferido"),
+             {QJsonArray{QStringLiteral("Setor =?UTF-8?B?QQ==?="), QStringLiteral("setor@exemplo.com")}},
              {},
              {}},
         };
