@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <mutex>
@@ -273,7 +274,8 @@ private slots:
     // after call to the whole size while the user-interface thread goes on handling its events; the
     // time-outs do not cut a transfer that takes longer than them but keeps moving.
     void progressWhileSlowServerTakesLargeMessage() {
-        testing::MailServer server(testing::MailServer::Behaviour{.bytesPerSecond = 6'000'000});
+        testing::MailServer server(
+            testing::MailServer::Behaviour{.bytesPerSecond = 6'000'000, .replyDelayMs = 100});
         QVERIFY(server.ok());
         platform::mail::Server s = local(server.port());
         s.connectTimeoutMs = 3000;

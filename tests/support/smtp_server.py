@@ -18,8 +18,8 @@ It can also behave like a slow or broken server:
     smtp_server.py --port N --maildir DIR [--user U --password P]
                    [--tls-cert CERT --tls-key KEY [--implicit-tls]] [behaviour options]
 """
-import asyncio
 import argparse
+import asyncio
 import json
 import mailbox
 import os
