@@ -1,19 +1,105 @@
 // The SMTP layer against a real SMTP server (aiosmtpd) on the loopback.
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "platform/mail/Smtp.h"
 #include "support/MailServer.h"
 #include "support/TestSupport.h"
 
+// A raw message as Python's email package reads it (email.policy.default):
+// the script sees the message as `m` and prints JSON.
+QJsonObject readWithPython(const QByteArray& raw, const QString& script) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("m.eml"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(raw);
+    f.close();
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import email, email.policy, hashlib, json, sys\n"
+                             "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), "
+                             "policy=email.policy.default)\n") +
+                  script,
+              file});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        qWarning() << py.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
+}
+
+// The header lines (not unfolded) of a raw message and of its parts.
+QList<QByteArray> headerLines(const QByteArray& raw) {
+    QList<QByteArray> out;
+    bool inHeader = true;
+    for (QByteArray line : raw.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.startsWith("--=_veltra_")) {
+            inHeader = !line.endsWith("--");
+            continue;
+        }
+        if (line.isEmpty()) inHeader = false;
+        if (inHeader) out << line;
+    }
+    return out;
+}
+
+// Every header line within 78 columns and ASCII only, every encoded word within 75 characters.
+QString headerFault(const QList<QByteArray>& lines) {
+    static const QRegularExpression word(QStringLiteral("=\\?[^?]+\\?[BbQq]\\?[^?]*\\?="));
+    for (const QByteArray& line : lines) {
+        if (line.size() > 78)
+            return QStringLiteral("linha com mais de 78 colunas: ") + QString::fromLatin1(line);
+        for (char c : line)
+            if (uchar(c) >= 0x80) return QStringLiteral("linha fora do ASCII: ") + QString::fromLatin1(line);
+        auto it = word.globalMatch(QString::fromLatin1(line));
+        while (it.hasNext()) {
+            const QString w = it.next().captured(0);
+            if (w.size() > 75) return QStringLiteral("palavra codificada com mais de 75 caracteres: ") + w;
+        }
+    }
+    return QString();
+}
+
+// A file of `size` random bytes.
+bool writeRandomFile(const QString& path, qsizetype size) {
+    QByteArray data(size, Qt::Uninitialized);
+    QRandomGenerator gen(20240506);
+    for (qsizetype i = 0; i < size; ++i) data[i] = char(gen.bounded(256));
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == size;
+}
+
 class TestSmtp : public QObject {
     Q_OBJECT
+
+    QTemporaryDir files_;
+    QString large_;   // 20 MB of random bytes, for the slow and broken servers
+    QString medium_;  // 8 MB
+
+    static platform::mail::Server local(int port) {
+        platform::mail::Server s;
+        s.host = QStringLiteral("127.0.0.1");
+        s.port = port;
+        return s;
+    }
 
     platform::mail::Message sample(const QString& attachment) {
         platform::mail::Message m;
@@ -32,6 +118,13 @@ class TestSmtp : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        large_ = files_.filePath(QStringLiteral("grande.bin"));
+        QVERIFY(writeRandomFile(large_, 20'000'000));
+        medium_ = files_.filePath(QStringLiteral("medio.bin"));
+        QVERIFY(writeRandomFile(medium_, 8'000'000));
+    }
+
     void addressesSplitAtCommasAndBlanks() {
         QCOMPARE(platform::mail::splitAddresses(QStringLiteral("a@x.com, b@y.com")),
                  (QStringList{"a@x.com", "b@y.com"}));
@@ -127,84 +220,322 @@ private slots:
         QVERIFY(!platform::mail::send(s, none).ok);
     }
 
-    // A connection that never completes ends at the connect time-out.
-    void connectTimeOut() {
-        testing::SilentListener silent;
-        QVERIFY(silent.ok());
-        platform::mail::Server s;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = silent.port();
-        s.connectTimeoutMs = 3000;
-        platform::mail::Message m = sample(QString());
-        m.attachments.clear();
-        QElapsedTimer t;
-        t.start();
-        const platform::mail::Result r = platform::mail::send(s, m);
-        const qint64 ms = t.elapsed();
-        QVERIFY(!r.ok);
-        QVERIFY2(ms >= 2500 && ms < 30000, qPrintable(QString::number(ms)));
-        QVERIFY(!r.error.isEmpty());
+    // A server that does not answer, or stops taking the message, ends the attempt with an error at the
+    // time-out meant for it (generous bounds); nothing is delivered.
+    void silentServersEndAtTheirTimeOut() {
+        using Behaviour = testing::MailServer::Behaviour;
+        struct Case {
+            const char* name;
+            Behaviour behaviour;
+            bool listenerOnly;  // a port that never completes the connection
+            bool large;         // with the 20 MB attachment
+            int connectMs;
+            int stallMs;
+            qint64 minMs;
+        } cases[] = {
+            {"conexão que nunca se completa", {}, true, false, 3000, 60000, 2500},
+            {"servidor que aceita e nunca responde", Behaviour{.mute = true}, false, false, 2000, 60000,
+             1500},
+            {"servidor que para de ler no meio da mensagem", Behaviour{.stallAfter = 1'000'000}, false, true,
+             10000, 1000, 800},
+            {"servidor que recebe a mensagem e não responde", Behaviour{.silentAfterData = true}, false,
+             false, 10000, 1000, 800},
+        };
+        for (const Case& c : cases) {
+            testing::SilentListener silent;
+            std::unique_ptr<testing::MailServer> server;
+            int port = 0;
+            if (c.listenerOnly) {
+                QVERIFY2(silent.ok(), c.name);
+                port = silent.port();
+            } else {
+                server = std::make_unique<testing::MailServer>(c.behaviour);
+                QVERIFY2(server->ok(), c.name);
+                port = server->port();
+            }
+            platform::mail::Server s = local(port);
+            s.connectTimeoutMs = c.connectMs;
+            s.stallTimeoutMs = c.stallMs;
+            platform::mail::Message m = sample(large_);
+            if (!c.large) m.attachments.clear();
+            QElapsedTimer t;
+            t.start();
+            const platform::mail::Result r = platform::mail::send(s, m);
+            const qint64 ms = t.elapsed();
+            QVERIFY2(!r.ok, c.name);
+            QVERIFY2(!r.error.isEmpty(), c.name);
+            QVERIFY2(ms >= c.minMs && ms < 30000,
+                     qPrintable(QLatin1String(c.name) + QStringLiteral(": %1 ms, %2").arg(ms).arg(r.error)));
+            if (server) QVERIFY2(server->messages().isEmpty(), c.name);
+        }
     }
 
-    // Names and subjects outside ASCII arrive as written, read by Python's email package.
+    // A large message to a slow server, sent off the user-interface thread: the progress rises call
+    // after call to the whole size while the user-interface thread goes on handling its events; the
+    // time-outs do not cut a transfer that takes longer than them but keeps moving.
+    void progressWhileSlowServerTakesLargeMessage() {
+        testing::MailServer server(
+            testing::MailServer::Behaviour{.bytesPerSecond = 6'000'000, .replyDelayMs = 100});
+        QVERIFY(server.ok());
+        platform::mail::Server s = local(server.port());
+        s.connectTimeoutMs = 3000;
+        s.stallTimeoutMs = 3000;
+        const platform::mail::Message m = sample(large_);
+
+        std::mutex lock;
+        QList<QPair<qint64, qint64>> calls;
+        std::atomic<qint64> latest{0};
+        std::atomic<bool> done{false};
+        std::atomic<bool> onUiThread{false};
+        platform::mail::Result r;
+        const QThread* ui = QThread::currentThread();
+        std::thread sender([&] {
+            r = platform::mail::send(s, m, [&](qint64 sent, qint64 total) {
+                if (QThread::currentThread() == ui) onUiThread = true;
+                std::lock_guard<std::mutex> g(lock);
+                calls.append({sent, total});
+                latest = sent;
+            });
+            done = true;
+        });
+        int ticks = 0;
+        QList<qint64> seenByUi;
+        QTimer timer;
+        timer.setInterval(50);
+        connect(&timer, &QTimer::timeout, [&] {
+            ++ticks;
+            seenByUi << latest.load();
+        });
+        timer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(done.load(), 60000);
+        sender.join();
+        timer.stop();
+
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(!onUiThread);
+        QVERIFY2(calls.size() > 100, qPrintable(QString::number(calls.size())));
+        const qint64 total = calls.first().second;
+        QVERIFY(total > 20'000'000);
+        QCOMPARE(calls.first().first, qint64(0));
+        for (qsizetype i = 1; i < calls.size(); ++i) {
+            QCOMPARE(calls[i].second, total);
+            QVERIFY2(calls[i].first >= calls[i - 1].first, qPrintable(QString::number(i)));
+        }
+        QCOMPARE(calls.last().first, total);
+        // The user-interface thread ran meanwhile and saw the message part of the way.
+        QVERIFY(ticks > 0);
+        QVERIFY(
+            std::any_of(seenByUi.cbegin(), seenByUi.cend(), [&](qint64 v) { return v > 0 && v < total; }));
+
+        QVERIFY(server.waitForMessages(1, 30000));
+        const testing::MailPart mail = testing::parseMail(server.messages().first());
+        QCOMPARE(mail.attachments().size(), 1);
+        QFile f(large_);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(mail.attachments()[0]->body == f.readAll());
+    }
+
+    // A connection cut in the middle of the message: the next attempt reports its progress from zero
+    // again and delivers the message once.
+    void progressStartsAgainOnNewAttempt() {
+        testing::MailServer server(testing::MailServer::Behaviour{.dropFirstAfter = 1'000'000});
+        QVERIFY(server.ok());
+        platform::mail::Server s = local(server.port());
+        s.attempts = 2;
+        QList<QPair<qint64, qint64>> calls;
+        const platform::mail::Result r =
+            platform::mail::send(s, sample(medium_), [&](qint64 sent, qint64 total) {
+                calls.append({sent, total});
+            });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QList<qsizetype> starts;
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            if (calls[i].first == 0) starts << i;
+        QCOMPARE(starts.size(), 2);
+        QCOMPARE(starts[0], qsizetype(0));
+        const qint64 total = calls.first().second;
+        // The first attempt broke off part of the way; the second went to the end.
+        QVERIFY(calls[starts[1] - 1].first > 0);
+        QVERIFY(calls[starts[1] - 1].first < total);
+        for (qsizetype i = 1; i < calls.size(); ++i)
+            if (i != starts[1]) QVERIFY(calls[i].first >= calls[i - 1].first);
+        QCOMPARE(calls.last().first, total);
+        QVERIFY(server.waitForMessages(1, 30000));
+        QTest::qWait(300);
+        QCOMPARE(server.messages().size(), 1);
+        QCOMPARE(testing::parseMail(server.messages().first()).attachments().size(), 1);
+    }
+
+    // Names and subjects outside ASCII arrive as written, read by Python's email package; header lines
+    // stay within 78 columns and encoded words within 75 characters.
     void nonAsciiNamesAndSubjectRoundTrip() {
         testing::MailServer server;
         QVERIFY(server.ok());
-        platform::mail::Server s;
-        s.host = QStringLiteral("127.0.0.1");
-        s.port = server.port();
+        QString accented;
+        for (int i = 0; accented.size() < 200; ++i) accented += QStringLiteral("ãéíõúçÁÊÔÜ").at(i % 10);
+        QStringList many;
+        for (int i = 0; i < 12; ++i)
+            many << QStringLiteral("Conselheiro Nº %1 da Região <c%1@exemplo.com>").arg(i);
+        struct Case {
+            const char* name;
+            QString fromName;
+            QStringList to;
+            QStringList cc;
+            QString replyTo;
+            QString subject;
+            QJsonArray to_;  // as read back: [display name, address] pairs
+            QJsonArray cc_;
+            QJsonArray replyTo_;
+        } cases[] = {
+            {"nomes e assunto longo",
+             QStringLiteral("Secretaria da Associação Comercial — São João"),
+             {QStringLiteral("José Conceição <jose@exemplo.com>"), QStringLiteral("b@exemplo.com")},
+             {QStringLiteral("\"Ana, Tesouraria\" <ana@exemplo.com>")},
+             QStringLiteral("Atendimento Ação <atendimento@associação.org.br>"),
+             // Longer than one encoded word, with a character beyond the basic plane.
+             QStringLiteral("Convite: reunião da diretoria — pauta de orçamento, eleição e ação "
+                            "conjunta com as câmaras 📅 até o fim do mês"),
+             {QJsonArray{QStringLiteral("José Conceição"), QStringLiteral("jose@exemplo.com")},
+              QJsonArray{QString(), QStringLiteral("b@exemplo.com")}},
+             {QJsonArray{QStringLiteral("Ana, Tesouraria"), QStringLiteral("ana@exemplo.com")}},
+             {QJsonArray{QStringLiteral("Atendimento Ação"),
+                         QStringLiteral("atendimento@xn--associao-xza3b.org.br")}}},
+            {"assunto de 200 caracteres acentuados",
+             QStringLiteral("Diretoria Executiva — Gestão 2024/2026"),
+             {QStringLiteral("Conceição Aparecida Gonçalves de Assunção Magalhães <conceicao@exemplo.com>")},
+             {},
+             QString(),
+             accented,
+             {QJsonArray{QStringLiteral("Conceição Aparecida Gonçalves de Assunção Magalhães"),
+                         QStringLiteral("conceicao@exemplo.com")}},
+             {},
+             {}},
+            {"nome longo e muitos destinatários",
+             QStringLiteral(
+                 "Secretaria Municipal de Educação, Cultura, Esporte e Lazer — São João da Boa Vista"),
+             many,
+             {},
+             QString(),
+             // Plain text longer than a line, with doubled blanks.
+             QStringLiteral("Relatorio  mensal de atividades da associacao comercial e industrial: "
+                            "resultados, pendencias  e encaminhamentos do periodo de janeiro a marco"),
+             {},
+             {},
+             {}},
+            {"texto que parece palavra codificada",
+             QStringLiteral("Comissão =?UTF-8?B?QQ==?= Fiscal"),
+             {QStringLiteral("\"Setor =?UTF-8?B?QQ==?=\" <setor@exemplo.com>")},
+             {},
+             QString(),
+             QStringLiteral("Resultado =?UTF-8?B?QQ==?= conferido"),
+             {QJsonArray{QStringLiteral("Setor =?UTF-8?B?QQ==?="), QStringLiteral("setor@exemplo.com")}},
+             {},
+             {}},
+        };
+        for (int i = 0; i < 12; ++i)
+            cases[2].to_ << QJsonArray{QStringLiteral("Conselheiro Nº %1 da Região").arg(i),
+                                       QStringLiteral("c%1@exemplo.com").arg(i)};
+        QList<QByteArray> seen;
+        for (const Case& c : cases) {
+            platform::mail::Message m;
+            m.fromAddress = QStringLiteral("secretaria@associacao.org.br");
+            m.fromName = c.fromName;
+            m.to = c.to;
+            m.cc = c.cc;
+            m.replyTo = c.replyTo;
+            m.subject = c.subject;
+            m.textBody = QStringLiteral("corpo");
+            const platform::mail::Result r = platform::mail::send(local(server.port()), m);
+            QVERIFY2(r.ok, qPrintable(r.error));
+            QVERIFY(server.waitForMessages(int(seen.size()) + 1));
+            QByteArray raw;
+            for (const QByteArray& message : server.messages())
+                if (!seen.contains(message)) raw = message;
+            seen << raw;
+            const QJsonObject got =
+                readWithPython(raw, QStringLiteral("out = {}\n"
+                                                   "for h in ('Subject', 'From', 'To', 'Cc', 'Reply-To'):\n"
+                                                   "    v = m[h]\n"
+                                                   "    if v is None: out[h] = []\n"
+                                                   "    elif h == 'Subject': out[h] = str(v)\n"
+                                                   "    else: out[h] = [[a.display_name, a.addr_spec] "
+                                                   "for a in v.addresses]\n"
+                                                   "print(json.dumps(out))\n"));
+            QVERIFY2(!got.isEmpty(), c.name);
+            QCOMPARE(got[QStringLiteral("Subject")].toString(), m.subject);
+            const QJsonArray from{QJsonArray{m.fromName, QStringLiteral("secretaria@associacao.org.br")}};
+            QCOMPARE(got[QStringLiteral("From")].toArray(), from);
+            QCOMPARE(got[QStringLiteral("To")].toArray(), c.to_);
+            QCOMPARE(got[QStringLiteral("Cc")].toArray(), c.cc_);
+            QCOMPARE(got[QStringLiteral("Reply-To")].toArray(), c.replyTo_);
+            // Our own reader of the tests agrees.
+            QCOMPARE(testing::parseMail(raw).header(QStringLiteral("Subject")), m.subject);
+            const QString fault = headerFault(headerLines(raw));
+            QVERIFY2(fault.isEmpty(), qPrintable(QLatin1String(c.name) + QStringLiteral(": ") + fault));
+        }
+    }
+
+    // Attachment names outside ASCII arrive exact in Python's email package (RFC 2231 in
+    // Content-Disposition, encoded words in Content-Type's name) and in our own reader; plain ASCII names
+    // are quoted; the contents arrive byte for byte.
+    void attachmentNamesRoundTrip() {
+        testing::MailServer server;
+        QVERIFY(server.ok());
+        const QStringList names{
+            QStringLiteral("relatório.log"),
+            QStringLiteral("Relatório de prestação de contas da associação — exercício de 2024, versão "
+                           "revisada e aprovada pela diretoria (cópia).pdf"),
+            QStringLiteral("ação; 100% d'água = \"ótima\".txt"),
+            QStringLiteral("📎 anexo – ünïcödé.txt"),
+            QStringLiteral("plano \"final\" \\ v2.txt"),
+            QStringLiteral("ata=?UTF-8?B?QQ==?=.txt"),
+            QStringLiteral("ata-2024.txt"),
+        };
+        QTemporaryDir dir;
         platform::mail::Message m;
         m.fromAddress = QStringLiteral("secretaria@associacao.org.br");
-        m.fromName = QStringLiteral("Secretaria da Associação Comercial — São João");
-        m.to = {QStringLiteral("José Conceição <jose@exemplo.com>"), QStringLiteral("b@exemplo.com")};
-        m.cc = {QStringLiteral("\"Ana, Tesouraria\" <ana@exemplo.com>")};
-        m.replyTo = QStringLiteral("Atendimento Ação <atendimento@associação.org.br>");
-        // Longer than one encoded word, with a character beyond the basic plane.
-        m.subject = QStringLiteral(
-            "Convite: reunião da diretoria — pauta de orçamento, eleição e ação "
-            "conjunta com as câmaras 📅 até o fim do mês");
+        m.to = {QStringLiteral("a@exemplo.com")};
+        m.subject = QStringLiteral("Anexos");
         m.textBody = QStringLiteral("corpo");
-        const platform::mail::Result r = platform::mail::send(s, m);
+        QList<QByteArray> contents;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("anexo%1.bin").arg(i));
+            QVERIFY(writeRandomFile(path, 1000 + 997 * i));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            contents << f.readAll();
+            m.attachments << platform::mail::Attachment{path, names[i]};
+        }
+        const platform::mail::Result r = platform::mail::send(local(server.port()), m);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(server.waitForMessages(1));
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("m.eml"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(server.messages().first());
-        f.close();
-        QProcess py;
-        py.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import email, email.policy, json, sys\n"
-                                 "m = email.message_from_binary_file(open(sys.argv[1], "
-                                 "'rb'), policy=email.policy.default)\n"
-                                 "out = {}\n"
-                                 "for h in ('Subject', 'From', 'To', 'Cc', 'Reply-To'):\n"
-                                 "    v = m[h]\n"
-                                 "    out[h] = [[a.display_name, a.addr_spec] for a in "
-                                 "v.addresses] if h != 'Subject' else str(v)\n"
-                                 "print(json.dumps(out))\n"),
-                  file});
-        QVERIFY(py.waitForFinished(30000));
-        QCOMPARE(py.exitCode(), 0);
-        const QJsonObject got = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
-        QCOMPARE(got[QStringLiteral("Subject")].toString(), m.subject);
-        auto pair = [](const QString& name, const QString& address) { return QJsonArray{name, address}; };
-        QCOMPARE(got[QStringLiteral("From")].toArray(),
-                 QJsonArray{pair(m.fromName, QStringLiteral("secretaria@associacao.org.br"))});
-        QCOMPARE(got[QStringLiteral("To")].toArray(),
-                 (QJsonArray{pair(QStringLiteral("José Conceição"), QStringLiteral("jose@exemplo.com")),
-                             pair(QString(), QStringLiteral("b@exemplo.com"))}));
-        QCOMPARE(got[QStringLiteral("Cc")].toArray(),
-                 QJsonArray{pair(QStringLiteral("Ana, Tesouraria"), QStringLiteral("ana@exemplo.com"))});
-        QCOMPARE(got[QStringLiteral("Reply-To")].toArray(),
-                 QJsonArray{pair(QStringLiteral("Atendimento Ação"),
-                                 QStringLiteral("atendimento@xn--associao-xza3b.org.br"))});
-        // Every header line of the message is ASCII.
         const QByteArray raw = server.messages().first();
-        const QByteArray head = raw.left(raw.indexOf("\r\n\r\n"));
-        for (char c : head) QVERIFY(uchar(c) < 0x80);
+        const QJsonObject got = readWithPython(
+            raw, QStringLiteral("out = []\n"
+                                "for p in m.iter_attachments():\n"
+                                "    out.append([p.get_filename(), p['Content-Type'].params.get('name'),\n"
+                                "                hashlib.sha256(p.get_payload(decode=True)).hexdigest()])\n"
+                                "print(json.dumps({'parts': out}))\n"));
+        const QJsonArray parts = got[QStringLiteral("parts")].toArray();
+        QCOMPARE(parts.size(), names.size());
+        const testing::MailPart parsed = testing::parseMail(raw);
+        const QList<const testing::MailPart*> ours = parsed.attachments();
+        QCOMPARE(ours.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            const QJsonArray p = parts[i].toArray();
+            QCOMPARE(p[0].toString(), names[i]);
+            QCOMPARE(p[1].toString(), names[i]);
+            QCOMPARE(p[2].toString(),
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(contents[i], QCryptographicHash::Sha256).toHex()));
+            QCOMPARE(ours[i]->fileName(), names[i]);
+            QCOMPARE(ours[i]->body, contents[i]);
+        }
+        const QString fault = headerFault(headerLines(raw));
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        // Plain ASCII names stay in quotes, with their quotes and backslashes escaped.
+        QVERIFY(raw.contains("filename=\"plano \\\"final\\\" \\\\ v2.txt\""));
+        QVERIFY(raw.contains("filename=\"ata-2024.txt\""));
     }
 
     // A line break in any header value would add headers: the message is refused, nothing is sent.

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
@@ -19,19 +20,30 @@ namespace testing {
 
 namespace {
 
+// Encoded words decoded; the blanks between two adjacent encoded words are
+// not part of the text.
 QString decodeWords(const QString& s) {
     static const QRegularExpression word(QStringLiteral("=\\?([^?]+)\\?([BbQq])\\?([^?]*)\\?="));
-    QString out = s;
+    QString out;
+    qsizetype last = 0;
+    bool afterWord = false;
     auto it = word.globalMatch(s);
     while (it.hasNext()) {
-        auto m = it.next();
+        const auto m = it.next();
+        const QString between = s.mid(last, m.capturedStart() - last);
+        if (!(afterWord && between.trimmed().isEmpty())) out += between;
         QByteArray data = m.captured(3).toLatin1();
-        QByteArray decoded = m.captured(2).toUpper() == QLatin1String("B")
-                                 ? QByteArray::fromBase64(data)
-                                 : QByteArray::fromPercentEncoding(data.replace('=', '%').replace('_', ' '));
-        out.replace(m.captured(0), QString::fromUtf8(decoded));
+        const QByteArray decoded =
+            m.captured(2).toUpper() == QLatin1String("B")
+                ? QByteArray::fromBase64(data)
+                : QByteArray::fromPercentEncoding(data.replace('=', '%').replace('_', ' '));
+        out += m.captured(1).startsWith(QLatin1String("iso-8859-1"), Qt::CaseInsensitive)
+                   ? QString::fromLatin1(decoded)
+                   : QString::fromUtf8(decoded);
+        last = m.capturedEnd();
+        afterWord = true;
     }
-    return out;
+    return out + s.mid(last);
 }
 
 QByteArray decodeQuotedPrintable(const QByteArray& in) {
@@ -52,11 +64,79 @@ QByteArray decodeQuotedPrintable(const QByteArray& in) {
     return out;
 }
 
+// The parameters of a MIME header value ("type; a=b; c=\"d\""), names in
+// lower case, quoted values unquoted.
+QList<QPair<QString, QString>> params(const QString& header) {
+    QList<QPair<QString, QString>> out;
+    QStringList pieces;
+    QString current;
+    bool quoted = false;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const QChar c = header.at(i);
+        if (quoted && c == QLatin1Char('\\') && i + 1 < header.size()) {
+            current += c;
+            current += header.at(++i);
+            continue;
+        }
+        if (c == QLatin1Char('"')) quoted = !quoted;
+        if (c == QLatin1Char(';') && !quoted) {
+            pieces << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    pieces << current;
+    for (const QString& piece : pieces) {
+        const qsizetype eq = piece.indexOf(QLatin1Char('='));
+        if (eq <= 0) continue;
+        QString value = piece.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
+            QString plain;
+            for (qsizetype i = 1; i + 1 < value.size(); ++i) {
+                if (value.at(i) == QLatin1Char('\\') && i + 2 < value.size()) ++i;
+                plain += value.at(i);
+            }
+            value = plain;
+        }
+        out.append({piece.left(eq).trimmed().toLower(), value});
+    }
+    return out;
+}
+
+// A parameter's value: plain (name="x"), or as RFC 2231 writes text outside
+// ASCII (name*=UTF-8''%C3%A7, or in sections name*0*=, name*1*=, ...).
 QString param(const QString& header, const QString& name) {
-    QRegularExpression re(name + QStringLiteral("=\"?([^\";]*)\"?"),
-                          QRegularExpression::CaseInsensitiveOption);
-    auto m = re.match(header);
-    return m.hasMatch() ? m.captured(1) : QString();
+    const QString key = name.toLower();
+    QString plain;
+    QMap<int, QPair<bool, QString>> sections;  // number -> (percent-encoded, text)
+    for (const auto& [attribute, value] : params(header)) {
+        if (attribute == key) {
+            plain = value;
+        } else if (attribute == key + QLatin1Char('*')) {
+            sections.insert(0, {true, value});
+        } else if (attribute.startsWith(key + QLatin1Char('*'))) {
+            QString rest = attribute.mid(key.size() + 1);
+            const bool encoded = rest.endsWith(QLatin1Char('*'));
+            if (encoded) rest.chop(1);
+            bool ok = false;
+            const int n = rest.toInt(&ok);
+            if (ok) sections.insert(n, {encoded, value});
+        }
+    }
+    if (sections.isEmpty()) return plain;
+    QByteArray bytes;
+    QString charset;
+    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
+        QString text = it.value().second;
+        if (it.key() == 0 && it.value().first) {
+            charset = text.section(QLatin1Char('\''), 0, 0);
+            text = text.section(QLatin1Char('\''), 2, -1);
+        }
+        bytes += it.value().first ? QByteArray::fromPercentEncoding(text.toLatin1()) : text.toUtf8();
+    }
+    return charset.compare(QLatin1String("iso-8859-1"), Qt::CaseInsensitive) == 0 ? QString::fromLatin1(bytes)
+                                                                                  : QString::fromUtf8(bytes);
 }
 
 }  // namespace
@@ -103,7 +183,8 @@ MailPart parseMail(const QByteArray& rawIn) {
     QByteArray body = split < 0 ? QByteArray() : raw.mid(split + 2);
     for (const QByteArray& line : head.split('\n')) {
         if ((line.startsWith(' ') || line.startsWith('\t')) && !part.headers.isEmpty()) {
-            part.headers.last().second += QString::fromUtf8(line.trimmed());
+            // Unfolding takes away the line break only.
+            part.headers.last().second += QString::fromUtf8(line);
             continue;
         }
         const qsizetype colon = line.indexOf(':');
@@ -178,7 +259,10 @@ SilentListener::~SilentListener() {
     if (listener_ >= 0) ::close(listener_);
 }
 
-MailServer::MailServer(const QString& user, const QString& password, Tls tls) {
+MailServer::MailServer(const QString& user, const QString& password, Tls tls)
+    : MailServer(Behaviour(), user, password, tls) {}
+
+MailServer::MailServer(const Behaviour& behaviour, const QString& user, const QString& password, Tls tls) {
     port_ = closedPort();
     QStringList args{QStringLiteral(SMTP_SERVER_SCRIPT), QStringLiteral("--port"), QString::number(port_),
                      QStringLiteral("--maildir"), dir_.path()};
@@ -198,6 +282,16 @@ MailServer::MailServer(const QString& user, const QString& password, Tls tls) {
              << QDir(dir_.path()).filePath(QStringLiteral("key.pem"));
         if (tls == Tls::Implicit) args << QStringLiteral("--implicit-tls");
     }
+    if (behaviour.bytesPerSecond > 0)
+        args << QStringLiteral("--bytes-per-second") << QString::number(behaviour.bytesPerSecond);
+    if (behaviour.replyDelayMs > 0)
+        args << QStringLiteral("--reply-delay-ms") << QString::number(behaviour.replyDelayMs);
+    if (behaviour.dropFirstAfter >= 0)
+        args << QStringLiteral("--drop-first-after") << QString::number(behaviour.dropFirstAfter);
+    if (behaviour.stallAfter >= 0)
+        args << QStringLiteral("--stall-after") << QString::number(behaviour.stallAfter);
+    if (behaviour.mute) args << QStringLiteral("--mute");
+    if (behaviour.silentAfterData) args << QStringLiteral("--silent-after-data");
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     QElapsedTimer t;

@@ -34,10 +34,21 @@ public:
         StartTls,  // offers STARTTLS and takes logins only inside it
         Implicit,  // TLS from the start (as on port 465)
     };
+    // A slow or broken server, for time-outs, progress and new attempts.
+    struct Behaviour {
+        qint64 bytesPerSecond = 0;   // reads at most this many bytes a second (a slow line); 0: no limit
+        int replyDelayMs = 0;        // waits this long before each reply
+        qint64 dropFirstAfter = -1;  // cuts the first connection that has sent more than this many bytes
+        qint64 stallAfter = -1;      // stops reading a connection after this many bytes, never answers again
+        bool mute = false;           // accepts connections and never answers, not even the greeting
+        bool silentAfterData = false;  // takes the whole message and never answers it (nothing stored)
+    };
     // With a user, the server requires that login and password. With TLS the
     // server has a self-signed certificate, trusted through caFile().
     explicit MailServer(const QString& user = QString(), const QString& password = QString(),
                         Tls tls = Tls::None);
+    explicit MailServer(const Behaviour& behaviour, const QString& user = QString(),
+                        const QString& password = QString(), Tls tls = Tls::None);
     ~MailServer();
     bool ok() const { return ready_; }
     int port() const { return port_; }

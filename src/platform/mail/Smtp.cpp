@@ -1,7 +1,9 @@
 #include "platform/mail/Smtp.h"
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -10,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -24,41 +27,206 @@ bool isAscii(const QString& s) {
     return true;
 }
 
+// Printable ASCII that a reader takes as it stands: no control character,
+// nothing that looks like the start of an encoded word.
+bool isPlainText(const QString& s) {
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f) return false;
+    return !s.contains(QLatin1String("=?"));
+}
+
+// A word that may stand unquoted in a display name (an RFC 5322 atom).
+bool isAtom(const QString& s) {
+    static const QLatin1String specials("!#$%&'*+-/=?^_`{|}~");
+    if (s.isEmpty() || !isPlainText(s)) return false;
+    for (QChar c : s)
+        if (!c.isLetterOrNumber() && !specials.contains(c)) return false;
+    return true;
+}
+
 bool hasLineBreak(const QString& s) {
     return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
 }
 
-// A name, as one encoded word when it is not plain ASCII.
-QByteArray headerText(const QString& s) {
-    if (isAscii(s)) return s.toLatin1();
-    return "=?UTF-8?B?" + s.toUtf8().toBase64() + "?=";
-}
-
-// A subject or display name outside ASCII as encoded words (UTF-8, base64),
-// each within the 75 characters the standard allows, folded onto lines of
-// their own. Characters are never split between two words.
-QByteArray encodedWords(const QString& s) {
-    if (isAscii(s)) return s.toLatin1();
-    constexpr qsizetype kMaxBytes = 45;  // 60 base64 characters, 72 with the markers
-    QList<QByteArray> words;
-    QByteArray chunk;
+// The text's characters (a surrogate pair is one), each as UTF-8.
+QList<QByteArray> utf8Characters(const QString& s) {
+    QList<QByteArray> out;
     for (qsizetype i = 0; i < s.size(); ++i) {
-        qsizetype n = (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
-        const QByteArray bytes = s.mid(i, n).toUtf8();
+        const qsizetype n = (s.at(i).isHighSurrogate() && i + 1 < s.size()) ? 2 : 1;
+        out << s.mid(i, n).toUtf8();
         i += n - 1;
-        if (chunk.size() + bytes.size() > kMaxBytes) {
-            words << chunk;
-            chunk.clear();
-        }
-        chunk += bytes;
-    }
-    if (!chunk.isEmpty()) words << chunk;
-    QByteArray out;
-    for (const QByteArray& w : words) {
-        if (!out.isEmpty()) out += "\r\n ";
-        out += "=?UTF-8?B?" + w.toBase64() + "?=";
     }
     return out;
+}
+
+constexpr qsizetype kLineLimit = 78;     // the line length the standard recommends
+constexpr qsizetype kMaxWord = 75;       // the longest encoded word the standard allows
+constexpr qsizetype kMaxWordBytes = 45;  // 60 base64 characters, 72 with the markers
+constexpr qsizetype kWordMarkers = 12;   // "=?UTF-8?B?" and "?="
+
+// One header as it travels: its words folded onto continuation lines so that
+// lines stay within 78 columns where the words allow, never inside a word.
+class Header {
+public:
+    explicit Header(const QByteArray& name) : text_(name + ":"), column_(name.size() + 1) {}
+
+    // A word after a blank, or at the start of a new line when this one is full.
+    void word(const QByteArray& w) {
+        if (wordsOnLine_ > 0 && column_ + 1 + w.size() > kLineLimit)
+            newLine();
+        else
+            blank();
+        put(w);
+    }
+    // A word at the start of a line of its own.
+    void wordOnNewLine(const QByteArray& w) {
+        if (wordsOnLine_ > 0) newLine();
+        put(w);
+    }
+    // Text joined to the word before it.
+    void glue(const QByteArray& s) { put(s); }
+
+    // Text as encoded words (UTF-8, base64), each within 75 characters and
+    // sized to the room left on its line, keeping `reserve` columns free at
+    // the end of each line. A character is never split between two words.
+    // The first word follows a blank unless glueFirst.
+    void encodedWords(const QString& s, bool glueFirst = false, qsizetype reserve = 0) {
+        const QList<QByteArray> chars = utf8Characters(s);
+        bool glued = glueFirst;
+        for (qsizetype i = 0; i < chars.size();) {
+            qsizetype room = kLineLimit - reserve - column_ - (glued ? 0 : 1);
+            qsizetype rest = 0;
+            for (qsizetype k = i; k < chars.size() && rest <= kMaxWordBytes; ++k) rest += chars[k].size();
+            // What is left goes to a new line when it would fit in one word there but not here.
+            const bool fitsWhole = rest <= kMaxWordBytes;
+            const bool fitsHere = (std::min(room, kMaxWord) - kWordMarkers) / 4 * 3 >= rest;
+            if (!glued && wordsOnLine_ > 0 && (room < kWordMarkers + 8 || (fitsWhole && !fitsHere))) {
+                newLine();
+                glued = true;
+                room = kLineLimit - reserve - column_;
+            }
+            const qsizetype maxBytes =
+                std::clamp((std::min(room, kMaxWord) - kWordMarkers) / 4 * 3, qsizetype(6), kMaxWordBytes);
+            QByteArray bytes;
+            while (i < chars.size() && (bytes.isEmpty() || bytes.size() + chars[i].size() <= maxBytes))
+                bytes += chars[i++];
+            if (!glued) blank();
+            put("=?UTF-8?B?" + bytes.toBase64() + "?=");
+            glued = false;
+        }
+    }
+
+    // Unstructured text (a subject): plain ASCII as it stands, folded at its
+    // own blanks; anything else as encoded words.
+    void text(const QString& s) {
+        if (!isPlainText(s)) {
+            encodedWords(s);
+            return;
+        }
+        // Folding puts a line break before a blank; unfolding takes it away again.
+        for (const QString& w : s.split(QLatin1Char(' '))) word(w.toLatin1());
+    }
+
+    // A display name: plain ASCII in quotes; otherwise its plain words as
+    // they stand and each run of other words as encoded words. Readers keep
+    // the blank between a plain word and an encoded word, and some also keep
+    // the one between two encoded words: a run splits into several words
+    // only when it does not fit in one.
+    void displayName(const QString& name) {
+        if (isPlainText(name)) {
+            QByteArray q = name.toLatin1();
+            word("\"" + q.replace("\\", "\\\\").replace("\"", "\\\"") + "\"");
+            return;
+        }
+        const QStringList words = name.split(QLatin1Char(' '));
+        for (qsizetype i = 0; i < words.size();) {
+            if (isAtom(words[i])) {
+                word(words[i++].toLatin1());
+                continue;
+            }
+            QString run = words[i++];
+            while (i < words.size() && !isAtom(words[i])) run += QLatin1Char(' ') + words[i++];
+            encodedWords(run);
+        }
+    }
+
+    QByteArray line() const { return text_ + "\r\n"; }
+
+private:
+    void newLine() {
+        text_ += "\r\n ";
+        column_ = 1;
+        wordsOnLine_ = 0;
+    }
+    void blank() {
+        text_ += ' ';
+        ++column_;
+    }
+    void put(const QByteArray& s) {
+        text_ += s;
+        column_ += s.size();
+        ++wordsOnLine_;
+    }
+
+    QByteArray text_;
+    qsizetype column_ = 0;
+    int wordsOnLine_ = 0;
+};
+
+// An attachment's name as a MIME parameter: plain ASCII quoted; otherwise
+// encoded words inside the quotes, as older readers expect (Content-Type's
+// name).
+void nameParameter(Header& h, const QByteArray& parameter, const QString& name) {
+    if (isPlainText(name)) {
+        QByteArray q = name.toLatin1();
+        h.word(parameter + "=\"" + q.replace("\\", "\\\\").replace("\"", "\\\"") + "\"");
+        return;
+    }
+    h.wordOnNewLine(parameter + "=\"");
+    h.encodedWords(name, true, 1);
+    h.glue("\"");
+}
+
+// An attachment's name outside plain ASCII as RFC 2231 writes it
+// (filename*=UTF-8''%C3%A7...), in numbered sections (filename*0*=,
+// filename*1*=, ...) one to a line when it is long. A character is never
+// split between two sections.
+void extendedParameter(Header& h, const QByteArray& parameter, const QString& name) {
+    static const QByteArray unsafe("*'%()<>@,;:\\\"/[]?=");
+    QList<QByteArray> pieces;
+    for (const QByteArray& c : utf8Characters(name)) {
+        QByteArray piece;
+        for (char b : c) {
+            const uchar u = uchar(b);
+            if (u > 0x20 && u < 0x7f && !unsafe.contains(b))
+                piece += b;
+            else
+                piece += '%' + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+        }
+        pieces << piece;
+    }
+    const QByteArray whole = parameter + "*=UTF-8''" + pieces.join();
+    if (whole.size() <= kLineLimit - 1) {
+        h.word(whole);
+        return;
+    }
+    QList<QByteArray> sections;
+    QByteArray section;
+    auto head = [&](qsizetype n) {
+        return parameter + "*" + QByteArray::number(n) + "*=" + (n == 0 ? "UTF-8''" : "");
+    };
+    for (const QByteArray& piece : pieces) {
+        // Each section on a line of its own: a blank before it, a semicolon after it.
+        if (!section.isEmpty() &&
+            head(sections.size()).size() + section.size() + piece.size() > kLineLimit - 2) {
+            sections << section;
+            section.clear();
+        }
+        section += piece;
+    }
+    sections << section;
+    for (qsizetype n = 0; n < sections.size(); ++n)
+        h.word(head(n) + sections[n] + (n + 1 < sections.size() ? ";" : ""));
 }
 
 struct MailAddress {
@@ -109,17 +277,6 @@ std::optional<QByteArray> addressBytes(const QString& address, QString* error) {
     return at >= 0 ? local.toLatin1() + "@" + d : local.toLatin1();
 }
 
-std::optional<QByteArray> mailbox(const QString& name, const QString& address, QString* error) {
-    const std::optional<QByteArray> addr = addressBytes(address, error);
-    if (!addr) return std::nullopt;
-    if (name.isEmpty()) return *addr;
-    // A name outside ASCII as one encoded word: readers join the words of a
-    // name with blanks, so it is never split.
-    QByteArray n = headerText(name);
-    if (isAscii(name)) n = "\"" + QByteArray(n).replace("\\", "\\\\").replace("\"", "\\\"") + "\"";
-    return n + " <" + *addr + ">";
-}
-
 QByteArray base64Lines(const QByteArray& data) {
     const QByteArray b = data.toBase64();
     QByteArray out;
@@ -156,9 +313,13 @@ void ensureCurl() {
 }
 
 struct Upload {
-    const QByteArray* data;
+    const QByteArray* data = nullptr;
     qsizetype pos = 0;
     const Progress* progress = nullptr;
+    qint64 stallMs = 0;
+    curl_off_t moved = -1;  // bytes sent and received when last looked at
+    QElapsedTimer still;    // since they last changed
+    bool stalled = false;
 };
 
 size_t readBody(char* buffer, size_t size, size_t count, void* user) {
@@ -170,6 +331,37 @@ size_t readBody(char* buffer, size_t size, size_t count, void* user) {
     up->pos += qsizetype(n);
     if (up->progress && *up->progress) (*up->progress)(up->pos, up->data->size());
     return n;
+}
+
+// Ends the transfer once the message has stood still for stallMs: nothing
+// sent or received since (the server stopped reading, or does not answer
+// it). Its clock starts with the message itself; until then the connect
+// time-out and the wait for each answer apply. libcurl calls this about once
+// a second while nothing moves.
+int watchStall(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
+    auto* up = static_cast<Upload*>(user);
+    if (up->stallMs <= 0 || up->pos == 0) return 0;
+    if (sent + received != up->moved || !up->still.isValid()) {
+        up->moved = sent + received;
+        up->still.start();
+        return 0;
+    }
+    if (up->still.elapsed() < up->stallMs) return 0;
+    up->stalled = true;
+    return 1;
+}
+
+// The connection's send buffer kept small (Linux doubles this): what the
+// progress reports as sent is then close to what has left, and the server's
+// answer after the message comes soon after the last byte was handed over
+// even on a slow line, so that the time-outs need not allow for megabytes
+// still waiting in the buffer.
+int smallSendBuffer(void*, curl_socket_t socket, curlsocktype purpose) {
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        const int bytes = 256 * 1024;
+        ::setsockopt(socket, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 }  // namespace
@@ -197,34 +389,53 @@ QByteArray buildMime(const Message& m, QString* error, const QDateTime& date) {
         }
     }
     QString why;
-    auto list = [&why](const QStringList& addresses, QByteArray* out) {
+    struct Mailbox {
+        QString name;
+        QByteArray address;
+    };
+    // The addresses as they travel; false (why set) when one cannot travel.
+    auto list = [&why](const QStringList& addresses, QList<Mailbox>* out) {
         for (const QString& text : addresses) {
             if (text.trimmed().isEmpty()) continue;
             const MailAddress a = parseAddress(text);
-            const std::optional<QByteArray> box = mailbox(a.name, a.address, &why);
-            if (!box) return false;
-            if (!out->isEmpty()) *out += ", ";
-            *out += *box;
+            const std::optional<QByteArray> address = addressBytes(a.address, &why);
+            if (!address) return false;
+            *out << Mailbox{a.name, *address};
         }
         return true;
     };
     const std::optional<QByteArray> fromAddress = addressBytes(m.fromAddress, &why);
-    const std::optional<QByteArray> from = mailbox(m.fromName, m.fromAddress, &why);
-    QByteArray replyTo, to, cc, bcc;
-    bool ok = fromAddress && from && list(m.to, &to) && list(m.cc, &cc) && list(m.bcc, &bcc) &&
-              list({m.replyTo}, &replyTo);
+    QList<Mailbox> replyTo, to, cc, bcc;
+    bool ok =
+        fromAddress && list(m.to, &to) && list(m.cc, &cc) && list(m.bcc, &bcc) && list({m.replyTo}, &replyTo);
     if (!ok) {
         if (error) *error = why;
         return QByteArray();
     }
+    // "Name <x@y>" or a bare "x@y", one after the other with commas.
+    auto addressHeader = [](const QByteArray& name, const QList<Mailbox>& boxes) {
+        Header h(name);
+        for (qsizetype i = 0; i < boxes.size(); ++i) {
+            if (i > 0) h.glue(",");
+            if (boxes[i].name.isEmpty()) {
+                h.word(boxes[i].address);
+            } else {
+                h.displayName(boxes[i].name);
+                h.word("<" + boxes[i].address + ">");
+            }
+        }
+        return h.line();
+    };
 
     QByteArray out;
     out += "Date: " + rfc2822Date(date) + "\r\n";
-    out += "From: " + *from + "\r\n";
-    if (!replyTo.isEmpty()) out += "Reply-To: " + replyTo + "\r\n";
-    if (!to.isEmpty()) out += "To: " + to + "\r\n";
-    if (!cc.isEmpty()) out += "Cc: " + cc + "\r\n";
-    out += "Subject: " + encodedWords(m.subject) + "\r\n";
+    out += addressHeader("From", {Mailbox{m.fromName, *fromAddress}});
+    if (!replyTo.isEmpty()) out += addressHeader("Reply-To", replyTo);
+    if (!to.isEmpty()) out += addressHeader("To", to);
+    if (!cc.isEmpty()) out += addressHeader("Cc", cc);
+    Header subject("Subject");
+    subject.text(m.subject);
+    out += subject.line();
     out += "Message-ID: <" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "." +
            QByteArray::number(QRandomGenerator::global()->generate(), 36) + "@" + domainOf(*fromAddress) +
            ">\r\n";
@@ -262,11 +473,20 @@ QByteArray buildMime(const Message& m, QString* error, const QDateTime& date) {
             return QByteArray();
         }
         const QString name = a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name;
-        const QByteArray encodedName = headerText(name);
         out += "--" + mixed + "\r\n";
-        out += "Content-Type: " + types.mimeTypeForFile(a.path).name().toLatin1() + "; name=\"" +
-               encodedName + "\"\r\n";
-        out += "Content-Disposition: attachment; filename=\"" + encodedName + "\"\r\n";
+        // The name in Content-Disposition as the standard has it (RFC 2231
+        // outside plain ASCII), and in Content-Type for older readers.
+        Header type("Content-Type");
+        type.word(types.mimeTypeForFile(a.path).name().toLatin1() + ";");
+        nameParameter(type, "name", name);
+        out += type.line();
+        Header disposition("Content-Disposition");
+        disposition.word("attachment;");
+        if (isPlainText(name))
+            nameParameter(disposition, "filename", name);
+        else
+            extendedParameter(disposition, "filename", name);
+        out += disposition.line();
         out += "Content-Transfer-Encoding: base64\r\n\r\n";
         out += base64Lines(f.readAll());
     }
@@ -316,7 +536,12 @@ Result send(const Server& server, const Message& message, const Progress& progre
         curl_slist* recipients = nullptr;
         for (const QByteArray& r : rcpt)
             recipients = curl_slist_append(recipients, ("<" + r + ">").constData());
-        Upload up{&mime, 0, &progress};
+        Upload up;
+        up.data = &mime;
+        up.progress = &progress;
+        up.stallMs = server.stallTimeoutMs;
+        // Every attempt starts again from zero.
+        if (progress) progress(0, mime.size());
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
         curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
@@ -326,8 +551,18 @@ Result send(const Server& server, const Message& message, const Progress& progre
         curl_easy_setopt(curl, CURLOPT_READDATA, &up);
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(mime.size()));
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(server.connectTimeoutMs));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(server.totalTimeoutMs));
+        if (server.totalTimeoutMs > 0)
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(server.totalTimeoutMs));
+        if (server.stallTimeoutMs > 0) {
+            // The wait for each answer, in the whole seconds this libcurl takes.
+            const long seconds = std::max(1L, long((qint64(server.stallTimeoutMs) + 999) / 1000));
+            curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
+            curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchStall);
+            curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &up);
+            curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        }
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, smallSendBuffer);
         if (!server.user.isEmpty()) {
             curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
@@ -363,7 +598,11 @@ Result send(const Server& server, const Message& message, const Progress& progre
                 "a senha não foi enviada");
             return result;
         }
-        result.error = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(rc));
+        if (rc == CURLE_ABORTED_BY_CALLBACK && up.stalled)
+            result.error = QStringLiteral("O envio da mensagem ao servidor SMTP ficou parado por %1 s")
+                               .arg(double(server.stallTimeoutMs) / 1000.0);
+        else
+            result.error = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(rc));
     }
     return result;
 }

@@ -5,8 +5,10 @@
 //
 // Header values come from what users type: a value with a line break is
 // refused (it would add headers), names and subjects outside ASCII travel as
-// encoded words. A password travels only inside TLS unless plain
-// authentication is explicitly allowed.
+// encoded words (RFC 2047), attachment names outside ASCII as RFC 2231
+// parameters (with encoded words in Content-Type's name for older readers).
+// Header lines are folded to 78 columns where the words allow. A password
+// travels only inside TLS unless plain authentication is explicitly allowed.
 
 #include <QDateTime>
 #include <QString>
@@ -53,9 +55,21 @@ struct Server {
     bool allowPlainAuthentication = false;
     bool loginAuthentication = false;  // AUTH LOGIN instead of the best mechanism offered
     QString caFile;                    // certificates trusted instead of the system's; empty: the system's
+    // Time-outs of one attempt. A message of 25 MB takes minutes over a slow
+    // line: nothing ends an attempt that is still moving unless
+    // totalTimeoutMs asks for it.
+    // - connectTimeoutMs: reaching the server and everything before the
+    //   message (greeting, STARTTLS and its handshake, login).
+    // - stallTimeoutMs: the longest time the message may stand still on its
+    //   way (no byte sent, the server's answer to it not come), and the
+    //   longest wait for the server's answer to each command (in whole
+    //   seconds, rounded up). 0: libcurl's own waits (two minutes for each
+    //   answer, no limit while the message stands still).
+    // - totalTimeoutMs: the whole attempt at most this long; 0: no limit.
     int connectTimeoutMs = 10000;
-    int totalTimeoutMs = 120000;
-    int attempts = 1;
+    int stallTimeoutMs = 60000;
+    int totalTimeoutMs = 0;
+    int attempts = 1;  // attempts in all; a failed one is repeated from the start
 };
 
 struct Result {
@@ -70,8 +84,11 @@ QByteArray buildMime(const Message& m, QString* error = nullptr,
                      const QDateTime& date = QDateTime::currentDateTime());
 
 // Called while the message travels with the bytes handed to the connection so
-// far and the message's whole size; a new attempt starts again from zero. It
-// runs on the sending thread.
+// far and the message's whole size (the encoded message, larger than the
+// attachments). Each attempt starts with (0, total); the last call of an
+// attempt that got the message out has sent == total. It runs on the sending
+// thread, many times for a large message: hand the numbers over to the
+// user-interface thread (a queued call) rather than touching widgets.
 using Progress = std::function<void(qint64 sent, qint64 total)>;
 
 // Submits the message. Blocks until the server accepted it or the last
