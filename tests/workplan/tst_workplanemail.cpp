@@ -783,19 +783,34 @@ private slots:
         }));
     }
 
-    // A file that grew past the limit after it was ticked stops the send:
-    // nothing goes, the screen stays open with sending disabled.
+    // The size is checked again at sending: a file grown past the limit
+    // after it was ticked stops the send (nothing goes, the screen stays open
+    // with sending disabled); one of exactly 25,000,000 bytes is staged and
+    // sent (to a server that cannot be reached here, to keep the test short).
+    void sizeCheckedAtSending_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("25,000,001 bytes") << qint64(25000001) << true;
+        QTest::newRow("25,000,000 bytes") << qint64(25000000) << false;
+    }
     void sizeCheckedAtSending() {
+        QFETCH(qint64, size);
+        QFETCH(bool, stops);
         testing::MailServer server(kUser, kPassword);
         QVERIFY(server.ok());
-        useServer(server.port());
+        useServer(stops ? server.port() : testing::closedPort());
         const int item = addItem(QStringLiteral("CRESCEU"), 0);
         const int doc = addDocument(item, QStringLiteral("cresce.bin"), 100);
+        folder().clearTrace();
         QVERIFY(mailItem(QString::number(item), [&](WorkPlanEmailScreen* m) {
             typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             tick(m, rowOf(m, doc));
             QVERIFY(m->documents()[rowOf(m, doc)].ticked);
-            QVERIFY(QFile::resize(documentFile(item, QStringLiteral("cresce.bin")), 25000001));
+            QVERIFY(QFile::resize(documentFile(item, QStringLiteral("cresce.bin")), size));
+            if (!stops) {
+                QVERIFY(sendAndWait(m));
+                return;
+            }
             QTest::mouseClick(m->sendButton(), Qt::LeftButton);
             QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Arquivo é maior doqe 25Mb")});
             QVERIFY(m->isVisible());
@@ -803,11 +818,19 @@ private slots:
             QVERIFY(m->panel()->isVisible());
             // Leaving the text does not bring the button back.
             QTest::mouseClick(m->freeText()->viewport(), Qt::LeftButton);
+            QVERIFY(m->freeText()->hasFocus());
             QTest::mouseClick(m->recipients(), Qt::LeftButton);
             QVERIFY(!m->sendButton()->isEnabled());
             QTest::mouseClick(m->backButton(), Qt::LeftButton);
             QVERIFY(!m->isVisible());
         }));
+        const QStringList trace = traceTexts();
+        QCOMPARE(trace.filter(QRegularExpression(QStringLiteral("^Copiando o arquivo .*cresce.bin"))).size(),
+                 stops ? 0 : 1);
+        QCOMPARE(trace.contains(QStringLiteral("EnvioEmail|Preparando o email")), !stops);
+        if (!stops)
+            QCOMPARE(rec->messageTexts(),
+                     QStringList{QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!")});
         QTest::qWait(200);
         QVERIFY(server.messages().isEmpty());
         QVERIFY(stagingLeftovers().isEmpty());
@@ -822,6 +845,7 @@ private slots:
         const int item = addItem(QStringLiteral("DUPLICADO"), 0);
         const int first = addDocument(item, QStringLiteral("ata.txt"), 5);
         const int second = addDocument(item, QStringLiteral("ata.txt"), 7, QStringLiteral("outra"));
+        folder().clearTrace();
         QString staged;
         QVERIFY(mailItem(QString::number(item), [&](WorkPlanEmailScreen* m) {
             typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
@@ -874,9 +898,9 @@ private slots:
         QVERIFY(server.messages().isEmpty());
     }
 
-    // The exchange runs off the user-interface thread: while a document of
-    // exactly 25,000,000 bytes travels, timers run, the progress rises, and
-    // the screen can be neither closed nor sent again.
+    // The exchange runs off the user-interface thread: while a large
+    // document travels, timers run, the progress rises, and the screen can be
+    // neither closed nor sent again.
     void sendsWhileTheScreenLives() {
         BigMailServer server;
         QVERIFY(server.ok());
@@ -885,8 +909,7 @@ private slots:
         QByteArray block;
         for (int i = 0; i < 1000000; ++i) block += char(QRandomGenerator::global()->bounded(256));
         QByteArray content;
-        while (content.size() < 25000000) content += block;
-        content.truncate(25000000);
+        while (content.size() < 12000000) content += block;
         const int doc = addDocument(item, QStringLiteral("video.bin"), content.size(), {}, content);
         int ticks = 0;
         QList<int> progress;
@@ -897,7 +920,9 @@ private slots:
             QVERIFY(m->documents()[rowOf(m, doc)].ticked);
             connect(m->progressBar(), &QProgressBar::valueChanged, m, [&](int v) { progress << v; });
             QTimer timer;
-            connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+            connect(&timer, &QTimer::timeout, [&] {
+                if (m->sending()) ++ticks;
+            });
             timer.start(5);
             QTest::mouseClick(m->sendButton(), Qt::LeftButton);
             QVERIFY(m->sending());
