@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -87,7 +88,15 @@ void EmailLetter::richText(const QTextDocument* source) {
     startParagraph();
     QTextCursor c(doc_);
     c.movePosition(QTextCursor::End);
-    if (!source->isEmpty()) c.insertFragment(QTextDocumentFragment(source));
+    if (source->isEmpty()) return;
+    const int first = c.blockNumber();
+    c.insertFragment(QTextDocumentFragment(source));
+    // The first paragraph merges into the letter's own and loses its format
+    // (alignment); every paragraph gets its format back.
+    QTextBlock target = doc_->findBlockByNumber(first);
+    for (QTextBlock b = source->begin(); b.isValid() && target.isValid();
+         b = b.next(), target = target.next())
+        QTextCursor(target).setBlockFormat(b.blockFormat());
 }
 
 void EmailLetter::storedText(const QString& stored) {

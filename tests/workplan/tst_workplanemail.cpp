@@ -512,6 +512,17 @@ private slots:
             QTest::mouseClick(m->recipients(), Qt::LeftButton);
             QCOMPARE(previewLines(m).value(3), QStringLiteral("Prezados, atencao"));
             QVERIFY(m->html().contains(QStringLiteral("<b>atencao")));
+            // The paragraph's alignment goes along too.
+            QTest::mouseClick(t->viewport(), Qt::LeftButton);
+            QTest::mouseClick(m->freeTextBar()->alignCenterButton(), Qt::LeftButton);
+            QTest::mouseClick(m->recipients(), Qt::LeftButton);
+            const QString html = m->html();
+            const int text = html.indexOf(QStringLiteral("Prezados"));
+            QVERIFY2(html.lastIndexOf(QStringLiteral("<center>"), text) >
+                         html.lastIndexOf(QStringLiteral("<br>"), text),
+                     qPrintable(html));
+            QVERIFY(html.indexOf(QStringLiteral("</center>"), text) >
+                    html.indexOf(QStringLiteral("atencao")));
         }));
     }
 
@@ -635,10 +646,15 @@ private slots:
             tick(m, rowOf(m, plainDoc));
             QVERIFY(m->documents()[rowOf(m, accented)].ticked);
             QVERIFY(!m->documents()[rowOf(m, unticked)].ticked);
+            // The free text typed last goes along: leaving it for the button recomposes.
+            QTest::mouseClick(m->freeText()->viewport(), Qt::LeftButton);
+            QTest::keyClicks(m->freeText(), "Segue a pauta");
+            QVERIFY(sendAndWait(m));
             html = m->html();
             plain = m->plainText();
-            QVERIFY(sendAndWait(m));
         }));
+        QVERIFY(html.contains(QStringLiteral("Segue a pauta")));
+        QVERIFY(plain.contains(QStringLiteral("Segue a pauta")));
         QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
         QVERIFY(server.waitForMessages(1));
         QCOMPARE(server.messages().size(), 1);
