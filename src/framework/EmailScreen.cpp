@@ -26,6 +26,7 @@
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/DataModule.h"
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
 #include "core/TextUtils.h"
@@ -359,10 +360,11 @@ void EmailScreen::showEvent(QShowEvent* e) {
     shown_ = true;
     core::useDayFirstDates();
     readSettings();
+    // The developer's test address is the support recipient of the error report.
     if (setup_.developerRecipient) {
         const platform::ini::IniFile ini = platform::ini::IniFile::load(core::configFilePath());
         if (!ini.value(QStringLiteral("DESENVOLVEDOR"), QStringLiteral("USUARIO")).isEmpty())
-            para_->setText(core::supportMailbox().recipient);
+            para_->setText(ini.value(QStringLiteral("SUPORTE"), QStringLiteral("DESTINATARIO")));
     }
     loadRecord();
     model_->setRows(readDocuments());
@@ -390,7 +392,11 @@ void EmailScreen::readSettings() {
     // The password travels inside TLS: STARTTLS, or TLS from the start on port 465.
     server_.security =
         server_.port == 465 ? platform::mail::Security::Tls : platform::mail::Security::StartTlsIfOffered;
-    server_.allowPlainAuthentication = core::supportMailbox().plainAuthentication;
+    // Plain authentication only where the installation allows it, as for the error report.
+    const platform::ini::IniFile ini = platform::ini::IniFile::load(core::configFilePath());
+    server_.allowPlainAuthentication =
+        ini.value(QStringLiteral("SUPORTE"), QStringLiteral("AUTENTICACAO_SEM_TLS")).trimmed().toUpper() ==
+        QLatin1String("S");
     server_.attempts = 3;
 }
 

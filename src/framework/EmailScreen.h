@@ -24,7 +24,10 @@
 // can be neither closed nor sent again; each step is traced, the password
 // never. The password travels inside TLS (STARTTLS, or TLS from the start
 // on port 465) unless the installation allows plain authentication
-// ([SUPORTE] AUTENTICACAO_SEM_TLS=S of QUENTARO.INI, as the error report).
+// ([SUPORTE] AUTENTICACAO_SEM_TLS=S of QUENTARO.INI, as for the error
+// report). The developer's test address, put into "Para" where the setup asks
+// for it when [DESENVOLVEDOR] USUARIO is set, is the error report's support
+// recipient ([SUPORTE] DESTINATARIO).
 
 #include <QDialog>
 #include <QList>
