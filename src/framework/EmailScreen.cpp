@@ -323,7 +323,6 @@ QWidget* EmailScreen::buildBottomBar() {
     progressLabel_->hide();
     panel_->hide();
     row->addWidget(panel_, 1);
-    row->addStretch(0);
 
     connect(back_, &QPushButton::clicked, this, &EmailScreen::reject);
     connect(send_, &QPushButton::clicked, this, &EmailScreen::sendMail);
