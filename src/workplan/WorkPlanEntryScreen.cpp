@@ -22,6 +22,7 @@
 #include "platform/richtext/RichEdit.h"
 #include "platform/text/ColorNames.h"
 #include "workplan/AuditTrail.h"
+#include "workplan/WorkPlanEmailScreen.h"
 
 namespace workplan {
 
@@ -111,6 +112,8 @@ WorkPlanEntryScreen::WorkPlanEntryScreen(framework::Session& session, QWidget* p
     email_->setEnabled(false);
     connect(attach_, &QPushButton::clicked, this, &WorkPlanEntryScreen::attachDocument);
     connect(deleteDocument_, &QPushButton::clicked, this, &WorkPlanEntryScreen::deleteDocument);
+    connect(email_, &QPushButton::clicked, this,
+            [this] { WorkPlanEmailScreen::run(this->session(), code_->text().trimmed(), this); });
     connect(documents_, &framework::DocumentsTab::selectionChanged, this,
             [this] { deleteDocument_->setEnabled(documents_->hasSelection()); });
     connect(documents_, &framework::DocumentsTab::deleteFailed, this,
@@ -433,8 +436,7 @@ void WorkPlanEntryScreen::afterLoad(bool existing) {
     }
     code_->setEnabled(false);
     attach_->setEnabled(true);
-    // The work-plan e-mail joins later; until then its button stays disabled.
-    email_->setEnabled(false);
+    email_->setEnabled(true);
     if (code.isEmpty())
         documents_->clear();
     else

@@ -28,6 +28,7 @@
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Widgets.h"
 #include "platform/text/ColorNames.h"
+#include "workplan/WorkPlanEmailScreen.h"
 #include "workplan/WorkPlanFilterLists.h"
 
 namespace workplan {
@@ -132,9 +133,8 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
         b->setMinimumSize(110, 35);
         row->addWidget(b);
     }
-    // The report and the e-mail of an item are not part of the program yet.
+    // The report of an item is not part of the program yet.
     print_->setEnabled(false);
-    mail_->setEnabled(false);
     concluded_ = new QCheckBox(QStringLiteral("Mostrar trabalhos concluídos a partir de "), bar);
     concluded_->setObjectName(QStringLiteral("chk_concluidos"));
     concluded_->setChecked(true);
@@ -149,6 +149,7 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
     layout->addWidget(bar);
 
     connect(refresh_, &QPushButton::clicked, this, &WorkPlanQueryScreen::refresh);
+    connect(mail_, &QPushButton::clicked, this, &WorkPlanQueryScreen::mailSelected);
     connect(back_, &QPushButton::clicked, this, [this] { framework::closeScreen(this); });
     connect(concluded_, &QCheckBox::toggled, this, &WorkPlanQueryScreen::refresh);
     for (framework::KeyedComboBox* box : {entity_, area_, responsible_, status_})
@@ -217,6 +218,12 @@ void WorkPlanQueryScreen::filterChosen() {
     held.responsible = responsible_->heldId();
     held.status = status_->heldId();
     refresh();
+}
+
+void WorkPlanQueryScreen::mailSelected() {
+    const QString code = selectedCode();
+    if (code.isEmpty()) return;
+    WorkPlanEmailScreen::run(session_, code, this);
 }
 
 bool WorkPlanQueryScreen::openInEntryScreen(const QString& code) {

@@ -25,6 +25,7 @@
 #include "support/TestSession.h"
 #include "workplan/AuditTrail.h"
 #include "workplan/WorkPlanAuditScreen.h"
+#include "workplan/WorkPlanEmailScreen.h"
 #include "workplan/WorkPlanEntryScreen.h"
 
 using platform::dialogs::Recorder;
@@ -312,7 +313,7 @@ private slots:
         QVERIFY(!screen->codeField()->isEnabled());
         QVERIFY(barButton(screen, "Excluir")->isEnabled());
         QVERIFY(barButton(screen, "Imprimir")->isEnabled());
-        QVERIFY(!barButton(screen, "btEnviarEmail")->isEnabled());
+        QVERIFY(barButton(screen, "btEnviarEmail")->isEnabled());
         QVERIFY(screen->notice()->isHidden());
         QCOMPARE(screen->titleField()->text(), QStringLiteral("ITEM GRAVADO"));
         QCOMPARE(screen->list(WorkPlanEntryScreen::Entity)->heldId(), QString::number(kEntity));
@@ -327,6 +328,16 @@ private slots:
         QCOMPARE(screen->results()->toPlainText(), QStringLiteral("resultado simples"));
         QCOMPARE(screen->characterCount()->text(),
                  QString::number(QStringLiteral("PROVIDÊNCIA GRAVADA").size() + 1));
+        QVERIFY(!screen->hasUnsavedEdits());
+        // "Enviar E-mail" opens the work-plan e-mail of the item modally.
+        QString mailed;
+        anyBox->onModal = [&](QDialog* d) {
+            if (auto* m = qobject_cast<workplan::WorkPlanEmailScreen*>(d)) mailed = m->recordCode();
+        };
+        QTest::mouseClick(barButton(screen, "btEnviarEmail"), Qt::LeftButton);
+        anyBox->onModal = nullptr;
+        QCOMPARE(anyBox->modals, QStringList{QStringLiteral("frmEnvioEmail")});
+        QCOMPARE(mailed, QString::number(id));
         QVERIFY(!screen->hasUnsavedEdits());
         // Choosing the other entity drops the areas that are not its own.
         QVERIFY(choose(screen->list(WorkPlanEntryScreen::Entity), kOtherEntity));

@@ -20,6 +20,7 @@
 #include "platform/access/AccessControl.h"
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
+#include "workplan/WorkPlanEmailScreen.h"
 #include "workplan/WorkPlanEntryScreen.h"
 #include "workplan/WorkPlanQueryScreen.h"
 
@@ -395,18 +396,33 @@ private slots:
         QVERIFY(closeScreen(kEntry));
     }
 
-    // "Imprimir" and "Enviar E-mail" are there but cannot be pressed yet.
-    void printAndMailNotYetAvailable() {
+    // "Imprimir" is there but cannot be pressed yet; "Enviar E-mail" opens
+    // the work-plan e-mail of the selected item modally, and does nothing
+    // without a selected item.
+    void printNotYetAvailableMailOpensTheEmailScreen() {
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);
-        for (const char* name : {"btImprimir", "btEnviarEmail"}) {
-            auto* b = screen->findChild<QPushButton*>(QString::fromLatin1(name));
-            QVERIFY(b);
-            QVERIFY(b->isVisible());
-            QVERIFY(!b->isEnabled());
-        }
-        QCOMPARE(screen->findChild<QPushButton*>(QStringLiteral("btEnviarEmail"))->text(),
-                 QStringLiteral("Enviar E-mail"));
+        auto* print = screen->findChild<QPushButton*>(QStringLiteral("btImprimir"));
+        QVERIFY(print);
+        QVERIFY(print->isVisible());
+        QVERIFY(!print->isEnabled());
+        auto* mail = screen->findChild<QPushButton*>(QStringLiteral("btEnviarEmail"));
+        QVERIFY(mail);
+        QVERIFY(mail->isVisible());
+        QVERIFY(mail->isEnabled());
+        QCOMPARE(mail->text(), QStringLiteral("Enviar E-mail"));
+        platform::dialogs::Recorder rec;
+        screen->list()->clearSelection();
+        QTest::mouseClick(mail, Qt::LeftButton);
+        QVERIFY(rec.modals.isEmpty());
+        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, rowCentre(screen, "100"));
+        QString code;
+        rec.onModal = [&](QDialog* d) {
+            if (auto* m = qobject_cast<workplan::WorkPlanEmailScreen*>(d)) code = m->recordCode();
+        };
+        QTest::mouseClick(mail, Qt::LeftButton);
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmEnvioEmail")});
+        QCOMPARE(code, QStringLiteral("100"));
     }
 
     // A user without the screen's rights does not see "Imprimir" nor the

@@ -1,0 +1,651 @@
+#include "framework/EmailScreen.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QThread>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/AppInfo.h"
+#include "core/DataAccess.h"
+#include "core/DataModule.h"
+#include "core/ErrorReport.h"
+#include "core/MainValues.h"
+#include "core/TextUtils.h"
+#include "core/TraceLog.h"
+#include "framework/DocumentPlacing.h"
+#include "framework/Session.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
+#include "platform/ini/IniFile.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichText.h"
+#include "platform/text/ColorNames.h"
+
+namespace framework {
+
+namespace {
+
+namespace dialogs = platform::dialogs;
+
+const QString kSending = QStringLiteral("Enviando ...");
+const QString kSent = QStringLiteral("E-Mail Enviado com sucesso!!!");
+const QString kNotSent = QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!");
+const QString kAttention = QStringLiteral("ATENÇÃO");
+
+bool hasLineBreak(const QString& s) {
+    return s.contains(QLatin1Char('\r')) || s.contains(QLatin1Char('\n'));
+}
+
+QLabel* fieldLabel(QWidget* parent, const QString& name, const QString& text, QWidget* buddy) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setBuddy(buddy);
+    return l;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ EmailLetter
+
+EmailLetter::EmailLetter(QTextDocument* doc) : doc_(doc) {}
+
+void EmailLetter::startParagraph() {
+    if (!empty_) {
+        QTextCursor c(doc_);
+        c.movePosition(QTextCursor::End);
+        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
+    }
+    empty_ = false;
+}
+
+void EmailLetter::line(const QString& text) {
+    startParagraph();
+    QTextCursor c(doc_);
+    c.movePosition(QTextCursor::End);
+    c.insertText(text, QTextCharFormat());
+}
+
+void EmailLetter::richText(const QTextDocument* source) {
+    startParagraph();
+    QTextCursor c(doc_);
+    c.movePosition(QTextCursor::End);
+    if (source->isEmpty()) return;
+    const int first = c.blockNumber();
+    c.insertFragment(QTextDocumentFragment(source));
+    // The first paragraph merges into the letter's own and loses its format
+    // (alignment); every paragraph gets its format back.
+    QTextBlock target = doc_->findBlockByNumber(first);
+    for (QTextBlock b = source->begin(); b.isValid() && target.isValid();
+         b = b.next(), target = target.next())
+        QTextCursor(target).setBlockFormat(b.blockFormat());
+}
+
+void EmailLetter::storedText(const QString& stored) {
+    QTextDocument doc;
+    platform::richtext::setEditorDefaults(&doc);
+    platform::richtext::loadStored(stored, &doc);
+    richText(&doc);
+}
+
+// ------------------------------------------------------------ AttachmentModel
+
+// The documents offered, the first column ticked or not.
+class EmailScreen::AttachmentModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setRows(QList<EmailDocument> rows) {
+        beginResetModel();
+        rows_ = std::move(rows);
+        endResetModel();
+    }
+    const QList<EmailDocument>& rows() const { return rows_; }
+    void setTicked(int row, bool ticked) {
+        rows_[row].ticked = ticked;
+        const QModelIndex i = index(row, 0);
+        emit dataChanged(i, i, {Qt::CheckStateRole});
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(rows_.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= rows_.size()) return {};
+        const EmailDocument& d = rows_.at(index.row());
+        if (role == Qt::DisplayRole) return index.column() == 0 ? d.id : d.descricao;
+        if (role == Qt::CheckStateRole && index.column() == 0) return d.ticked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole) return false;
+        setTicked(index.row(), value.toInt() == Qt::Checked);
+        return true;
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QAbstractTableModel::flags(index);
+        if (index.column() == 0) f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        return section == 0 ? QStringLiteral("Código") : QStringLiteral("Arquivo");
+    }
+
+private:
+    QList<EmailDocument> rows_;
+};
+
+// ------------------------------------------------------------ EmailScreen
+
+EmailScreen::EmailScreen(Session& session, const QString& recordCode, EmailScreenSetup setup, QWidget* parent)
+    : QDialog(parent), session_(session), code_(recordCode.trimmed()), setup_(std::move(setup)) {
+    setObjectName(setup_.name);
+    setWindowTitle(QStringLiteral("Envio de E-mail"));
+    setWindowState(Qt::WindowMaximized);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dialogs::titleBand(this, QStringLiteral("Envio de E-Mail"),
+                                         platform::text::fromValue(dialogs::kOrange), 16));
+
+    // The addresses and the subject.
+    auto* fields = new QGridLayout;
+    para_ = new QLineEdit(this);
+    para_->setObjectName(QStringLiteral("para"));
+    subject_ = new QLineEdit(this);
+    subject_->setObjectName(QStringLiteral("titulo_email"));
+    subject_->setText(setup_.subject);
+    cc_ = new QLineEdit(this);
+    cc_->setObjectName(QStringLiteral("cc"));
+    cco_ = new QLineEdit(this);
+    cco_->setObjectName(QStringLiteral("cco"));
+    fields->addWidget(fieldLabel(this, QStringLiteral("lblPara"),
+                                 QStringLiteral("Para:   (separar com vírgula os emails)"), para_),
+                      0, 0);
+    fields->addWidget(para_, 1, 0);
+    fields->addWidget(fieldLabel(this, QStringLiteral("lblTitulo"), setup_.subjectCaption, subject_), 0, 1);
+    fields->addWidget(subject_, 1, 1);
+    fields->addWidget(fieldLabel(this, QStringLiteral("lblCC"),
+                                 QStringLiteral("CC:      (separar com vírgula os emails)"), cc_),
+                      2, 0);
+    fields->addWidget(cc_, 3, 0);
+    QLabel* ccoLabel = fieldLabel(this, QStringLiteral("lblCCO"),
+                                  QStringLiteral("CCO:      (separar com vírgula os emails)"), cco_);
+    fields->addWidget(ccoLabel, 2, 1);
+    fields->addWidget(cco_, 3, 1);
+    ccoLabel->hide();
+    cco_->hide();
+    layout->addLayout(fields);
+
+    // The free text and the options beside the documents.
+    auto* middle = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    left->addWidget(buildTextGroup(), 1);
+    left->addWidget(buildOptionsGroup());
+    middle->addLayout(left, 3);
+    middle->addWidget(buildAttachmentGroup(), 2);
+    layout->addLayout(middle, 2);
+
+    preview_ = new QTextBrowser(this);
+    preview_->setObjectName(QStringLiteral("navegador"));
+    preview_->setOpenLinks(false);
+    layout->addWidget(preview_, 3);
+
+    // The letter, never shown.
+    carta_ = new platform::richtext::RichEdit(this);
+    carta_->setObjectName(QStringLiteral("carta"));
+    carta_->hide();
+
+    layout->addWidget(buildBottomBar());
+}
+
+EmailScreen::~EmailScreen() {
+    // A send still running finishes before the screen goes.
+    if (thread_) {
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+    }
+}
+
+QWidget* EmailScreen::buildTextGroup() {
+    auto* group = new QGroupBox(QStringLiteral(" Texto "), this);
+    group->setObjectName(QStringLiteral("grpTexto"));
+    auto* v = new QVBoxLayout(group);
+    textoBar_ = new platform::richtext::FormattingToolBar(group);
+    auto* top = new QHBoxLayout;
+    top->addWidget(textoBar_);
+    top->addStretch(1);
+    v->addLayout(top);
+    texto_ = new platform::richtext::RichEdit(group);
+    texto_->setObjectName(QStringLiteral("texto"));
+    texto_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textoBar_->setEditor(texto_);
+    v->addWidget(texto_, 1);
+    connect(texto_, &platform::richtext::RichEdit::editingFinished, this, &EmailScreen::compose);
+    return group;
+}
+
+QWidget* EmailScreen::buildOptionsGroup() {
+    auto* group = new QGroupBox(setup_.optionsCaption, this);
+    group->setObjectName(QStringLiteral("grpConteudo"));
+    auto* grid = new QGridLayout(group);
+    constexpr int kPerRow = 3;
+    for (int i = 0; i < setup_.options.size(); ++i) {
+        auto* box = new QCheckBox(setup_.options[i].caption, group);
+        box->setObjectName(QStringLiteral("chkOpcao%1").arg(i + 1));
+        box->setChecked(setup_.options[i].ticked);
+        grid->addWidget(box, i / kPerRow, i % kPerRow);
+        connect(box, &QCheckBox::toggled, this, &EmailScreen::compose);
+        options_ << box;
+    }
+    group->setVisible(!setup_.options.isEmpty());
+    return group;
+}
+
+QWidget* EmailScreen::buildAttachmentGroup() {
+    auto* group = new QGroupBox(QStringLiteral(" Anexar Arquivo "), this);
+    group->setObjectName(QStringLiteral("grpAnexos"));
+    auto* v = new QVBoxLayout(group);
+    model_ = new AttachmentModel(this);
+    attachments_ = new QTreeView(group);
+    attachments_->setObjectName(QStringLiteral("ListView1"));
+    attachments_->setModel(model_);
+    attachments_->setRootIsDecorated(false);
+    attachments_->setItemsExpandable(false);
+    attachments_->setUniformRowHeights(true);
+    attachments_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    attachments_->setColumnWidth(0, 60);
+    attachments_->setColumnWidth(1, 400);
+    attachments_->header()->setStretchLastSection(false);
+    v->addWidget(attachments_);
+    connect(attachments_, &QTreeView::clicked, this, &EmailScreen::checkAttachments);
+    return group;
+}
+
+QWidget* EmailScreen::buildBottomBar() {
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("pnlBotoes"));
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(4, 4, 4, 4);
+    back_ = dialogs::button(bar, QStringLiteral("btVoltar"), QStringLiteral("Voltar"));
+    send_ = dialogs::button(bar, QStringLiteral("btEnviarEmail"), QStringLiteral("Enviar E-mail"));
+    for (QPushButton* b : {back_, send_}) {
+        b->setMinimumSize(110, 35);
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    send_->setEnabled(false);
+
+    panel_ = new QFrame(bar);
+    panel_->setObjectName(QStringLiteral("Panel3"));
+    panel_->setAutoFillBackground(true);
+    QPalette p = panel_->palette();
+    p.setColor(QPalette::Window, Qt::black);
+    p.setColor(QPalette::WindowText, Qt::white);
+    panel_->setPalette(p);
+    auto* inner = new QHBoxLayout(panel_);
+    panelCaption_ = new QLabel(kSending, panel_);
+    panelCaption_->setObjectName(QStringLiteral("Panel3Caption"));
+    QFont f = panelCaption_->font();
+    f.setBold(true);
+    panelCaption_->setFont(f);
+    progress_ = new QProgressBar(panel_);
+    progress_->setObjectName(QStringLiteral("ProgressBar1"));
+    progress_->setRange(0, 100);
+    progress_->setTextVisible(false);
+    progressLabel_ = new QLabel(QStringLiteral("%"), panel_);
+    progressLabel_->setObjectName(QStringLiteral("lblProgress"));
+    progressLabel_->setMinimumWidth(progressLabel_->fontMetrics().horizontalAdvance(QStringLiteral("100 %")));
+    inner->addWidget(panelCaption_);
+    inner->addWidget(progress_, 1);
+    inner->addWidget(progressLabel_);
+    progressLabel_->hide();
+    panel_->hide();
+    row->addWidget(panel_, 1);
+
+    connect(back_, &QPushButton::clicked, this, &EmailScreen::reject);
+    connect(send_, &QPushButton::clicked, this, &EmailScreen::sendMail);
+    return bar;
+}
+
+bool EmailScreen::optionTicked(int index) const {
+    return index >= 0 && index < options_.size() && options_[index]->isChecked();
+}
+
+QCheckBox* EmailScreen::optionBox(int index) const {
+    return index >= 0 && index < options_.size() ? options_[index] : nullptr;
+}
+
+QString EmailScreen::panelText() const {
+    return panelCaption_->text();
+}
+
+QList<EmailDocument> EmailScreen::documents() const {
+    return model_->rows();
+}
+
+QString EmailScreen::previewFile() {
+    return core::programPath(QStringLiteral("email.html"));
+}
+
+QString EmailScreen::stagingFolder() {
+    return core::programPath(QStringLiteral("ARQUIVOS_EMAIL"));
+}
+
+void EmailScreen::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    core::useDayFirstDates();
+    readSettings();
+    // The developer's test address is the support recipient of the error report.
+    if (setup_.developerRecipient) {
+        const platform::ini::IniFile ini = platform::ini::IniFile::load(core::configFilePath());
+        if (!ini.value(QStringLiteral("DESENVOLVEDOR"), QStringLiteral("USUARIO")).isEmpty())
+            para_->setText(ini.value(QStringLiteral("SUPORTE"), QStringLiteral("DESTINATARIO")));
+    }
+    loadRecord();
+    model_->setRows(readDocuments());
+    compose();
+}
+
+void EmailScreen::readSettings() {
+    QString host, user, password, folder;
+    try {
+        host = core::ReadParameter(QStringLiteral("SMTP_SERVER"));
+        portText_ = core::ReadParameter(QStringLiteral("SMTP_PORT"));
+        user = core::ReadParameter(QStringLiteral("SMTP_USERNAME"));
+        password = core::ReadParameter(QStringLiteral("SMTP_PASSWORD"));
+        core::ReadParameter(QStringLiteral("SMTP_FROMNAME"));
+        if (setup_.documentKind != 0) folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+    }
+    documentsFolder_ = folder;
+    server_ = platform::mail::Server();
+    server_.host = host;
+    server_.port = portText_.trimmed().toInt();
+    server_.user = user;
+    server_.password = password;
+    // The password travels inside TLS: STARTTLS, or TLS from the start on port 465.
+    server_.security =
+        server_.port == 465 ? platform::mail::Security::Tls : platform::mail::Security::StartTlsIfOffered;
+    // Plain authentication only where the installation allows it, as for the error report.
+    const platform::ini::IniFile ini = platform::ini::IniFile::load(core::configFilePath());
+    server_.allowPlainAuthentication =
+        ini.value(QStringLiteral("SUPORTE"), QStringLiteral("AUTENTICACAO_SEM_TLS")).trimmed().toUpper() ==
+        QLatin1String("S");
+    server_.attempts = 3;
+}
+
+QList<EmailDocument> EmailScreen::readDocuments() {
+    QList<EmailDocument> rows;
+    bool ok = false;
+    const qlonglong code = code_.toLongLong(&ok);
+    if (setup_.documentKind == 0 || !ok) return rows;
+    try {
+        core::Lookup look;
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT ID, DESCRICAO FROM ARQ_DOCUMENTO "
+                                       "WHERE ID_EMPRESA = ? AND ID_CODIGO = ? AND ID_TIPO = ? ORDER BY ID"),
+                        {values(session_).cod_empresa, code, setup_.documentKind});
+        for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
+            rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
+                         core::FieldText(core::Query1, QStringLiteral("DESCRICAO")), false});
+    } catch (const platform::db::Error& e) {
+        rows.clear();
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+    }
+    return rows;
+}
+
+QString EmailScreen::documentPath(const QString& id) {
+    int kind = 0;
+    QString caminho;
+    try {
+        core::Lookup look;
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT ID_TIPO, CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?"),
+                        {id.toLongLong()});
+        if (core::AtEnd(core::Query1)) return QString();
+        kind = core::FieldValue(core::Query1, QStringLiteral("ID_TIPO")).toInt();
+        caminho = core::FieldText(core::Query1, QStringLiteral("CAMINHO"));
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        return QString();
+    }
+    return documents::documentFile(documentsFolder_, kind, caminho).value_or(QString());
+}
+
+void EmailScreen::compose() {
+    if (sending()) return;
+    send_->setEnabled(false);
+    QTextDocument* doc = carta_->document();
+    doc->clear();
+    platform::richtext::setEditorDefaults(doc);
+    EmailLetter letter(doc);
+    writeLetter(letter);
+    html_ = core::RichTextToHtml(doc);
+    plain_ = doc->toPlainText();
+
+    const QString file = previewFile();
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        out.write(html_.toUtf8());
+        out.close();
+    } else {
+        core::WriteTrace(QStringLiteral("Não foi possível gravar o arquivo ") + file);
+    }
+    const QUrl url = QUrl::fromLocalFile(file);
+    if (preview_->source() == url)
+        preview_->reload();
+    else
+        preview_->setSource(url, QTextDocument::HtmlResource);
+    send_->setEnabled(!stopped_);
+}
+
+void EmailScreen::checkAttachments() {
+    core::WriteTrace(QStringLiteral("Verificando o tamanho do arquivo...."));
+    const QList<EmailDocument>& rows = model_->rows();
+    for (int row = int(rows.size()) - 1; row >= 0; --row) {
+        if (!rows[row].ticked) continue;
+        const QString path = documentPath(rows[row].id);
+        if (core::FileSizeOf(path) > kMaxAttachmentBytes) {
+            dialogs::information(QStringLiteral("Arquivo anexado não pode ser maior do que 25Mb"), QString(),
+                                 this);
+            model_->setTicked(row, false);
+            break;
+        }
+    }
+}
+
+void EmailScreen::sendMail() {
+    if (sending() || stopped_) return;
+    // A line break in an address or the subject would add lines to the message's header.
+    const QList<QPair<QLineEdit*, QString>> headerFields = {
+        {para_, QStringLiteral("Para")}, {cc_, QStringLiteral("CC")}, {subject_, setup_.subjectCaption}};
+    for (const auto& [field, caption] : headerFields) {
+        if (hasLineBreak(field->text())) {
+            dialogs::information(QStringLiteral("O campo \"%1\" não pode ter quebra de linha. "
+                                                "Corrija-o antes de enviar o e-mail.")
+                                     .arg(caption),
+                                 kAttention, this);
+            field->setFocus();
+            return;
+        }
+    }
+
+    // 1. The panel.
+    send_->setEnabled(false);
+    panelCaption_->setText(kSending);
+    progress_->setValue(0);
+    progress_->show();
+    progressLabel_->setText(QStringLiteral("%"));
+    progressLabel_->show();
+    panel_->show();
+    repaint();
+
+    // 2. A staging folder of this send alone.
+    const QString root = stagingFolder();
+    std::unique_ptr<QTemporaryDir> staging;
+    if (core::CriaSubDir(root))
+        staging = std::make_unique<QTemporaryDir>(QDir(root).filePath(QStringLiteral("envio-XXXXXX")));
+    if (!staging || !staging->isValid()) {
+        dialogs::information(
+            QStringLiteral("Não foi possível criar o sub-diretório ") + QDir::toNativeSeparators(root),
+            kAttention, this);
+        stopped_ = true;
+        return;
+    }
+
+    // 3. The documents.
+    core::WriteTrace(QStringLiteral("Anexando os arquivos...."));
+    QStringList staged;
+    bool copyFailed = false;
+    const QList<EmailDocument> rows = model_->rows();
+    for (int row = int(rows.size()) - 1; row >= 0; --row) {
+        if (!rows[row].ticked) continue;
+        const QString source = documentPath(rows[row].id);
+        const QString copy = QDir(staging->path()).filePath(QFileInfo(source).fileName());
+        if (core::FileSizeOf(source) > kMaxAttachmentBytes) {
+            dialogs::information(QStringLiteral("Arquivo é maior doqe 25Mb"), QString(), this);
+            stopped_ = true;
+            return;
+        }
+        core::WriteTrace(QStringLiteral("Copiando o arquivo ") + source + QStringLiteral(" -=- para -=- ") +
+                         copy);
+        if (source.isEmpty() || QFileInfo(copy).exists() || !QFile::copy(source, copy)) {
+            dialogs::message(QStringLiteral("Não foi possível copiar o arquivo: ") + rows[row].id +
+                                 QStringLiteral(" para o destino ") + copy,
+                             kAttention, dialogs::Icon::Information, dialogs::Ok, dialogs::NoButton, this);
+            copyFailed = true;
+        }
+        staged << copy;
+    }
+
+    // 4. Nothing goes when a copy failed.
+    if (copyFailed) {
+        panel_->hide();
+        send_->setEnabled(true);
+        accept();
+        return;
+    }
+
+    // 5. The message, each step traced (never the password).
+    core::WriteTrace(QStringLiteral("EnvioEmail|Preparando o email"));
+    platform::mail::Message m;
+    m.subject = subject_->text();
+    core::WriteTraceValue(QStringLiteral("EnvioEmail|Subject"), m.subject);
+    m.fromAddress = server_.user;
+    core::WriteTraceValue(QStringLiteral("EnvioEmail|From"), m.fromAddress);
+    m.fromName = QStringLiteral("MARDEVOLO");
+    core::WriteTraceValue(QStringLiteral("EnvioEmail|FromName"), QString());
+    m.to = platform::mail::splitAddresses(para_->text());
+    core::WriteTraceValue(QStringLiteral("EnvioEmail|AddAddress"), para_->text());
+    if (!cc_->text().trimmed().isEmpty()) {
+        m.cc = platform::mail::splitAddresses(cc_->text());
+        core::WriteTraceValue(QStringLiteral("EnvioEmail|AddCC"), cc_->text());
+    }
+    core::WriteTraceValue(QStringLiteral("EnvioEmail|Host"), server_.host);
+    core::WriteTraceValue(QStringLiteral("EnvioEmail|Username"), server_.user);
+    core::WriteTraceValue(QStringLiteral("EnvioEmail|Password"), QString());
+    core::WriteTraceValue(QStringLiteral("EnvioEmail|Port"), portText_);
+    m.readReceipt = true;
+    m.textBody = plain_;
+    m.htmlBody = html_;
+    for (const QString& file : staged) {
+        core::WriteTraceValue(QStringLiteral("EnvioEmail|Anexando o arquivo"), file);
+        m.attachments << platform::mail::Attachment{file, QString()};
+    }
+
+    // The exchange runs on a thread of its own; the screen shows its progress.
+    staging_ = std::move(staging);
+    back_->setEnabled(false);
+    lastPercent_ = -1;
+    const platform::mail::Server server = server_;
+    thread_ = QThread::create([this, server, m] {
+        result_ = platform::mail::send(server, m, [this](qint64 sent, qint64 total) {
+            const int percent = total > 0 ? int(std::clamp<qint64>(sent * 100 / total, 0, 100)) : 0;
+            if (lastPercent_.exchange(percent) != percent)
+                QMetaObject::invokeMethod(
+                    this, [this, percent] { showProgress(percent); }, Qt::QueuedConnection);
+        });
+    });
+    connect(thread_, &QThread::finished, this, &EmailScreen::finishSend, Qt::QueuedConnection);
+    thread_->start();
+}
+
+void EmailScreen::showProgress(int percent) {
+    if (!sending()) return;
+    progress_->setValue(percent);
+    progressLabel_->setText(QStringLiteral("%1 %").arg(percent));
+}
+
+void EmailScreen::finishSend() {
+    if (!thread_) return;
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    staging_.reset();
+    const bool ok = result_.ok;
+    if (ok)
+        core::WriteTraceValue(QStringLiteral("EnvioEmail|"), QStringLiteral("Email enviado com sucesso!"));
+    else
+        core::WriteTraceValue(QStringLiteral("EnvioEmail|Ocorreu um erro ao enviar email!"), result_.error);
+
+    // 6. The outcome.
+    progressLabel_->setText(QStringLiteral("100 %"));
+    progressLabel_->hide();
+    progress_->hide();
+    if (ok) {
+        panelCaption_->setText(kSent);
+        dialogs::information(QStringLiteral("E-Mail Enviado com sucesso!"), QString(), this);
+    } else {
+        panelCaption_->setText(kNotSent);
+        dialogs::error(kNotSent, QString(), this);
+    }
+    emit sendFinished(ok);
+
+    // 7. The screen closes.
+    panel_->hide();
+    send_->setEnabled(true);
+    back_->setEnabled(true);
+    accept();
+}
+
+void EmailScreen::reject() {
+    // A running send can be neither closed nor interrupted.
+    if (sending()) return;
+    QDialog::reject();
+}
+
+void EmailScreen::closeEvent(QCloseEvent* e) {
+    if (sending()) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+}  // namespace framework

@@ -1,0 +1,220 @@
+#pragma once
+// The e-mail screens: a record sent as an HTML letter to the people the user
+// types, with a free text, content options and archived documents as
+// attachments, through the association's SMTP account (the SMTP_ parameters).
+//
+// EmailScreen is the whole mechanism; a screen of a record derives from it,
+// gives its setup (name, subject, content options, document kind) and fills
+// two hooks:
+//
+//   loadRecord()          reads the record (the code is recordCode());
+//   writeLetter(letter)   appends the letter's lines and rich texts, reading
+//                         the ticked options with optionTicked(i).
+//
+// Compose (at show, when the free text is left, when an option changes):
+// the letter is built in the hidden rich text `carta`, converted with
+// RichTextToHtml into the HTML body (written to email.html in the program
+// folder and shown in the preview); its plain text is the alternative body.
+// Labels with literal "<b>" tags come out bold.
+//
+// Send: the ticked documents (none above 25,000,000 bytes) are copied into a
+// folder of this send alone under ARQUIVOS_EMAIL, removed afterwards; the
+// message (HTML with the plain alternative, read receipt, three attempts)
+// goes out on a thread of its own while the screen shows the progress and
+// can be neither closed nor sent again; each step is traced, the password
+// never. The password travels inside TLS (STARTTLS, or TLS from the start
+// on port 465) unless the installation allows plain authentication
+// ([SUPORTE] AUTENTICACAO_SEM_TLS=S of QUENTARO.INI, as for the error
+// report). The developer's test address, put into "Para" where the setup asks
+// for it when [DESENVOLVEDOR] USUARIO is set, is the error report's support
+// recipient ([SUPORTE] DESTINATARIO).
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+
+#include "platform/mail/Smtp.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTextBrowser;
+class QTextDocument;
+class QThread;
+class QTreeView;
+
+namespace platform::richtext {
+class FormattingToolBar;
+class RichEdit;
+}  // namespace platform::richtext
+
+namespace framework {
+
+struct Session;
+
+// The letter being composed: paragraphs of text and formatted texts, one
+// after another.
+class EmailLetter {
+public:
+    explicit EmailLetter(QTextDocument* doc);
+    // A paragraph of plain text (literal "<b>" tags pass into the HTML).
+    void line(const QString& text);
+    // A formatted text with its formatting, from its first paragraph on.
+    void richText(const QTextDocument* source);
+    // A stored formatted text (RTF, or plain text).
+    void storedText(const QString& stored);
+
+private:
+    void startParagraph();
+    QTextDocument* doc_;
+    bool empty_ = true;
+};
+
+// One content option: a check box of the options group.
+struct EmailOption {
+    QString caption;
+    bool ticked = false;
+};
+
+struct EmailScreenSetup {
+    QString name;  // the screen's object name
+    QString subjectCaption = QStringLiteral("Título do E-Mail");
+    QString subject;                  // what the subject starts with
+    bool developerRecipient = false;  // [DESENVOLVEDOR] USUARIO set: the test address into "Para"
+    QString optionsCaption;           // the options group's caption
+    QList<EmailOption> options;       // none: no options group
+    int documentKind = 0;             // ARQ_DOCUMENTO.ID_TIPO offered; 0: none
+};
+
+// A document offered as an attachment.
+struct EmailDocument {
+    QString id;
+    QString descricao;
+    bool ticked = false;
+};
+
+class EmailScreen : public QDialog {
+    Q_OBJECT
+public:
+    // A document above this size is not sent.
+    static constexpr qint64 kMaxAttachmentBytes = 25000000;
+
+    EmailScreen(Session& session, const QString& recordCode, EmailScreenSetup setup,
+                QWidget* parent = nullptr);
+    ~EmailScreen() override;
+
+    QString recordCode() const { return code_; }
+    bool optionTicked(int index) const;
+    QCheckBox* optionBox(int index) const;
+    int optionCount() const { return int(options_.size()); }
+
+    QLineEdit* recipients() const { return para_; }
+    QLineEdit* subject() const { return subject_; }
+    QLineEdit* copies() const { return cc_; }
+    QLineEdit* blindCopies() const { return cco_; }
+    platform::richtext::RichEdit* freeText() const { return texto_; }
+    platform::richtext::FormattingToolBar* freeTextBar() const { return textoBar_; }
+    platform::richtext::RichEdit* letter() const { return carta_; }
+    QTreeView* attachmentList() const { return attachments_; }
+    QTextBrowser* preview() const { return preview_; }
+    QPushButton* sendButton() const { return send_; }
+    QPushButton* backButton() const { return back_; }
+    QFrame* panel() const { return panel_; }
+    QString panelText() const;
+    QProgressBar* progressBar() const { return progress_; }
+    QLabel* progressLabel() const { return progressLabel_; }
+
+    // The bodies of the last composition.
+    QString html() const { return html_; }
+    QString plainText() const { return plain_; }
+    // The documents offered, as ticked now.
+    QList<EmailDocument> documents() const;
+    bool sending() const { return thread_ != nullptr; }
+
+    // email.html in the program folder.
+    static QString previewFile();
+    // The staging folder beside the program.
+    static QString stagingFolder();
+
+public slots:
+    void compose();
+    // "Enviar E-mail".
+    void sendMail();
+    // The attachment check of a click on the list.
+    void checkAttachments();
+    void reject() override;
+
+signals:
+    // The send's outcome is known (the screen closes next).
+    void sendFinished(bool ok);
+
+protected:
+    virtual void loadRecord() {}
+    virtual void writeLetter(EmailLetter& letter) = 0;
+    // The documents offered; by default those of the setup's kind for the
+    // record, of the current company.
+    virtual QList<EmailDocument> readDocuments();
+
+    Session& session() const { return session_; }
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    class AttachmentModel;
+    QWidget* buildTextGroup();
+    QWidget* buildOptionsGroup();
+    QWidget* buildAttachmentGroup();
+    QWidget* buildBottomBar();
+    void readSettings();
+    // The file of a document row (placing rule); empty when it has none.
+    QString documentPath(const QString& id);
+    void showProgress(int percent);
+    void finishSend();
+
+    Session& session_;
+    QString code_;
+    EmailScreenSetup setup_;
+    QLineEdit* para_ = nullptr;
+    QLineEdit* subject_ = nullptr;
+    QLineEdit* cc_ = nullptr;
+    QLineEdit* cco_ = nullptr;
+    platform::richtext::RichEdit* texto_ = nullptr;
+    platform::richtext::FormattingToolBar* textoBar_ = nullptr;
+    platform::richtext::RichEdit* carta_ = nullptr;
+    QList<QCheckBox*> options_;
+    QTreeView* attachments_ = nullptr;
+    AttachmentModel* model_ = nullptr;
+    QTextBrowser* preview_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QPushButton* send_ = nullptr;
+    QFrame* panel_ = nullptr;
+    QLabel* panelCaption_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* progressLabel_ = nullptr;
+    QString html_;
+    QString plain_;
+    bool shown_ = false;
+
+    // Settings read at show.
+    platform::mail::Server server_;
+    QString portText_;
+    QString documentsFolder_;
+    // A send stopped before the message was built (a staging folder that
+    // cannot be made, a document too large): the screen only closes now.
+    bool stopped_ = false;
+
+    // The running send.
+    QThread* thread_ = nullptr;
+    std::unique_ptr<QTemporaryDir> staging_;
+    platform::mail::Result result_;
+    std::atomic<int> lastPercent_{-1};
+};
+
+}  // namespace framework
