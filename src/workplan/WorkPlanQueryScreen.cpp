@@ -28,6 +28,7 @@
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Widgets.h"
 #include "platform/text/ColorNames.h"
+#include "workplan/GeneralReportScreen.h"
 #include "workplan/WorkPlanEmailScreen.h"
 #include "workplan/WorkPlanFilterLists.h"
 
@@ -133,8 +134,6 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
         b->setMinimumSize(110, 35);
         row->addWidget(b);
     }
-    // The report of an item is not part of the program yet.
-    print_->setEnabled(false);
     concluded_ = new QCheckBox(QStringLiteral("Mostrar trabalhos concluídos a partir de "), bar);
     concluded_->setObjectName(QStringLiteral("chk_concluidos"));
     concluded_->setChecked(true);
@@ -149,6 +148,7 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
     layout->addWidget(bar);
 
     connect(refresh_, &QPushButton::clicked, this, &WorkPlanQueryScreen::refresh);
+    connect(print_, &QPushButton::clicked, this, &WorkPlanQueryScreen::printSelected);
     connect(mail_, &QPushButton::clicked, this, &WorkPlanQueryScreen::mailSelected);
     connect(back_, &QPushButton::clicked, this, [this] { framework::closeScreen(this); });
     connect(concluded_, &QCheckBox::toggled, this, &WorkPlanQueryScreen::refresh);
@@ -218,6 +218,31 @@ void WorkPlanQueryScreen::filterChosen() {
     held.responsible = responsible_->heldId();
     held.status = status_->heldId();
     refresh();
+}
+
+void WorkPlanQueryScreen::printSelected() {
+    const QString code = selectedCode();
+    if (code.isEmpty()) return;
+    QString entity, area, status;
+    try {
+        core::Lookup look;
+        core::OpenQuery(
+            core::Query1,
+            QStringLiteral("SELECT ID_TIPO, ID_SUBITEM, ID_STATUS FROM PLANO_TRABALHO WHERE ID = ?"),
+            {code.toInt()});
+        if (!core::IsEmpty(core::Query1)) {
+            entity = core::FieldText(core::Query1, QStringLiteral("ID_TIPO"));
+            area = core::FieldText(core::Query1, QStringLiteral("ID_SUBITEM"));
+            status = core::FieldText(core::Query1, QStringLiteral("ID_STATUS"));
+        }
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        return;
+    }
+    // The general report, never shown, prints the item to its default device: the preview.
+    GeneralReportScreen report(session_, this);
+    report.setItemFilters(code, entity, area, status);
+    report.printReport();
 }
 
 void WorkPlanQueryScreen::mailSelected() {

@@ -47,6 +47,8 @@ public slots:
     void refresh();
     // Opens the item in the entry screen; false when it could not be shown there.
     bool openInEntryScreen(const QString& code);
+    // "Imprimir": the general report of the selected item, previewed; nothing without one.
+    void printSelected();
     // "Enviar E-mail": the work-plan e-mail of the selected item; nothing without one.
     void mailSelected();
 

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/MainValues.h"
@@ -19,6 +20,7 @@
 #include "framework/KeyedComboBox.h"
 #include "platform/access/AccessControl.h"
 #include "shell/MainWindow.h"
+#include "support/PdfText.h"
 #include "support/TestSession.h"
 #include "workplan/WorkPlanEmailScreen.h"
 #include "workplan/WorkPlanEntryScreen.h"
@@ -396,26 +398,51 @@ private slots:
         QVERIFY(closeScreen(kEntry));
     }
 
-    // "Imprimir" is there but cannot be pressed yet; "Enviar E-mail" opens
-    // the work-plan e-mail of the selected item modally, and does nothing
-    // without a selected item.
-    void printNotYetAvailableMailOpensTheEmailScreen() {
+    // "Imprimir" previews the general report of the selected item, "Enviar
+    // E-mail" opens its e-mail; without a selected item neither does anything.
+    void printAndMailTheSelectedItem() {
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);
         auto* print = screen->findChild<QPushButton*>(QStringLiteral("btImprimir"));
-        QVERIFY(print);
-        QVERIFY(print->isVisible());
-        QVERIFY(!print->isEnabled());
         auto* mail = screen->findChild<QPushButton*>(QStringLiteral("btEnviarEmail"));
-        QVERIFY(mail);
-        QVERIFY(mail->isVisible());
-        QVERIFY(mail->isEnabled());
+        QVERIFY(print && mail);
+        for (QPushButton* b : {print, mail}) {
+            QVERIFY(b->isVisible());
+            QVERIFY(b->isEnabled());
+        }
         QCOMPARE(mail->text(), QStringLiteral("Enviar E-mail"));
         platform::dialogs::Recorder rec;
         screen->list()->clearSelection();
+        QTest::mouseClick(print, Qt::LeftButton);
         QTest::mouseClick(mail, Qt::LeftButton);
         QVERIFY(rec.modals.isEmpty());
         QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, rowCentre(screen, "100"));
+
+        // The preview of the item alone, saved as PDF from the preview.
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("item.pdf"));
+        rec.answerPath(saved);
+        int pages = -1;
+        rec.onModal = [&](QDialog* d) {
+            pages = d->property("pageCount").toInt();
+            auto* save = d->findChild<QAction*>(QStringLiteral("salvarPdfAction"));
+            QVERIFY(save);
+            save->trigger();
+        };
+        QTest::mouseClick(print, Qt::LeftButton);
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmVisualizacao")});
+        QCOMPARE(pages, 1);
+        QVERIFY(rec.messages().isEmpty());
+        if (testing::popplerInstalled()) {
+            const QString text = testing::pdfPages(saved).join(u'\f');
+            QVERIFY2(text.contains(QStringLiteral("VISITA")), qPrintable(text));
+            QVERIFY(text.contains(QStringLiteral("ENTIDADE A")));
+            QVERIFY(!text.contains(QStringLiteral("CONVENIO")));
+        } else if (qEnvironmentVariableIsSet("VELTRA_TEST_REQUIRE_TOOLS")) {
+            QFAIL("pdftotext (poppler-utils) not installed");
+        }
+
+        rec.modals.clear();
         QString code;
         rec.onModal = [&](QDialog* d) {
             if (auto* m = qobject_cast<workplan::WorkPlanEmailScreen*>(d)) code = m->recordCode();
