@@ -568,7 +568,7 @@ private slots:
         auto* q = qobject_cast<workplan::WorkPlanQueryScreen*>(s.mainWindow().childScreen(kQueryKey));
         QVERIFY(q);
         QApplication::processEvents();
-        QVERIFY(!button(q, "btImprimir")->isEnabled());
+        QVERIFY(button(q, "btImprimir")->isEnabled());
         QVERIFY(button(q, "btEnviarEmail")->isEnabled());
         q->list()->clearSelection();
         QTest::mouseClick(button(q, "btEnviarEmail"), Qt::LeftButton);
