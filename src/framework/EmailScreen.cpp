@@ -67,7 +67,7 @@ QLabel* fieldLabel(QWidget* parent, const QString& name, const QString& text, QW
 
 // ------------------------------------------------------------ EmailLetter
 
-EmailLetter::EmailLetter(QTextDocument* doc) : doc_(doc) {}
+EmailLetter::EmailLetter(QTextDocument* doc, ReadTexts* readTexts) : doc_(doc), readTexts_(readTexts) {}
 
 void EmailLetter::startParagraph() {
     if (!empty_) {
@@ -101,10 +101,19 @@ void EmailLetter::richText(const QTextDocument* source) {
 }
 
 void EmailLetter::storedText(const QString& stored) {
-    QTextDocument doc;
-    platform::richtext::setEditorDefaults(&doc);
-    platform::richtext::loadStored(stored, &doc);
-    richText(&doc);
+    auto read = [&stored] {
+        auto doc = std::make_unique<QTextDocument>();
+        platform::richtext::setEditorDefaults(doc.get());
+        platform::richtext::loadStored(stored, doc.get());
+        return doc;
+    };
+    if (!readTexts_) {
+        richText(read().get());
+        return;
+    }
+    auto it = readTexts_->find(stored);
+    if (it == readTexts_->end()) it = readTexts_->emplace(stored, read()).first;
+    richText(it->second.get());
 }
 
 // ------------------------------------------------------------ AttachmentModel
@@ -444,7 +453,7 @@ void EmailScreen::compose() {
     QTextDocument* doc = carta_->document();
     doc->clear();
     platform::richtext::setEditorDefaults(doc);
-    EmailLetter letter(doc);
+    EmailLetter letter(doc, &readTexts_);
     writeLetter(letter);
     html_ = core::RichTextToHtml(doc);
     plain_ = doc->toPlainText();
@@ -454,14 +463,16 @@ void EmailScreen::compose() {
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         out.write(html_.toUtf8());
         out.close();
+        const QUrl url = QUrl::fromLocalFile(file);
+        if (preview_->source() == url)
+            preview_->reload();
+        else
+            preview_->setSource(url, QTextDocument::HtmlResource);
     } else {
+        // The preview shows the letter being sent, not an older file.
         core::WriteTrace(QStringLiteral("Não foi possível gravar o arquivo ") + file);
+        preview_->setHtml(html_);
     }
-    const QUrl url = QUrl::fromLocalFile(file);
-    if (preview_->source() == url)
-        preview_->reload();
-    else
-        preview_->setSource(url, QTextDocument::HtmlResource);
     send_->setEnabled(!stopped_);
 }
 

@@ -33,7 +33,9 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <atomic>
+#include <map>
 #include <memory>
 
 #include "platform/mail/Smtp.h"
@@ -63,7 +65,11 @@ struct Session;
 // after another.
 class EmailLetter {
 public:
-    explicit EmailLetter(QTextDocument* doc);
+    // Stored texts already read, by their stored form: a record's texts are
+    // read once however often the letter is composed again.
+    using ReadTexts = std::map<QString, std::unique_ptr<QTextDocument>>;
+
+    explicit EmailLetter(QTextDocument* doc, ReadTexts* readTexts = nullptr);
     // A paragraph of plain text (literal "<b>" tags pass into the HTML).
     void line(const QString& text);
     // A formatted text with its formatting, from its first paragraph on.
@@ -74,6 +80,7 @@ public:
 private:
     void startParagraph();
     QTextDocument* doc_;
+    ReadTexts* readTexts_;
     bool empty_ = true;
 };
 
@@ -189,6 +196,8 @@ private:
     platform::richtext::FormattingToolBar* textoBar_ = nullptr;
     platform::richtext::RichEdit* carta_ = nullptr;
     QList<QCheckBox*> options_;
+    // The record's stored texts, read at the first composition.
+    EmailLetter::ReadTexts readTexts_;
     QTreeView* attachments_ = nullptr;
     AttachmentModel* model_ = nullptr;
     QTextBrowser* preview_ = nullptr;

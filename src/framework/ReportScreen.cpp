@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -78,6 +79,14 @@ void ReportScreen::setDevice(Device d) {
 bool ReportScreen::output(const platform::report::Report& report) {
     if (device() == Device::Printer) return platform::report::printDirect(report, this);
     return platform::report::preview(report, this) >= 0;
+}
+
+void ReportScreen::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void ReportScreen::showEvent(QShowEvent* e) {

@@ -57,6 +57,8 @@ protected:
 
     void showEvent(QShowEvent* e) override;
     void done(int result) override;
+    // Escape is not bound: the screen closes by "&Voltar".
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     Session& session_;

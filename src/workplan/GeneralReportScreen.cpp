@@ -1,6 +1,7 @@
 #include "workplan/GeneralReportScreen.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,7 +39,7 @@ QList<QVariantMap> generalReportRows(const QString& company, const GeneralReport
         "SELECT P.ID, P.TITULO, P.PROVIDENCIA2, P.OBSERVACAO, P.DATA_INICIO, P.PRAZO_CONCLUSAO, "
         "P.DATA_TERMINO, P.DATA_ALTERACAO, S.DESCRICAO AS STATUS, T.DESCRICAO AS ENTIDADE, "
         "A1.DESCRICAO AS AREA1, A2.DESCRICAO AS AREA2, R1.DESCRICAO AS RESPONSAVEL1, "
-        "R2.DESCRICAO AS RESPONSAVEL2, R3.DESCRICAO AS RESPONSAVEL3, T.DESCRICAO AS DESCRICAO, "
+        "R2.DESCRICAO AS RESPONSAVEL2, R3.DESCRICAO AS RESPONSAVEL3, P.DESCRICAO, "
         "P.ID_SUBITEM, P.ID_SUBITEM2 FROM PLANO_TRABALHO P "
         "LEFT JOIN STATUS_TRABALHO S ON S.ID = P.ID_STATUS "
         "LEFT JOIN TIPO_TRABALHO T ON T.ID = P.ID_TIPO "
@@ -274,7 +275,10 @@ bool GeneralReportScreen::eventFilter(QObject* watched, QEvent* e) {
         if (framework::typedDate(end_).isEmpty() && !framework::typedDate(start_).isEmpty())
             end_->setText(start_->text());
     } else if (watched == end_ && e->type() == QEvent::FocusOut) {
-        if (!framework::typedDate(end_).isEmpty()) {
+        // Leaving the window (another program, the preview) is not leaving the field.
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
+            !framework::typedDate(end_).isEmpty()) {
             if (framework::typedDate(start_).isEmpty()) {
                 checking_ = true;
                 platform::dialogs::error(QStringLiteral("Informe a Data de Início"), QString(), this);
@@ -289,6 +293,9 @@ bool GeneralReportScreen::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void GeneralReportScreen::print() {
+    // A date left without its check (by the mouse or a shortcut) is checked now.
+    for (QLineEdit* d : {start_, end_})
+        if (!checkDate(d)) return;
     GeneralReportFilter f = filter_;
     f.start = core::parseDate(framework::typedDate(start_)).value_or(QDate());
     f.end = core::parseDate(framework::typedDate(end_)).value_or(QDate());

@@ -33,8 +33,8 @@ struct GeneralReportFilter {
 
 // The rows of the report, in print order: ID, TITULO, PROVIDENCIA2,
 // OBSERVACAO (stored texts), DATA_INICIO, PRAZO_CONCLUSAO, DATA_TERMINO,
-// DATA_ALTERACAO, STATUS, ENTIDADE, AREA1, AREA2, RESPONSAVEL1..3 and the
-// ids DESCRICAO, ID_SUBITEM, ID_SUBITEM2. Items marked deleted are left out.
+// DATA_ALTERACAO, STATUS, ENTIDADE, AREA1, AREA2, RESPONSAVEL1..3, and
+// DESCRICAO, ID_SUBITEM, ID_SUBITEM2, which the layout does not print. Items marked deleted are left out.
 // Throws the database layer's error.
 QList<QVariantMap> generalReportRows(const QString& company, const GeneralReportFilter& filter);
 

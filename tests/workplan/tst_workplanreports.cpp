@@ -240,8 +240,12 @@ private slots:
                 printed = codes(screen->printedRows());
                 // The preview was shown.
                 QCOMPARE(rec.modals.last(), QStringLiteral("frmVisualizacao"));
-                if (testing::popplerInstalled())
+                if (testing::popplerInstalled()) {
+                    const qsizetype shown = rec.modals.size();
                     inPdf = codesInText(printToPdf(screen, QStringLiteral("filtros")).join(u'\f'));
+                    // The printer gets the job without a preview.
+                    QCOMPARE(rec.modals.size(), shown);
+                }
             },
             rec));
         QCOMPARE(rec.messageTexts(), messages);
@@ -341,6 +345,17 @@ private slots:
                 QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
                 QVERIFY(screen->endDate()->hasFocus());
                 QCOMPARE(screen->endDate()->text(), QStringLiteral("//"));
+                // An impossible start date left by the mouse is refused at "&Imprimir": nothing printed.
+                rec.clear();
+                typeDate(screen->startDate(), QStringLiteral("30022024"));
+                QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+                QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
+                QVERIFY(rec.modals.isEmpty());
+                QVERIFY(screen->startDate()->hasFocus());
+                QCOMPARE(screen->startDate()->text(), QStringLiteral("//"));
+                // Escape is not bound: the screen stays.
+                QTest::keyClick(screen->startDate(), Qt::Key_Escape);
+                QVERIFY(screen->isVisible());
             },
             rec));
     }

@@ -1,0 +1,126 @@
+// Composing the work-plan e-mail of an item whose two formatted texts are
+// about 100 KB of RTF each (the letter in a rich-text document, its HTML
+// body, the plain alternative, email.html written and shown in the preview),
+// against unrtf converting the same two texts to HTML, in the same run.
+//
+//   build/bin/bench_workplanemail [runs=10] [kilobytes=100]
+//
+// It is built with the tests: it works in their logged-in session
+// (tests/support/TestSession, embedded database). The item is read once when
+// the screen opens; one timed composition is a click on the "Status" content
+// box, which recomposes the whole letter, as the user sees it. unrtf is run
+// once per text per run (--html --nopict, output discarded); its time is the
+// sum of both. Reports the best of the runs of each and the ratio; the exit
+// code is 0 when the composition is faster than unrtf, 1 when not, 2 on a
+// failure.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+
+#include "RtfSample.h"
+#include "framework/EmailScreen.h"
+#include "platform/dialogs/Dialogs.h"
+#include "support/TestSession.h"
+#include "support/TestSupport.h"
+#include "workplan/WorkPlanEmailScreen.h"
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
+    const int kilobytes = argc > 2 ? std::max(1, atoi(argv[2])) : 100;
+    if (QStandardPaths::findExecutable(QStringLiteral("unrtf")).isEmpty()) {
+        std::fprintf(stderr, "unrtf not installed\n");
+        return 2;
+    }
+    const QByteArray provisions = bench::sampleRtf(kilobytes * 1024, 7);
+    const QByteArray results = bench::sampleRtf(kilobytes * 1024, 8);
+
+    testing::TestSession s;
+    s.open(QStringLiteral("benchemail"));
+    if (!s.loggedIn()) {
+        std::fprintf(stderr, "no session\n");
+        return 2;
+    }
+    using testing::exec;
+    exec(QStringLiteral(
+        "INSERT INTO TIPO_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (1, 'ENTIDADE', 'S', 1)"));
+    exec(
+        QStringLiteral("INSERT INTO SUB_ITEM_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA, ID_TIPO_TRABALHO) "
+                       "VALUES (11, 'JURÍDICO', 'S', 1, 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO STATUS_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (31, 'ABERTO', 'S', 1)"));
+    exec(QStringLiteral(
+             "INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_TIPO, ID_SUBITEM, TITULO, ID_STATUS, "
+             "PROVIDENCIA2, OBSERVACAO, DELETADO) VALUES (500, 1, 1, 11, 'REUNIÃO', 31, ?, ?, 'N')"),
+         {QString::fromLatin1(provisions), QString::fromLatin1(results)});
+
+    qint64 bestCompose = -1, firstOpen = -1;
+    int htmlBytes = 0;
+    platform::dialogs::Recorder rec;
+    QElapsedTimer opening;
+    rec.onModal = [&](QDialog* d) {
+        firstOpen = opening.elapsed();
+        auto* screen = qobject_cast<framework::EmailScreen*>(d);
+        if (!screen) return;
+        QCheckBox* status = screen->optionBox(3);
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QTest::mouseClick(status, Qt::LeftButton, {}, QPoint(6, status->height() / 2));
+            QApplication::processEvents();
+            const qint64 ms = t.elapsed();
+            if (bestCompose < 0 || ms < bestCompose) bestCompose = ms;
+        }
+        htmlBytes = int(screen->html().toUtf8().size());
+    };
+    opening.start();
+    workplan::WorkPlanEmailScreen::run(s.session(), QStringLiteral("500"), nullptr);
+    if (bestCompose < 0) {
+        std::fprintf(stderr, "the e-mail screen did not open\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    const QString files[2] = {dir.filePath(QStringLiteral("providencias.rtf")),
+                              dir.filePath(QStringLiteral("resultado.rtf"))};
+    const QByteArray* texts[2] = {&provisions, &results};
+    for (int i = 0; i < 2; ++i) {
+        QFile f(files[i]);
+        if (!f.open(QIODevice::WriteOnly)) return 2;
+        f.write(*texts[i]);
+    }
+    qint64 bestUnrtf = -1;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        for (const QString& file : files) {
+            QProcess p;
+            p.setStandardOutputFile(QProcess::nullDevice());
+            p.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), QStringLiteral("--nopict"), file});
+            if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+                std::fprintf(stderr, "unrtf failed\n");
+                return 2;
+            }
+        }
+        const qint64 ms = t.elapsed();
+        if (bestUnrtf < 0 || ms < bestUnrtf) bestUnrtf = ms;
+    }
+    s.close();
+
+    std::printf("work-plan e-mail, two texts of %d KB of RTF, best of %d runs\n", kilobytes, runs);
+    std::printf("  %-44s %8lld ms\n", "screen opened (item read, first composition)", (long long)firstOpen);
+    std::printf("  %-44s %8lld ms  (%d bytes of HTML)\n", "composition (letter, HTML, plain, preview)",
+                (long long)bestCompose, htmlBytes);
+    std::printf("  %-44s %8lld ms\n", "unrtf --html of both texts", (long long)bestUnrtf);
+    const double ratio = double(bestUnrtf) / double(std::max<qint64>(1, bestCompose));
+    std::printf("  unrtf / composition: %.2fx\n", ratio);
+    return ratio > 1.0 ? 0 : 1;
+}
