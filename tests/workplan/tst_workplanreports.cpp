@@ -17,6 +17,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "core/DataAccess.h"
 #include "framework/KeyedComboBox.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/ReportOutput.h"
@@ -358,6 +359,40 @@ private slots:
                 QVERIFY(screen->isVisible());
             },
             rec));
+    }
+
+    // A failing query shows the error report, prints nothing and leaves the
+    // focus on the status list; the screen stays open.
+    void failingQueryIsReported() {
+        Recorder rec;
+        QStringList boxes;
+        bool statusFocused = false, open = false;
+        QVERIFY(run(
+            "mnuRelGeral",
+            [&](QDialog* d) {
+                auto* screen = qobject_cast<GeneralReportScreen*>(d);
+                QVERIFY(screen);
+                {
+                    core::Lookup look;
+                    core::OpenQuery(core::Query1, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+                }
+                exec(QStringLiteral("ALTER TABLE STATUS_TRABALHO ALTER COLUMN DESCRICAO TO DESCRICAO_FORA"));
+                QTest::mouseClick(screen->printButton(), Qt::LeftButton);
+                exec(QStringLiteral("ALTER TABLE STATUS_TRABALHO ALTER COLUMN DESCRICAO_FORA TO DESCRICAO"));
+                for (const platform::dialogs::Request& r : rec.messages())
+                    if (r.icon == platform::dialogs::Icon::Error) boxes << r.text;
+                statusFocused = screen->statusList()->hasFocus();
+                open = screen->isVisible();
+            },
+            rec));
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().startsWith(
+                     QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.")),
+                 qPrintable(boxes.first()));
+        // The error report's window, and no preview.
+        QVERIFY2(!rec.modals.contains(QStringLiteral("frmVisualizacao")), qPrintable(rec.modals.join(u',')));
+        QVERIFY(statusFocused);
+        QVERIFY(open);
     }
 
     // One item printed as the query screen prints it (a screen never shown):
