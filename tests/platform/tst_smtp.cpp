@@ -21,29 +21,7 @@
 #include "support/MailServer.h"
 #include "support/TestSupport.h"
 
-// A raw message as Python's email package reads it (email.policy.default):
-// the script sees the message as `m` and prints JSON.
-QJsonObject readWithPython(const QByteArray& raw, const QString& script) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("m.eml"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return {};
-    f.write(raw);
-    f.close();
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral("-c"),
-              QStringLiteral("import email, email.policy, hashlib, json, sys\n"
-                             "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), "
-                             "policy=email.policy.default)\n") +
-                  script,
-              file});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
-        qWarning() << py.readAllStandardError();
-        return {};
-    }
-    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
-}
+using testing::readWithPython;
 
 // The header lines (not unfolded) of a raw message and of its parts.
 QList<QByteArray> headerLines(const QByteArray& raw) {

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -348,6 +349,28 @@ bool MailServer::waitForMessages(int count, int ms) const {
         QThread::msleep(50);
     }
     return messages().size() >= count;
+}
+
+QJsonObject readWithPython(const QByteArray& raw, const QString& script) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("m.eml"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return {};
+    f.write(raw);
+    f.close();
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import email, email.policy, hashlib, json, sys\n"
+                             "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), "
+                             "policy=email.policy.default)\n") +
+                  script,
+              file});
+    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
+        qWarning() << py.readAllStandardError();
+        return {};
+    }
+    return QJsonDocument::fromJson(py.readAllStandardOutput()).object();
 }
 
 }  // namespace testing

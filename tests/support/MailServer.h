@@ -4,6 +4,7 @@
 // received.
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,11 @@ struct MailPart {
 };
 
 MailPart parseMail(const QByteArray& raw);
+
+// A raw message as Python's email package reads it (email.policy.default),
+// the independent reader: the script sees the message as `m` (email, hashlib,
+// json and sys imported) and prints one JSON object. Empty on a failure.
+QJsonObject readWithPython(const QByteArray& raw, const QString& script);
 
 class MailServer {
 public:

@@ -692,6 +692,38 @@ private slots:
         for (const testing::MailPart* p : parts) got[p->fileName()] = p->body;
         QCOMPARE(got.value(QStringLiteral("relatório ação.pdf")), pdf);
         QCOMPARE(got.value(QStringLiteral("ata.txt")), QByteArray("ata da reunião\r\n"));
+        // Python's email package reads the same message.
+        const QJsonObject py = testing::readWithPython(
+            server.messages().first(),
+            QStringLiteral(
+                "def addrs(h):\n"
+                "    return [a.addr_spec for a in m[h].addresses] if m[h] else []\n"
+                "att = {p.get_filename(): hashlib.sha256(p.get_payload(decode=True)).hexdigest()\n"
+                "       for p in m.iter_attachments()}\n"
+                "print(json.dumps({'to': addrs('To'), 'cc': addrs('Cc'), 'bcc': m['Bcc'] is not None,\n"
+                "  'subject': str(m['Subject']), 'receipt': str(m['Disposition-Notification-To'] or ''),\n"
+                "  'html': m.get_body(('html',)).get_content(), 'plain': "
+                "m.get_body(('plain',)).get_content(),\n"
+                "  'att': att}))\n"));
+        QVERIFY(!py.isEmpty());
+        QStringList pyTo, pyCc;
+        for (const QJsonValue& v : py[QStringLiteral("to")].toArray()) pyTo << v.toString();
+        for (const QJsonValue& v : py[QStringLiteral("cc")].toArray()) pyCc << v.toString();
+        QCOMPARE(pyTo + pyCc, recipients);
+        QVERIFY(!py[QStringLiteral("bcc")].toBool());
+        QCOMPARE(py[QStringLiteral("subject")].toString(),
+                 QStringLiteral("Mardevolo OPLEM / DURVENT - pauta"));
+        QVERIFY(py[QStringLiteral("receipt")].toString().contains(kUser));
+        QCOMPARE(normal(py[QStringLiteral("html")].toString()), normal(onDisk));
+        QCOMPARE(normal(py[QStringLiteral("plain")].toString()), normal(plain));
+        const QJsonObject att = py[QStringLiteral("att")].toObject();
+        QCOMPARE(att.size(), 2);
+        QCOMPARE(att[QStringLiteral("relatório ação.pdf")].toString(),
+                 QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(att[QStringLiteral("ata.txt")].toString(),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(QByteArray("ata da reunião\r\n"), QCryptographicHash::Sha256)
+                         .toHex()));
         // The trace, from the documents to the outcome, in order.
         const QStringList trace = traceTexts();
         const int from = trace.indexOf(QStringLiteral("Anexando os arquivos...."));
