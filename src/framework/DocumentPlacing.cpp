@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/DataAccess.h"
+
 namespace framework::documents {
 
 namespace {
@@ -106,6 +108,15 @@ QString missingFolderMessage() {
     return QStringLiteral(
         "Não foi informado o caminho dos documentos.\r\nEntre no Menu / Configurações e infrome o "
         "diretório dos DOCUMENTOS.");
+}
+
+std::optional<StoredDocument> readDocument(const QString& id) {
+    core::Lookup look;
+    core::OpenQuery(core::Query1, QStringLiteral("SELECT ID_TIPO, CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?"),
+                    {id.toLongLong()});
+    if (core::AtEnd(core::Query1)) return std::nullopt;
+    return StoredDocument{core::FieldValue(core::Query1, QStringLiteral("ID_TIPO")).toInt(),
+                          core::FieldText(core::Query1, QStringLiteral("CAMINHO"))};
 }
 
 }  // namespace framework::documents

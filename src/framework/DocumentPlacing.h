@@ -61,6 +61,15 @@ QString storedPath(int kind, const QString& code, const QString& fileName);
 // folder or caminho is empty, or caminho would lead out of the folder.
 std::optional<QString> documentFile(const QString& documentsFolder, int kind, const QString& caminho);
 
+// A document's row as stored: its kind (`ID_TIPO`) and `caminho`.
+struct StoredDocument {
+    int kind = 0;
+    QString caminho;
+};
+// Reads the ARQ_DOCUMENTO row of an id in a look-up of its own; nothing
+// when no row has it. Throws the database layer's error.
+std::optional<StoredDocument> readDocument(const QString& id);
+
 // Two folders compared without regard to trailing separators.
 bool sameFolder(const QString& a, const QString& b);
 

@@ -180,24 +180,18 @@ bool DocumentsTab::attach() {
 bool DocumentsTab::openSelected() {
     const QString id = selectedId();
     if (id.isEmpty()) return false;
-    int kind = kind_;
-    QString caminho;
+    std::optional<documents::StoredDocument> row;
     try {
-        core::Lookup look;
-        core::OpenQuery(core::Query1,
-                        QStringLiteral("SELECT ID_TIPO, CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?"),
-                        {id.toLongLong()});
-        if (core::AtEnd(core::Query1)) return false;
-        kind = core::FieldValue(core::Query1, QStringLiteral("ID_TIPO")).toInt();
-        caminho = core::FieldText(core::Query1, QStringLiteral("CAMINHO"));
+        row = documents::readDocument(id);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, frameName(), core::LastStatement(), e.message());
         return false;
     }
+    if (!row) return false;
     const QString folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
-    const std::optional<QString> path = documents::documentFile(folder, kind, caminho);
+    const std::optional<QString> path = documents::documentFile(folder, row->kind, row->caminho);
     if (!path) {
-        const QString message = QStringLiteral("Caminho do documento inválido: ") + caminho;
+        const QString message = QStringLiteral("Caminho do documento inválido: ") + row->caminho;
         core::WriteTrace(message);
         dialogs::error(message, QString(), this);
         return false;
@@ -216,13 +210,9 @@ bool DocumentsTab::deleteSelected() {
     std::optional<QString> file;
     try {
         core::WorkTransaction tx;
-        core::OpenQuery(core::Query1,
-                        QStringLiteral("SELECT ID_TIPO, CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?"),
-                        {id.toLongLong()});
-        const bool found = !core::AtEnd(core::Query1);
-        const int kind = found ? core::FieldValue(core::Query1, QStringLiteral("ID_TIPO")).toInt() : kind_;
-        const QString caminho = found ? core::FieldText(core::Query1, QStringLiteral("CAMINHO")) : QString();
-        if (found && documents::deletesFile(kind)) file = documents::documentFile(folder, kind, caminho);
+        const std::optional<documents::StoredDocument> row = documents::readDocument(id);
+        if (row && documents::deletesFile(row->kind))
+            file = documents::documentFile(folder, row->kind, row->caminho);
         core::ExecStatement(QStringLiteral("DELETE FROM ARQ_DOCUMENTO WHERE ID = ?"), {id.toLongLong()});
         tx.commit();
     } catch (const platform::db::Error& e) {

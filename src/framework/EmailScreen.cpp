@@ -430,21 +430,15 @@ QList<EmailDocument> EmailScreen::readDocuments() {
 }
 
 QString EmailScreen::documentPath(const QString& id) {
-    int kind = 0;
-    QString caminho;
+    std::optional<documents::StoredDocument> row;
     try {
-        core::Lookup look;
-        core::OpenQuery(core::Query1,
-                        QStringLiteral("SELECT ID_TIPO, CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?"),
-                        {id.toLongLong()});
-        if (core::AtEnd(core::Query1)) return QString();
-        kind = core::FieldValue(core::Query1, QStringLiteral("ID_TIPO")).toInt();
-        caminho = core::FieldText(core::Query1, QStringLiteral("CAMINHO"));
+        row = documents::readDocument(id);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
         return QString();
     }
-    return documents::documentFile(documentsFolder_, kind, caminho).value_or(QString());
+    if (!row) return QString();
+    return documents::documentFile(documentsFolder_, row->kind, row->caminho).value_or(QString());
 }
 
 void EmailScreen::compose() {

@@ -18,6 +18,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportOutput.h"
+#include "support/PdfText.h"
 
 using namespace platform::report;
 
@@ -37,31 +38,8 @@ QByteArray run(const QString& program, const QStringList& args) {
     return p.readAllStandardOutput();
 }
 
-// The pages of a PDF file as text in their layout.
-QStringList pdfPages(const QString& path) {
-    QStringList pages = QString::fromUtf8(run(QStringLiteral("pdftotext"),
-                                              {QStringLiteral("-layout"), path, QStringLiteral("-")}))
-                            .split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
-
-// Index of the page holding `text` (the first one), -1 when none does.
-int pageOf(const QStringList& pages, const QString& text) {
-    for (int i = 0; i < pages.size(); ++i)
-        if (pages[i].contains(text)) return i;
-    return -1;
-}
-
-// poppler's readers are the independent check of the files written.
-#define REQUIRE_POPPLER()                                                                             \
-    do {                                                                                              \
-        if (tool(QStringLiteral("pdftotext")).isEmpty()) {                                            \
-            if (qEnvironmentVariableIsSet("VELTRA_TEST_REQUIRE_TOOLS"))                               \
-                QFAIL("pdftotext (poppler-utils) not installed");                                     \
-            QSKIP("pdftotext (poppler-utils) not installed: install poppler-utils to check reports"); \
-        }                                                                                             \
-    } while (0)
+using testing::pageOf;
+using testing::pdfPages;
 
 const QDateTime kPrinted(QDate(2026, 12, 17), QTime(9, 5, 7));
 
