@@ -80,4 +80,7 @@ echo "== testes (AddressSanitizer + UndefinedBehaviorSanitizer)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/tests/sanitizer/ubsan.supp"
-(cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)")
+# The sanitizers look at our code's memory; the suites' server variants run the
+# same code over the loopback and are left to the normal build, to keep the
+# command within its half hour on two cores.
+(cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)" -LE server)
