@@ -15,22 +15,14 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchTiming.h"
 #include "RtfSample.h"
 #include "core/TextUtils.h"
 #include "platform/richtext/RichText.h"
 
 namespace {
 
-double bestOf(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
+using bench::bestOf;
 
 void runTool(const QStringList& args) {
     QProcess p;

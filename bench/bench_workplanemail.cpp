@@ -24,6 +24,7 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "BenchTiming.h"
 #include "RtfSample.h"
 #include "framework/EmailScreen.h"
 #include "platform/dialogs/Dialogs.h"
@@ -97,21 +98,18 @@ int main(int argc, char** argv) {
         if (!f.open(QIODevice::WriteOnly)) return 2;
         f.write(*texts[i]);
     }
-    qint64 bestUnrtf = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+    bool unrtfOk = true;
+    const double bestUnrtf = bench::bestOf(runs, [&] {
         for (const QString& file : files) {
             QProcess p;
             p.setStandardOutputFile(QProcess::nullDevice());
             p.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), QStringLiteral("--nopict"), file});
-            if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-                std::fprintf(stderr, "unrtf failed\n");
-                return 2;
-            }
+            unrtfOk = p.waitForFinished(-1) && p.exitCode() == 0 && unrtfOk;
         }
-        const qint64 ms = t.elapsed();
-        if (bestUnrtf < 0 || ms < bestUnrtf) bestUnrtf = ms;
+    });
+    if (!unrtfOk) {
+        std::fprintf(stderr, "unrtf failed\n");
+        return 2;
     }
     s.close();
 
@@ -119,8 +117,8 @@ int main(int argc, char** argv) {
     std::printf("  %-44s %8lld ms\n", "screen opened (item read, first composition)", (long long)firstOpen);
     std::printf("  %-44s %8lld ms  (%d bytes of HTML)\n", "composition (letter, HTML, plain, preview)",
                 (long long)bestCompose, htmlBytes);
-    std::printf("  %-44s %8lld ms\n", "unrtf --html of both texts", (long long)bestUnrtf);
-    const double ratio = double(bestUnrtf) / double(std::max<qint64>(1, bestCompose));
+    std::printf("  %-44s %8.0f ms\n", "unrtf --html of both texts", bestUnrtf);
+    const double ratio = bestUnrtf / double(std::max<qint64>(1, bestCompose));
     std::printf("  unrtf / composition: %.2fx\n", ratio);
     return ratio > 1.0 ? 0 : 1;
 }

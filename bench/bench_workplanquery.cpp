@@ -63,6 +63,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchTiming.h"
 #include "RtfSample.h"
 #include "core/DataAccess.h"
 #include "platform/db/FbDatabase.h"
@@ -99,16 +100,7 @@ long statusKb(const char* key) {
     return -1;
 }
 
-double bestOf(int runs, const std::function<void()>& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
+using bench::bestOf;
 
 void insertCatalogues() {
     using testing::exec;

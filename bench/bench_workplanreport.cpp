@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -19,6 +18,7 @@
 #include <QTextDocument>
 #include <cstdio>
 
+#include "BenchTiming.h"
 #include "RtfSample.h"
 #include "core/TextUtils.h"
 #include "platform/report/ReportOutput.h"
@@ -125,19 +125,15 @@ int main(int argc, char** argv) {
                     r.value(QStringLiteral("OBSERVACAO")).toString().size();
 
     const QString ours = dir.filePath(QStringLiteral("kdv0001.pdf"));
-    qint64 bestOurs = -1;
-    for (int i = 0; i < runs; ++i) {
+    QString error;
+    const double bestOurs = bench::bestOf(runs, [&] {
         platform::report::Report report = workplan::generalReportLayout();
         report.records = rows;
-        QElapsedTimer t;
-        t.start();
-        QString error;
-        if (!platform::report::writePdf(report, ours, &error)) {
-            std::fprintf(stderr, "report failed: %s\n", qPrintable(error));
-            return 2;
-        }
-        const qint64 ms = t.elapsed();
-        if (bestOurs < 0 || ms < bestOurs) bestOurs = ms;
+        if (!platform::report::writePdf(report, ours, &error) && error.isEmpty()) error = QStringLiteral("?");
+    });
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "report failed: %s\n", qPrintable(error));
+        return 2;
     }
 
     const QString html = dir.filePath(QStringLiteral("kdv0001.html"));
@@ -154,28 +150,25 @@ int main(int argc, char** argv) {
     QProcess::execute(QStringLiteral("soffice"),
                       {profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
                        QStringLiteral("pdf"), QStringLiteral("--outdir"), outDir, html});
-    qint64 bestLo = -1;
-    for (int i = 0; i < runs; ++i) {
+    int failed = 0;
+    const double bestLo = bench::bestOf(runs, [&] {
         QFile::remove(QDir(outDir).filePath(QStringLiteral("kdv0001.pdf")));
-        QElapsedTimer t;
-        t.start();
         const int rc = QProcess::execute(
             QStringLiteral("soffice"),
             {profile, QStringLiteral("--headless"), QStringLiteral("--convert-to"),
              QStringLiteral("pdf:writer_web_pdf_Export"), QStringLiteral("--outdir"), outDir, html});
-        const qint64 ms = t.elapsed();
-        if (rc != 0) {
-            std::fprintf(stderr, "soffice failed (%d)\n", rc);
-            return 2;
-        }
-        if (bestLo < 0 || ms < bestLo) bestLo = ms;
+        if (rc != 0) failed = rc;
+    });
+    if (failed != 0) {
+        std::fprintf(stderr, "soffice failed (%d)\n", failed);
+        return 2;
     }
     const QString loPdf = QDir(outDir).filePath(QStringLiteral("kdv0001.pdf"));
 
-    const double ratio = double(bestLo) / double(std::max<qint64>(1, bestOurs));
+    const double ratio = bestLo / std::max(1.0, bestOurs);
     std::printf("general report, %d items, %.1f MB of RTF, best of %d runs\n", items, rtfBytes / 1e6, runs);
-    std::printf("  %-38s %8lld ms  %5d pages\n", "report layer -> PDF", (long long)bestOurs, pdfPages(ours));
-    std::printf("  %-38s %8lld ms  %5d pages\n", "soffice HTML -> PDF", (long long)bestLo, pdfPages(loPdf));
+    std::printf("  %-38s %8.0f ms  %5d pages\n", "report layer -> PDF", bestOurs, pdfPages(ours));
+    std::printf("  %-38s %8.0f ms  %5d pages\n", "soffice HTML -> PDF", bestLo, pdfPages(loPdf));
     std::printf("  LibreOffice / report layer: %.2fx (goal: at least 3x)\n", ratio);
     return ratio >= 3.0 ? 0 : 1;
 }

@@ -503,6 +503,14 @@ QVariantList WorkPlanEntryScreen::rowValues() const {
             core::SqlDate(typedDate(end_))};
 }
 
+QVariantMap WorkPlanEntryScreen::savedRow(const QString& code) const {
+    // The texts are stored after the row, in changes of their own: as they will be.
+    QVariantMap row = storedRow(code);
+    row.insert(QStringLiteral("PROVIDENCIA2"), provisions_->storedText());
+    row.insert(QStringLiteral("OBSERVACAO"), results_->storedText());
+    return row;
+}
+
 void WorkPlanEntryScreen::insertRecord(const QString& code) {
     before_.clear();
     QVariantList p = {idValue(code), idValue(companyCode()), loginName()};
@@ -513,10 +521,7 @@ void WorkPlanEntryScreen::insertRecord(const QString& code) {
             "ID_STATUS, TITULO, ID_RESPONSAVEL1, ID_RESPONSAVEL2, ID_RESPONSAVEL3, DATA_INICIO, "
             "PRAZO_CONCLUSAO, DATA_TERMINO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         p);
-    QVariantMap after = storedRow(code);
-    after.insert(QStringLiteral("PROVIDENCIA2"), provisions_->storedText());
-    after.insert(QStringLiteral("OBSERVACAO"), results_->storedText());
-    RecordWorkPlanChange(code, kAuditInsert, {}, after);
+    RecordWorkPlanChange(code, kAuditInsert, {}, savedRow(code));
 }
 
 void WorkPlanEntryScreen::updateRecord(const QString& code) {
@@ -528,10 +533,7 @@ void WorkPlanEntryScreen::updateRecord(const QString& code) {
             "ID_STATUS = ?, TITULO = ?, ID_RESPONSAVEL1 = ?, ID_RESPONSAVEL2 = ?, ID_RESPONSAVEL3 = ?, "
             "DATA_INICIO = ?, PRAZO_CONCLUSAO = ?, DATA_TERMINO = ? WHERE ID = ?"),
         p);
-    QVariantMap after = storedRow(code);
-    after.insert(QStringLiteral("PROVIDENCIA2"), provisions_->storedText());
-    after.insert(QStringLiteral("OBSERVACAO"), results_->storedText());
-    RecordWorkPlanChange(code, kAuditUpdate, before_, after);
+    RecordWorkPlanChange(code, kAuditUpdate, before_, savedRow(code));
 }
 
 bool WorkPlanEntryScreen::storeText(const QString& column, const QString& code,

@@ -102,6 +102,8 @@ private:
     void missingFolder();
     // The row as stored now (upper-case column names), empty when there is none.
     static QVariantMap storedRow(const QString& code);
+    // The row as a save leaves it: the stored columns and the editors' texts.
+    QVariantMap savedRow(const QString& code) const;
     // The row's columns as this screen writes them.
     QVariantList rowValues() const;
     bool storeText(const QString& column, const QString& code, platform::richtext::RichEdit* editor);
