@@ -83,4 +83,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/test
 # The sanitizers look at our code's memory; the suites' server variants run the
 # same code over the loopback and are left to the normal build, to keep the
 # command within its half hour on two cores.
-(cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)" -LE server)
+# LeakSanitizer's tracer can itself crash at a process's exit on a loaded
+# machine ("Tracer caught signal 11") after every case passed: a failed suite
+# gets one more run.
+(cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)" -LE server --repeat until-pass:2)
