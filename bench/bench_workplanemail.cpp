@@ -6,13 +6,18 @@
 //   build/bin/bench_workplanemail [runs=10] [kilobytes=100]
 //
 // It is built with the tests: it works in their logged-in session
-// (tests/support/TestSession, embedded database). The item is read once when
-// the screen opens; one timed composition is a click on the "Status" content
-// box, which recomposes the whole letter, as the user sees it. unrtf is run
-// once per text per run (--html --nopict, output discarded); its time is the
-// sum of both. Reports the best of the runs of each and the ratio; the exit
-// code is 0 when the composition is faster than unrtf, 1 when not, 2 on a
-// failure.
+// (tests/support/TestSession, embedded database). Two compositions are timed:
+//  - on the screen: the item is read once when the screen opens; one
+//    composition is a click on the "Status" content box, which recomposes the
+//    whole letter as the user sees it (the preview changes the lines that
+//    differ);
+//  - from RTF: both texts read from their RTF, the letter written, converted,
+//    its plain text taken, email.html written and a preview that showed
+//    nothing before filled with the whole page and painted.
+// unrtf is run once per text per run (--html --nopict, output discarded);
+// its time is the sum of both. Reports the best of the runs of each and the
+// ratios; the exit code is 0 when both compositions are faster than unrtf,
+// 1 when not, 2 on a failure.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,13 +26,16 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QtTest>
 #include <cstdio>
 
 #include "BenchTiming.h"
 #include "RtfSample.h"
+#include "core/TextUtils.h"
 #include "framework/EmailScreen.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/richtext/RichText.h"
 #include "support/TestSession.h"
 #include "support/TestSupport.h"
 #include "workplan/WorkPlanEmailScreen.h"
@@ -98,6 +106,41 @@ int main(int argc, char** argv) {
         if (!f.open(QIODevice::WriteOnly)) return 2;
         f.write(*texts[i]);
     }
+    // From RTF, as a screen composes its first letter.
+    const QString stored[2] = {QString::fromLatin1(provisions), QString::fromLatin1(results)};
+    const QString page = dir.filePath(QStringLiteral("email.html"));
+    int fromRtfLines = 0;
+    double bestFromRtf = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        QTextBrowser shown;  // a preview that showed nothing before
+        shown.resize(900, 400);
+        shown.show();
+        QApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        QTextDocument letterDoc;
+        platform::richtext::setEditorDefaults(&letterDoc);
+        {
+            framework::EmailLetter letter(&letterDoc);
+            letter.line(QStringLiteral("MARDEVOLO OPLEM / DURVENT"));
+            letter.line(QStringLiteral("<b>PROVIDÊNCIAS / OBSERVAÇÕES:</b> "));
+            letter.storedText(stored[0]);
+            letter.line(QStringLiteral("<b>RESULTADO:</b> "));
+            letter.storedText(stored[1]);
+        }
+        core::HtmlLetter converted = core::RichTextToHtmlPage(&letterDoc);
+        const QString plain = letterDoc.toPlainText();
+        QFile out(page);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(converted.html.toUtf8());
+        out.close();
+        QStringList keys;
+        core::ShowPage(&shown, &keys, converted);
+        shown.repaint();
+        bestFromRtf = std::min(bestFromRtf, double(t.nsecsElapsed()) / 1e6);
+        fromRtfLines = shown.document()->blockCount();
+        if (plain.isEmpty()) return 2;
+    }
+
     bool unrtfOk = true;
     const double bestUnrtf = bench::bestOf(runs, [&] {
         for (const QString& file : files) {
@@ -114,11 +157,15 @@ int main(int argc, char** argv) {
     s.close();
 
     std::printf("work-plan e-mail, two texts of %d KB of RTF, best of %d runs\n", kilobytes, runs);
-    std::printf("  %-44s %8lld ms\n", "screen opened (item read, first composition)", (long long)firstOpen);
-    std::printf("  %-44s %8lld ms  (%d bytes of HTML)\n", "composition (letter, HTML, plain, preview)",
+    std::printf("  %-46s %8lld ms\n", "screen opened (item read, first composition)", (long long)firstOpen);
+    std::printf("  %-46s %8lld ms  (%d bytes of HTML)\n", "on the screen: a content box clicked",
                 (long long)bestCompose, htmlBytes);
-    std::printf("  %-44s %8.0f ms\n", "unrtf --html of both texts", bestUnrtf);
-    const double ratio = bestUnrtf / double(std::max<qint64>(1, bestCompose));
-    std::printf("  unrtf / composition: %.2fx\n", ratio);
-    return ratio > 1.0 ? 0 : 1;
+    std::printf("  %-46s %8.1f ms  (%d lines in the preview)\n", "from RTF: texts read, whole preview filled",
+                bestFromRtf, fromRtfLines);
+    std::printf("  %-46s %8.1f ms\n", "unrtf --html of both texts", bestUnrtf);
+    const double onScreen = bestUnrtf / double(std::max<qint64>(1, bestCompose));
+    const double fromRtf = bestUnrtf / std::max(0.001, bestFromRtf);
+    std::printf("  unrtf / composition on the screen: %.2fx\n", onScreen);
+    std::printf("  unrtf / composition from RTF:      %.2fx\n", fromRtf);
+    return onScreen > 1.0 && fromRtf > 1.0 ? 0 : 1;
 }

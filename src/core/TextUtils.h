@@ -3,9 +3,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+#include <QTextDocument>
+#include <memory>
 #include <optional>
 
-class QTextDocument;
 class QTextEdit;
 
 namespace core {
@@ -41,6 +43,24 @@ qint64 FileSizeOf(const QString& path);
 // "<br>" before each line break.
 QString RichTextToHtml(const QTextEdit* editor);
 QString RichTextToHtml(const QTextDocument* doc);
+
+// The HTML of a formatted text and the page a browser shows for it.
+struct HtmlLetter {
+    QString html;  // as RichTextToHtml
+    // Built in the same pass: a line per paragraph, bold, italic and
+    // underline that stay on across a change of colour or font as browsers
+    // keep them, white space collapsed. Null when the text carries markup of
+    // its own beyond <b>, <i>, <u>, <br> and character references: the HTML
+    // must then be read by an HTML reader.
+    std::unique_ptr<QTextDocument> page;
+    QStringList lineKeys;  // a key per line of the page: its alignment, runs and formats
+};
+HtmlLetter RichTextToHtmlPage(const QTextDocument* doc);
+// Brings the page a view showed before (its line keys in shownKeys; none
+// when unknown) to the letter's page, replacing only the lines that differ,
+// so that the view lays out only those again. When most of the page is new
+// the view takes the letter's page itself (letter.page is then null).
+void ShowPage(QTextEdit* view, QStringList* shownKeys, HtmlLetter& letter);
 // The HTML font size (1..7) of a point size.
 int HtmlFontSize(double points);
 

@@ -67,7 +67,15 @@ QLabel* fieldLabel(QWidget* parent, const QString& name, const QString& text, QW
 
 // ------------------------------------------------------------ EmailLetter
 
-EmailLetter::EmailLetter(QTextDocument* doc, ReadTexts* readTexts) : doc_(doc), readTexts_(readTexts) {}
+EmailLetter::EmailLetter(QTextDocument* doc, ReadTexts* readTexts)
+    : doc_(doc), edit_(doc), readTexts_(readTexts) {
+    // One edit: the cursors do not measure the letter as it grows.
+    edit_.beginEditBlock();
+}
+
+EmailLetter::~EmailLetter() {
+    edit_.endEditBlock();
+}
 
 void EmailLetter::startParagraph() {
     if (!empty_) {
@@ -220,10 +228,10 @@ EmailScreen::EmailScreen(Session& session, const QString& recordCode, EmailScree
     preview_->setOpenLinks(false);
     layout->addWidget(preview_, 3);
 
-    // The letter, never shown.
-    carta_ = new platform::richtext::RichEdit(this);
+    // The letter, never shown: a document without a view is never laid out.
+    carta_ = new QTextDocument(this);
     carta_->setObjectName(QStringLiteral("carta"));
-    carta_->hide();
+    carta_->setUndoRedoEnabled(false);
 
     layout->addWidget(buildBottomBar());
 }
@@ -444,12 +452,15 @@ QString EmailScreen::documentPath(const QString& id) {
 void EmailScreen::compose() {
     if (sending()) return;
     send_->setEnabled(false);
-    QTextDocument* doc = carta_->document();
+    QTextDocument* doc = carta_;
     doc->clear();
     platform::richtext::setEditorDefaults(doc);
-    EmailLetter letter(doc, &readTexts_);
-    writeLetter(letter);
-    html_ = core::RichTextToHtml(doc);
+    {
+        EmailLetter letter(doc, &readTexts_);
+        writeLetter(letter);
+    }
+    core::HtmlLetter converted = core::RichTextToHtmlPage(doc);
+    html_ = std::move(converted.html);
     plain_ = doc->toPlainText();
 
     const QString file = previewFile();
@@ -457,15 +468,17 @@ void EmailScreen::compose() {
     if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         out.write(html_.toUtf8());
         out.close();
-        const QUrl url = QUrl::fromLocalFile(file);
-        if (preview_->source() == url)
-            preview_->reload();
-        else
-            preview_->setSource(url, QTextDocument::HtmlResource);
     } else {
-        // The preview shows the letter being sent, not an older file.
         core::WriteTrace(QStringLiteral("Não foi possível gravar o arquivo ") + file);
+    }
+    // The preview shows the letter being sent: the page built with its HTML
+    // (only its changed lines replaced), or, when the letter's text carries
+    // markup of its own, the HTML read.
+    if (converted.page) {
+        core::ShowPage(preview_, &previewKeys_, converted);
+    } else {
         preview_->setHtml(html_);
+        previewKeys_.clear();
     }
     send_->setEnabled(!stopped_);
 }

@@ -12,9 +12,11 @@
 //                         the ticked options with optionTicked(i).
 //
 // Compose (at show, when the free text is left, when an option changes):
-// the letter is built in the hidden rich text `carta`, converted with
+// the letter is built in the document `carta` (never shown), converted with
 // RichTextToHtml into the HTML body (written to email.html in the program
-// folder and shown in the preview); its plain text is the alternative body.
+// folder); the preview shows the page a browser shows for that HTML, built
+// in the same pass, and changes only its lines that differ from the page
+// shown before. Its plain text is the alternative body.
 // Labels with literal "<b>" tags come out bold.
 //
 // Send: the ticked documents (none above 25,000,000 bytes) are copied into a
@@ -33,6 +35,7 @@
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <atomic>
 #include <map>
@@ -62,7 +65,8 @@ namespace framework {
 struct Session;
 
 // The letter being composed: paragraphs of text and formatted texts, one
-// after another.
+// after another. The document is changed in one edit that ends with the
+// letter's life.
 class EmailLetter {
 public:
     // Stored texts already read, by their stored form: a record's texts are
@@ -70,6 +74,9 @@ public:
     using ReadTexts = std::map<QString, std::unique_ptr<QTextDocument>>;
 
     explicit EmailLetter(QTextDocument* doc, ReadTexts* readTexts = nullptr);
+    ~EmailLetter();
+    EmailLetter(const EmailLetter&) = delete;
+    EmailLetter& operator=(const EmailLetter&) = delete;
     // A paragraph of plain text (literal "<b>" tags pass into the HTML).
     void line(const QString& text);
     // A formatted text with its formatting, from its first paragraph on.
@@ -80,6 +87,7 @@ public:
 private:
     void startParagraph();
     QTextDocument* doc_;
+    QTextCursor edit_;
     ReadTexts* readTexts_;
     bool empty_ = true;
 };
@@ -128,7 +136,7 @@ public:
     QLineEdit* blindCopies() const { return cco_; }
     platform::richtext::RichEdit* freeText() const { return texto_; }
     platform::richtext::FormattingToolBar* freeTextBar() const { return textoBar_; }
-    platform::richtext::RichEdit* letter() const { return carta_; }
+    QTextDocument* letter() const { return carta_; }
     QTreeView* attachmentList() const { return attachments_; }
     QTextBrowser* preview() const { return preview_; }
     QPushButton* sendButton() const { return send_; }
@@ -194,7 +202,8 @@ private:
     QLineEdit* cco_ = nullptr;
     platform::richtext::RichEdit* texto_ = nullptr;
     platform::richtext::FormattingToolBar* textoBar_ = nullptr;
-    platform::richtext::RichEdit* carta_ = nullptr;
+    QTextDocument* carta_ = nullptr;
+    QStringList previewKeys_;  // the line keys of the page shown in the preview
     QList<QCheckBox*> options_;
     // The record's stored texts, read at the first composition.
     EmailLetter::ReadTexts readTexts_;

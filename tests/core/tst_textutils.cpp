@@ -1,11 +1,16 @@
 // Text and date utilities and the rich-text-to-HTML converter of the e-mails.
 
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextCursor>
 #include <QtTest>
+#include <vector>
 
 #include "core/AppInfo.h"
 #include "core/TextUtils.h"
 #include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichText.h"
 #include "support/TestSupport.h"
 
 using namespace core;
@@ -15,6 +20,74 @@ const QString kHead = QStringLiteral("<HTML><BODY><BR>");
 const QString kTail = QStringLiteral("<BR></BODY></HTML>");
 QString fontSlot(const QString& face, int size, const QString& color) {
     return QStringLiteral("</font><font face=\"%1\" size=%2 color=\"%3\">").arg(face).arg(size).arg(color);
+}
+
+// A letter as the e-mail screens write it: paragraphs of runs, each run in
+// one of a few formats, each paragraph with its alignment.
+struct Run {
+    QString text;
+    int format = 0;  // 0 plain, 1 bold, 2 italic, 3 italic red, 4 underlined Courier New 14
+};
+struct Paragraph {
+    std::vector<Run> runs;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+QTextCharFormat formatOf(int format) {
+    QTextCharFormat f;
+    if (format == 1) f.setFontWeight(QFont::Bold);
+    if (format == 2 || format == 3) f.setFontItalic(true);
+    if (format == 3) f.setForeground(QColor(255, 0, 0));
+    if (format == 4) {
+        f.setFontUnderline(true);
+        f.setFontFamilies({QStringLiteral("Courier New")});
+        f.setFontPointSize(14);
+    }
+    return f;
+}
+
+void writeLetter(QTextDocument* doc, const std::vector<Paragraph>& letter) {
+    doc->clear();
+    platform::richtext::setEditorDefaults(doc);
+    QTextCursor c(doc);
+    for (size_t i = 0; i < letter.size(); ++i) {
+        QTextBlockFormat bf;
+        bf.setAlignment(letter[i].align);
+        if (i == 0)
+            c.setBlockFormat(bf);
+        else
+            c.insertBlock(bf, QTextCharFormat());
+        for (const Run& r : letter[i].runs) c.insertText(r.text, formatOf(r.format));
+    }
+}
+
+// A page line by line: "L|", "C|" or "R|", then the runs, each after the
+// marks of its format ("b", "i", "u", "*" for a colour other than black, "#"
+// for another font than the letter's first) when they change.
+QStringList describe(const QTextDocument* page) {
+    QStringList lines;
+    for (QTextBlock b = page->begin(); b.isValid(); b = b.next()) {
+        const Qt::Alignment a = b.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+        QString line = (a & Qt::AlignHCenter) ? QStringLiteral("C|")
+                       : (a & Qt::AlignRight) ? QStringLiteral("R|")
+                                              : QStringLiteral("L|");
+        QString last;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            QString marks = QStringLiteral("{");
+            if (f.fontWeight() >= QFont::Bold) marks += u'b';
+            if (f.fontItalic()) marks += u'i';
+            if (f.fontUnderline()) marks += u'u';
+            if (f.foreground().color() != QColor(Qt::black)) marks += u'*';
+            if (f.fontFamilies().toStringList().value(0) == QLatin1String("Courier New")) marks += u'#';
+            marks += u'}';
+            if (marks != last) line += marks;
+            last = marks;
+            line += it.fragment().text();
+        }
+        lines << line;
+    }
+    return lines;
 }
 }  // namespace
 
@@ -246,6 +319,140 @@ private slots:
                               QStringLiteral("b")));
         QVERIFY(html.contains(fontSlot(QStringLiteral("Courier New"), 5, QStringLiteral("#800000")) +
                               QStringLiteral("c") + kTail));
+    }
+
+    // The page built with the HTML is what a browser shows for it: the
+    // literal label tags as bold, references as their characters, white
+    // space collapsed, italic going on across a change of colour, a line per
+    // paragraph and per line break, the alignment of its <center> or <div>.
+    void pageOfTheHtml() {
+        QTextDocument letter;
+        writeLetter(&letter, {{{{QStringLiteral("MARDEVOLO")}}},
+                              {{{QStringLiteral("<b>STATUS:</b> ABERTO")}}},
+                              {{{QStringLiteral("  dois   espaços\te tab  ")}}},
+                              {{{QStringLiteral("a &amp; b &lt; c, 5 < 6 & 7 &#233;")}}},
+                              {{{QStringLiteral("it"), 2}, {QStringLiteral("ál"), 3}, {QStringLiteral("x")}}},
+                              {{{QStringLiteral("um") + QChar(0x2028) + QStringLiteral("dois"), 4}}},
+                              {{{QStringLiteral("meio")}}, Qt::AlignHCenter},
+                              {{{QStringLiteral("direita")}}, Qt::AlignRight},
+                              {{{QStringLiteral("fim")}}}});
+        const HtmlLetter converted = RichTextToHtmlPage(&letter);
+        QCOMPARE(converted.html, RichTextToHtml(&letter));
+        QVERIFY(converted.page);
+        QCOMPARE(
+            describe(converted.page.get()),
+            QStringList({QStringLiteral("L|"), QStringLiteral("L|{}MARDEVOLO"),
+                         QStringLiteral("L|{b}STATUS:{} ABERTO"), QStringLiteral("L|{}dois espaços e tab "),
+                         QStringLiteral("L|{}a & b < c, 5 < 6 & 7 é"), QStringLiteral("L|{i}it{i*}ál{}x"),
+                         QStringLiteral("L|{u#}um"), QStringLiteral("L|{u#}dois"), QStringLiteral("C|{}meio"),
+                         QStringLiteral("R|{}direita"), QStringLiteral("L|{}fim")}));
+        QCOMPARE(converted.lineKeys.size(), converted.page->blockCount());
+
+        // Where the HTML nests well, the page reads as the toolkit's own HTML
+        // reader reads it (but for a last empty line that a browser does not
+        // show after the closing <BR>; the reader also takes "< 6" for a tag).
+        QTextDocument plain;
+        writeLetter(&plain, {{{{QStringLiteral("MARDEVOLO - DATA: 17/12/2026")}}},
+                             {{{QStringLiteral("<b>STATUS:</b> ABERTO")}}},
+                             {},
+                             {{{QStringLiteral("  dois   espaços\te tab  ")}}},
+                             {{{QStringLiteral("a &amp; b &lt; c & d")}}},
+                             {{{QStringLiteral("negrito "), 1}, {QStringLiteral("itálico"), 2}}}});
+        const HtmlLetter read = RichTextToHtmlPage(&plain);
+        QTextDocument reader;
+        reader.setHtml(read.html);
+        QCOMPARE(read.page->toPlainText() + u'\n', reader.toPlainText());
+    }
+
+    // Markup of the letter's own beyond bold, italic, underline, line breaks
+    // and references: no page, the HTML is to be read by an HTML reader.
+    void pageNotBuiltForOtherMarkup_data() {
+        QTest::addColumn<QString>("text");
+        for (const char* t :
+             {"<p>x</p>", "a <script>x</script>", "<b", "&copy;", "<!-- nota -->", "<img src=x>", "&#0;"})
+            QTest::newRow(t) << QString::fromLatin1(t);
+    }
+    void pageNotBuiltForOtherMarkup() {
+        QFETCH(QString, text);
+        QTextDocument letter;
+        writeLetter(&letter, {{{{QStringLiteral("antes")}}}, {{{text}}}});
+        const HtmlLetter converted = RichTextToHtmlPage(&letter);
+        QCOMPARE(converted.html, RichTextToHtml(&letter));
+        QVERIFY(!converted.page);
+    }
+
+    // A page shown is brought up to date line by line: after every change it
+    // is the new page, and a change of a few lines replaces only those.
+    void showPageReplacesTheLinesThatDiffer() {
+        QRandomGenerator random(20261217);
+        const QStringList words = {QStringLiteral("reunião"),
+                                   QStringLiteral("<b>STATUS:</b>"),
+                                   QStringLiteral("diretoria"),
+                                   QStringLiteral("  "),
+                                   QStringLiteral("ação"),
+                                   QStringLiteral("a &amp; b"),
+                                   QStringLiteral("x") + QChar(0x2028) + QStringLiteral("y")};
+        const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        auto paragraph = [&] {
+            Paragraph p;
+            const int runs = random.bounded(4);
+            for (int r = 0; r < runs; ++r)
+                p.runs.push_back(
+                    {words[random.bounded(int(words.size()))] + QStringLiteral(" fim"), random.bounded(5)});
+            p.align = aligns[random.bounded(4)];
+            return p;
+        };
+        std::vector<Paragraph> letter;
+        for (int i = 0; i < 60; ++i) letter.push_back(paragraph());
+
+        QTextBrowser view;
+        QStringList shownKeys;
+        int changed = 0;
+        QMetaObject::Connection watch;
+        auto watchChanges = [&] {
+            QObject::disconnect(watch);
+            watch = QObject::connect(view.document(), &QTextDocument::contentsChange,
+                                     [&](int, int removed, int added) { changed += removed + added; });
+        };
+        QTextDocument doc;
+        for (int step = 0; step < 300; ++step) {
+            // One change of the letter: a paragraph removed, added, rewritten, or none.
+            const int at = letter.empty() ? 0 : random.bounded(int(letter.size()));
+            const int change = step == 0 ? 3 : random.bounded(5);
+            if (change == 0 && !letter.empty())
+                letter.erase(letter.begin() + at);
+            else if (change == 1)
+                letter.insert(letter.begin() + at, paragraph());
+            else if (change == 2 && !letter.empty())
+                letter[size_t(at)] = paragraph();
+            else if (change == 3 && step % 50 == 0)
+                for (Paragraph& p : letter) p = paragraph();  // now and then a whole new letter
+            writeLetter(&doc, letter);
+            HtmlLetter converted = RichTextToHtmlPage(&doc);
+            QVERIFY(converted.page);
+            const QStringList expected = describe(converted.page.get());
+            const QString expectedText = converted.page->toPlainText();
+            QTextDocument* before = view.document();
+            watchChanges();
+            changed = 0;
+            ShowPage(&view, &shownKeys, converted);
+            QCOMPARE(describe(view.document()), expected);
+            QCOMPARE(view.document()->toPlainText(), expectedText);
+            // A change of a paragraph or two changes only those lines of the page shown.
+            if (change < 3 && step > 0) {
+                QCOMPARE(view.document(), before);
+                QVERIFY2(changed < 400, qPrintable(QString::number(changed)));
+            }
+        }
+        // A page whose keys are not known is replaced whole; the view keeps one page.
+        shownKeys.clear();
+        view.setHtml(QStringLiteral("<p>outra</p><p>página</p>"));
+        writeLetter(&doc, letter);
+        HtmlLetter converted = RichTextToHtmlPage(&doc);
+        const QStringList expected = describe(converted.page.get());
+        ShowPage(&view, &shownKeys, converted);
+        QCOMPARE(describe(view.document()), expected);
+        QCOMPARE(view.findChildren<QTextDocument*>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
     }
 };
 

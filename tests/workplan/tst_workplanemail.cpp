@@ -25,13 +25,16 @@
 #include <QRandomGenerator>
 #include <QStyle>
 #include <QTableView>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
 #include "core/AppInfo.h"
+#include "core/TextUtils.h"
 #include "core/TraceLog.h"
 #include "framework/ParameterStore.h"
 #include "platform/dialogs/Dialogs.h"
@@ -495,6 +498,8 @@ private slots:
                          QStringLiteral("RESPONSÁVEL 3: CARLA"), QStringLiteral("DATA DE INÍCIO: 01/03/2026"),
                          QStringLiteral("PRAZO DE CONCLUSÃO: 30/04/2026"),
                          QStringLiteral("DATA DE TÉRMINO: 02/05/2026")}));
+            // The preview, changed line by line, is the page of the letter as it now stands.
+            QCOMPARE(m->preview()->toPlainText(), core::RichTextToHtmlPage(m->letter()).page->toPlainText());
             QVERIFY(m->sendButton()->isEnabled());
         }));
     }
@@ -523,6 +528,26 @@ private slots:
                      qPrintable(html));
             QVERIFY(html.indexOf(QStringLiteral("</center>"), text) >
                     html.indexOf(QStringLiteral("atencao")));
+            // In the preview the word typed bold is bold, its line centred.
+            const QTextCursor shown = m->preview()->document()->find(QStringLiteral("atencao"));
+            QVERIFY(!shown.isNull());
+            QVERIFY(shown.charFormat().fontWeight() >= QFont::Bold);
+            QVERIFY(shown.blockFormat().alignment() & Qt::AlignHCenter);
+            // Markup typed into the text passes into the HTML; the preview
+            // reads that HTML as it stands, and goes back when it is gone.
+            QTest::mouseClick(t->viewport(), Qt::LeftButton);
+            QTest::keyClick(t, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(t, " <p>novo</p>");
+            QTest::mouseClick(m->recipients(), Qt::LeftButton);
+            QVERIFY(m->html().contains(QStringLiteral("atencao <p>novo</p>")));
+            QVERIFY(m->preview()->toPlainText().contains(QStringLiteral("novo")));
+            QVERIFY(!m->preview()->toPlainText().contains(QStringLiteral("<p>")));
+            QTest::mouseClick(t->viewport(), Qt::LeftButton);
+            QTest::keyClick(t, Qt::Key_End, Qt::ControlModifier);
+            for (int i = 0; i < 12; ++i) QTest::keyClick(t, Qt::Key_Backspace);
+            QTest::mouseClick(m->recipients(), Qt::LeftButton);
+            QVERIFY(!m->preview()->toPlainText().contains(QStringLiteral("novo")));
+            QCOMPARE(m->preview()->toPlainText(), core::RichTextToHtmlPage(m->letter()).page->toPlainText());
         }));
     }
 
