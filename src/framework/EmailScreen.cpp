@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -650,6 +651,16 @@ void EmailScreen::finishSend() {
     send_->setEnabled(true);
     back_->setEnabled(true);
     accept();
+}
+
+int EmailScreen::runModal() {
+    platform::dialogs::execModal(this);
+    if (sending()) {
+        QEventLoop loop;
+        connect(this, &EmailScreen::sendFinished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        loop.exec();
+    }
+    return result();
 }
 
 void EmailScreen::reject() {

@@ -152,6 +152,10 @@ public:
     // The documents offered, as ticked now.
     QList<EmailDocument> documents() const;
     bool sending() const { return thread_ != nullptr; }
+    // Shows the screen modally. A send still running when the modal use
+    // ends (a dialog handler that returns at once) is waited for with the
+    // events going on, so that its outcome is told and traced.
+    int runModal();
 
     // email.html in the program folder.
     static QString previewFile();

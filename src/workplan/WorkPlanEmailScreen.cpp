@@ -8,7 +8,6 @@
 #include "framework/DocumentPlacing.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
-#include "platform/dialogs/Dialogs.h"
 #include "platform/richtext/RichEdit.h"
 
 namespace workplan {
@@ -47,7 +46,7 @@ WorkPlanEmailScreen::WorkPlanEmailScreen(framework::Session& session, const QStr
 
 void WorkPlanEmailScreen::run(framework::Session& session, const QString& code, QWidget* parent) {
     WorkPlanEmailScreen screen(session, code, session.mainWindow ? session.mainWindow : parent);
-    platform::dialogs::execModal(&screen);
+    screen.runModal();
 }
 
 void WorkPlanEmailScreen::loadRecord() {

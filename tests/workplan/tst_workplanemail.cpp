@@ -815,6 +815,32 @@ private slots:
         QVERIFY(server.messages().isEmpty());
     }
 
+    // A send still running when the modal use of the screen ends (the
+    // handler returns at once) goes on to its end before the screen goes:
+    // the message arrives, the outcome is told and traced.
+    void sendOutlivesItsModalUse() {
+        testing::MailServer::Behaviour slow;
+        slow.replyDelayMs = 200;
+        testing::MailServer server(slow, kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(server.port());
+        folder().clearTrace();
+        bool wasSending = false;
+        QVERIFY(mailItem(QString::number(itemOneArea), [&](WorkPlanEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            QTest::mouseClick(m->sendButton(), Qt::LeftButton);
+            wasSending = m->sending();
+        }));
+        QVERIFY(wasSending);
+        QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
+        QCOMPARE(server.messages().size(), 1);
+        const QStringList trace = traceTexts();
+        QVERIFY(std::any_of(trace.begin(), trace.end(), [](const QString& l) {
+            return l.startsWith(QStringLiteral("EnvioEmail|")) &&
+                   l.endsWith(QStringLiteral(": [Email enviado com sucesso!]"));
+        }));
+    }
+
     // An unreachable server: the failure is traced and told, and the screen closes.
     void unreachableServer() {
         useServer(testing::closedPort());
