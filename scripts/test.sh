@@ -71,8 +71,13 @@ export VELTRA_TEST_MARIADB_PASSWORD="$mdbpassword"
 # The independent readers (LibreOffice, unrtf, poppler's pdftotext) are installed: their tests must run.
 export VELTRA_TEST_REQUIRE_TOOLS=1
 
-"$here/scripts/build.sh" "$here/build"
-"$here/scripts/build.sh" "$here/build-asan" -DVELTRA_SANITIZE=ON -DVELTRA_BUILD_BENCH=OFF
+# Line tables only (-g1): backtraces and sanitizer reports keep their files
+# and lines, and the two builds take about a third less time. The sanitizer
+# build is optimised as the sanitizers advise (-O1).
+"$here/scripts/build.sh" "$here/build" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+"$here/scripts/build.sh" "$here/build-asan" -DVELTRA_SANITIZE=ON -DVELTRA_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 
 echo "== testes (build normal)"
 (cd "$here/build" && ctest --output-on-failure -j "$(nproc)")
