@@ -88,7 +88,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$here/test
 # The sanitizers look at our code's memory; the suites' server variants run the
 # same code over the loopback and are left to the normal build, to keep the
 # command within its half hour on two cores.
-# LeakSanitizer's tracer can itself crash at a process's exit on a loaded
-# machine ("Tracer caught signal 11") after every case passed: a failed suite
-# gets one more run.
-(cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)" -LE server --repeat until-pass:2)
+# Each suite runs through tests/sanitizer/run-suite.sh, which deals with
+# LeakSanitizer's own tracer crashing at a process's exit.
+(cd "$here/build-asan" && ctest --output-on-failure -j "$(nproc)" -LE server)
