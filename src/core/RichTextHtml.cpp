@@ -4,6 +4,7 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextFragment>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -74,7 +75,8 @@ struct Slots {
 // as in a browser), the font of the open <font>, the alignment of the
 // innermost open <center> or <div align="right">. White space collapses as
 // in HTML. Text that carries markup of its own beyond <b>, <i>, <u>, <br>
-// and character references stops it: the page is then not built.
+// and the references &amp; &lt; &gt; &quot; &apos; &nbsp; and &#N; stops it:
+// the page is then not built.
 //
 // Each line also gets a key (its alignment, runs and their formats) so that a
 // page already shown can be brought up to date line by line.
@@ -87,6 +89,8 @@ public:
     QStringList takeLineKeys() { return std::move(keys_); }
 
     void slotChanged(Slot slot, const Slots& s) {
+        readText();
+        if (!ok_) return;
         switch (slot) {
             case Bold:
                 count(bold_, s.on[Bold]);
@@ -111,12 +115,39 @@ public:
     }
 
     void lineBreak() {
+        readText();
+        if (ok_) breakLine();
+    }
+
+    // The letter's own text is read when the markup written next ends it, so
+    // that a tag or a reference split between two runs of the same slots
+    // reads as a browser reads it.
+    void text(QStringView t) {
+        if (ok_) text_ += t;
+    }
+
+    void finish() {
+        readText();
+        flush();
+        if (lines_ > 0) keys_.append(key_);
+        cursor_.endEditBlock();
+    }
+
+private:
+    static bool space(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
+    static bool special(QChar c) { return c == u'<' || c == u'&' || space(c); }
+    static bool asciiLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
+
+    void breakLine() {
         startLine();
         flush();
         lineOpen_ = false;
     }
 
-    void text(QStringView t) {
+    void readText() {
+        if (text_.isEmpty()) return;
+        const QString t = std::move(text_);
+        text_.clear();
         qsizetype i = 0;
         while (i < t.size() && ok_) {
             // Plain characters go in as one piece.
@@ -138,16 +169,6 @@ public:
             }
         }
     }
-
-    void finish() {
-        flush();
-        if (lines_ > 0) keys_.append(key_);
-        cursor_.endEditBlock();
-    }
-
-private:
-    static bool space(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f'; }
-    static bool special(QChar c) { return c == u'<' || c == u'&' || space(c); }
 
     void count(int& n, bool open) {
         flush();
@@ -236,7 +257,7 @@ private:
     qsizetype tag(QStringView t, qsizetype at) {
         const qsizetype next = at + 1;
         if (next >= t.size() ||
-            !(t[next].isLetter() || t[next] == u'/' || t[next] == u'!' || t[next] == u'?')) {
+            !(asciiLetter(t[next]) || t[next] == u'/' || t[next] == u'!' || t[next] == u'?')) {
             characters(u"<");  // not a tag: the character itself
             return at;
         }
@@ -245,16 +266,22 @@ private:
             ok_ = false;
             return t.size();
         }
+        // A name alone, blanks and a "/" at its end allowed (<br />); anything
+        // more (attributes) is markup this page does not read.
         QString name = t.mid(next, end - next).toString().toLower();
-        name.remove(u' ');
+        while (name.endsWith(u' ') || (name.endsWith(u'/') && name.size() > 1)) name.chop(1);
+        if (std::any_of(name.begin(), name.end(), [](QChar c) { return space(c); })) {
+            ok_ = false;
+            return t.size();
+        }
         if (name == u"b" || name == u"/b")
             count(bold_, name.front() != u'/');
         else if (name == u"i" || name == u"/i")
             count(italic_, name.front() != u'/');
         else if (name == u"u" || name == u"/u")
             count(underline_, name.front() != u'/');
-        else if (name == u"br" || name == u"br/" || name == u"/br")
-            lineBreak();
+        else if (name == u"br" || name == u"/br")
+            breakLine();
         else
             ok_ = false;
         return end;
@@ -286,16 +313,42 @@ private:
             code = '\'';
         else if (name == u"nbsp")
             code = 0xA0;
-        else if (name.startsWith(u"#x") || name.startsWith(u"#X"))
-            code = name.mid(2).toUInt(nullptr, 16);
         else if (name.startsWith(u'#'))
-            code = name.mid(1).toUInt(nullptr, 10);
-        if (code == 0 || code > 0x10FFFF) {
+            code = number(name.mid(1));
+        // White space collapses; controls, separators and what a browser
+        // maps otherwise (&#128; to &#159;) are not read here.
+        if (code == 9 || code == 10 || code == 12 || code == 13 || code == 32) {
+            space();
+            return end;
+        }
+        if (code < 32 || (code >= 0x7F && code <= 0x9F) || (code >= 0xD800 && code <= 0xDFFF) ||
+            code == 0x2028 || code == 0x2029 || code == 0xFDD0 || code == 0xFDD1 || code == 0xFFFC ||
+            code > 0x10FFFF) {
             ok_ = false;
             return t.size();
         }
         characters(QString::fromUcs4(&code, 1));
         return end;
+    }
+
+    // The number of "&#N;" or "&#xN;": digits only; 0 when it is not one.
+    static char32_t number(QStringView n) {
+        int base = 10;
+        if (n.startsWith(u'x') || n.startsWith(u'X')) {
+            base = 16;
+            n = n.mid(1);
+        }
+        if (n.isEmpty() || n.size() > 8) return 0;
+        char32_t value = 0;
+        for (QChar c : n) {
+            const int digit = c >= u'0' && c <= u'9'                 ? c.unicode() - '0'
+                              : base == 16 && c >= u'a' && c <= u'f' ? c.unicode() - 'a' + 10
+                              : base == 16 && c >= u'A' && c <= u'F' ? c.unicode() - 'A' + 10
+                                                                     : -1;
+            if (digit < 0) return 0;
+            value = value * char32_t(base) + char32_t(digit);
+        }
+        return value;
     }
 
     struct Format {
@@ -315,6 +368,7 @@ private:
     std::map<std::pair<const Slots*, int>, Format> formats_;
     QString key_;
     QStringList keys_;
+    QString text_;  // text not read yet
 };
 
 class HtmlBuilder {
@@ -463,6 +517,7 @@ std::pair<int, int> lineSpan(const QTextDocument* doc, int first, int count, boo
 }  // namespace
 
 void ShowPage(QTextEdit* view, QStringList* shownKeys, HtmlLetter& letter) {
+    Q_ASSERT(letter.page);
     QTextDocument* shown = view->document();
     const QTextDocument* page = letter.page.get();
     const QStringList& keys = letter.lineKeys;

@@ -59,7 +59,8 @@ HtmlLetter RichTextToHtmlPage(const QTextDocument* doc);
 // Brings the page a view showed before (its line keys in shownKeys; none
 // when unknown) to the letter's page, replacing only the lines that differ,
 // so that the view lays out only those again. When most of the page is new
-// the view takes the letter's page itself (letter.page is then null).
+// the view takes the letter's page itself (letter.page is then null) and
+// a page it took before, a document whose parent is the view, is deleted.
 void ShowPage(QTextEdit* view, QStringList* shownKeys, HtmlLetter& letter);
 // The HTML font size (1..7) of a point size.
 int HtmlFontSize(double points);

@@ -658,7 +658,7 @@ int EmailScreen::runModal() {
     if (sending()) {
         QEventLoop loop;
         connect(this, &EmailScreen::sendFinished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        loop.exec();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);  // the screen is no longer modal
     }
     return result();
 }

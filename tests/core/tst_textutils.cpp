@@ -11,6 +11,7 @@
 #include "core/TextUtils.h"
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichText.h"
+#include "platform/text/ColorNames.h"
 #include "support/TestSupport.h"
 
 using namespace core;
@@ -26,7 +27,9 @@ QString fontSlot(const QString& face, int size, const QString& color) {
 // one of a few formats, each paragraph with its alignment.
 struct Run {
     QString text;
-    int format = 0;  // 0 plain, 1 bold, 2 italic, 3 italic red, 4 underlined Courier New 14
+    // 0 plain, 1 bold, 2 italic, 3 italic red, 4 underlined Courier New 14,
+    // 5 and 6 12 and 13 points (one HTML size), 7 struck out, 8 on yellow
+    int format = 0;
 };
 struct Paragraph {
     std::vector<Run> runs;
@@ -43,7 +46,61 @@ QTextCharFormat formatOf(int format) {
         f.setFontFamilies({QStringLiteral("Courier New")});
         f.setFontPointSize(14);
     }
+    if (format == 5 || format == 6) f.setFontPointSize(format == 5 ? 12 : 13);
+    if (format == 7) f.setFontStrikeOut(true);
+    if (format == 8) f.setBackground(QColor(Qt::yellow));
     return f;
+}
+
+// The e-mail body as written by the plain form of the conversion: every
+// position's six slots compared with the previous position's, one character
+// after another.
+QString slotByPositionHtml(const QTextDocument* doc) {
+    QString out = QStringLiteral("<HTML><BODY><BR>");
+    QStringList prev;
+    auto position = [&](const QTextCharFormat& f, Qt::Alignment align) {
+        const QStringList fams = f.fontFamilies().toStringList();
+        const QString face =
+            !fams.isEmpty() && !fams.first().isEmpty() ? fams.first() : doc->defaultFont().family();
+        const double pt =
+            f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : doc->defaultFont().pointSizeF();
+        const bool automatic =
+            !f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush;
+        const QString colour = platform::text::htmlColorOf(f.foreground().color(), automatic);
+        const Qt::Alignment a = align & Qt::AlignHorizontal_Mask;
+        const QStringList cur = {
+            f.fontWeight() >= QFont::DemiBold ? QStringLiteral("<b>") : QStringLiteral("</b>"),
+            f.fontUnderline() ? QStringLiteral("<u>") : QStringLiteral("</u>"),
+            f.fontItalic() ? QStringLiteral("<i>") : QStringLiteral("</i>"),
+            QStringLiteral("</font><font face=\"%1\" size=%2 color=\"%3\">")
+                .arg(face, QString::number(HtmlFontSize(pt)), colour),
+            (a & Qt::AlignHCenter) ? QStringLiteral("<center>") : QStringLiteral("</center>"),
+            ((a & Qt::AlignRight) && !(a & Qt::AlignHCenter)) ? QStringLiteral("<div align=\"right\">")
+                                                              : QStringLiteral("</div>")};
+        for (int i = 0; i < cur.size(); ++i)
+            if (prev.isEmpty() || cur[i] != prev[i]) out += cur[i];
+        prev = cur;
+    };
+    QTextCharFormat last;
+    Qt::Alignment lastAlign;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const Qt::Alignment align = b.blockFormat().alignment();
+        QTextCharFormat blockLast = b.charFormat();
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            for (QChar c : it.fragment().text()) {
+                position(it.fragment().charFormat(), align);
+                out += c == QChar(0x2028) ? QStringLiteral("<br>\n") : QString(c);
+                blockLast = it.fragment().charFormat();
+            }
+        last = blockLast;
+        lastAlign = align;
+        if (b.next().isValid()) {
+            position(blockLast, align);
+            out += QStringLiteral("<br>\r\n");
+        }
+    }
+    position(last, lastAlign);
+    return out + QStringLiteral("<BR></BODY></HTML>");
 }
 
 void writeLetter(QTextDocument* doc, const std::vector<Paragraph>& letter) {
@@ -335,7 +392,10 @@ private slots:
                               {{{QStringLiteral("um") + QChar(0x2028) + QStringLiteral("dois"), 4}}},
                               {{{QStringLiteral("meio")}}, Qt::AlignHCenter},
                               {{{QStringLiteral("direita")}}, Qt::AlignRight},
-                              {{{QStringLiteral("fim")}}}});
+                              {{{QStringLiteral("fim")}}},
+                              {{{QStringLiteral("x<"), 5}, {QStringLiteral("b>y</b> &#10;z"), 6}}},
+                              {{{QStringLiteral("dir")}}, Qt::AlignRight},
+                              {{{QStringLiteral("centro")}}, Qt::AlignHCenter}});
         const HtmlLetter converted = RichTextToHtmlPage(&letter);
         QCOMPARE(converted.html, RichTextToHtml(&letter));
         QVERIFY(converted.page);
@@ -345,7 +405,11 @@ private slots:
                          QStringLiteral("L|{b}STATUS:{} ABERTO"), QStringLiteral("L|{}dois espaços e tab "),
                          QStringLiteral("L|{}a & b < c, 5 < 6 & 7 é"), QStringLiteral("L|{i}it{i*}ál{}x"),
                          QStringLiteral("L|{u#}um"), QStringLiteral("L|{u#}dois"), QStringLiteral("C|{}meio"),
-                         QStringLiteral("R|{}direita"), QStringLiteral("L|{}fim")}));
+                         QStringLiteral("R|{}direita"), QStringLiteral("L|{}fim"),
+                         // a tag split between two runs of the same slots is read whole
+                         QStringLiteral("L|{}x{b}y{} z"),
+                         // "<center></div>": closing the right-aligned block closes the centre too
+                         QStringLiteral("R|{}dir"), QStringLiteral("L|{}centro")}));
         QCOMPARE(converted.lineKeys.size(), converted.page->blockCount());
 
         // Where the HTML nests well, the page reads as the toolkit's own HTML
@@ -364,12 +428,37 @@ private slots:
         QCOMPARE(read.page->toPlainText() + u'\n', reader.toPlainText());
     }
 
+    // The conversion writes what the slot-by-position form writes, for
+    // letters of every format, empty paragraphs, line breaks inside
+    // formatted runs and changes of alignment.
+    void htmlAsSlotByPosition() {
+        QRandomGenerator random(1712);
+        const QStringList words = {QStringLiteral("reunião"), QStringLiteral("<b>STATUS:</b> "),
+                                   QStringLiteral("x") + QChar(0x2028) + QStringLiteral("y"), QString(),
+                                   QStringLiteral(" a  b ")};
+        const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
+        for (int n = 0; n < 200; ++n) {
+            std::vector<Paragraph> paragraphs(size_t(random.bounded(1, 8)));
+            for (Paragraph& p : paragraphs) {
+                for (int r = random.bounded(4); r > 0; --r)
+                    p.runs.push_back(
+                        {words[random.bounded(int(words.size()))] + QStringLiteral("z"), random.bounded(9)});
+                p.align = aligns[random.bounded(4)];
+            }
+            QTextDocument letter;
+            writeLetter(&letter, paragraphs);
+            QCOMPARE(RichTextToHtml(&letter), slotByPositionHtml(&letter));
+            QCOMPARE(RichTextToHtmlPage(&letter).html, slotByPositionHtml(&letter));
+        }
+    }
+
     // Markup of the letter's own beyond bold, italic, underline, line breaks
     // and references: no page, the HTML is to be read by an HTML reader.
     void pageNotBuiltForOtherMarkup_data() {
         QTest::addColumn<QString>("text");
         for (const char* t :
-             {"<p>x</p>", "a <script>x</script>", "<b", "&copy;", "<!-- nota -->", "<img src=x>", "&#0;"})
+             {"<p>x</p>", "a <script>x</script>", "<b", "&copy;", "<!-- nota -->", "<img src=x>", "&#0;",
+              "<b r>x", "</ b>x", "&#128;", "&#8232;", "&#x;", "&#+9;"})
             QTest::newRow(t) << QString::fromLatin1(t);
     }
     void pageNotBuiltForOtherMarkup() {

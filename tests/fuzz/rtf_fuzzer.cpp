@@ -37,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::richtext::setEditorDefaults(&again);
     if (!platform::richtext::read(written, &again)) std::abort();
     if (again.toRawText() != doc.toRawText()) std::abort();
-    (void)core::RichTextToHtml(&doc);
+    // The page built with the HTML has a key per line, and the HTML is the plain conversion's.
+    const core::HtmlLetter converted = core::RichTextToHtmlPage(&doc);
+    if (converted.page && converted.lineKeys.size() != converted.page->blockCount()) std::abort();
+    if (converted.html != core::RichTextToHtml(&doc)) std::abort();
     return 0;
 }
