@@ -22,7 +22,6 @@
 #include <QTextDocumentFragment>
 #include <QThread>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/AppInfo.h"
