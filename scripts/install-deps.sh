@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-translations-l10n libgl-dev
     firebird3.0-server firebird-dev
     libcurl4-openssl-dev libsodium-dev libzip-dev libmariadb-dev zlib1g-dev

@@ -5,7 +5,6 @@
 // update, message loop with the login.
 
 #include <QApplication>
-#include <QScreen>
 
 #include "activities/ActivityScreens.h"
 #include "agenda/AgendaScreens.h"
@@ -22,6 +21,7 @@
 #include "platform/access/AccessControl.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
 #include "projects/ProjectScreens.h"
 #include "shell/MainWindow.h"
 #include "workplan/WorkPlanScreens.h"
@@ -32,6 +32,8 @@ int main(int argc, char** argv) {
     app.setQuitOnLastWindowClosed(false);
     // The program's message boxes carry its title, the single-instance refusal's too.
     platform::dialogs::setApplicationTitle(core::applicationTitle());
+    // A request to stop is taken from here on, through every box and wait of the start.
+    core::installTerminationHandling();
 
     // One copy per desktop log-on. Side-by-side installations of support (and
     // the tests) may name a distinct instance.
@@ -74,10 +76,20 @@ int main(int argc, char** argv) {
 
         core::DataModule dataModule;
         mainWindow.attachDataModule(dataModule);
-        if (!dataModule.DataModuleCreate()) {
+        const bool connected = dataModule.DataModuleCreate();
+        // The client library took the signals at the attachment: they are the program's again.
+        core::installTerminationHandling();
+        if (!connected) {
             platform::db::shutdown();
             return 1;
         }
+        auto endStart = [&dataModule] {
+            try {
+                dataModule.close();
+            } catch (const platform::db::Error&) {
+            }
+            platform::db::shutdown();
+        };
 
         // The splash brings the database up to date and shows the versions.
         core::SplashScreen splash;
@@ -98,15 +110,15 @@ int main(int argc, char** argv) {
         }
         if (updateFailed) {
             core::WriteTrace(updateFailure.simplified());
-            platform::dialogs::error(updateFailure);
-            try {
-                dataModule.close();
-            } catch (const platform::db::Error&) {
-            }
-            platform::db::shutdown();
+            if (!core::terminationRequested()) platform::dialogs::error(updateFailure);
+            endStart();
             return 1;
         }
         splash.FormClose();
+        if (core::terminationRequested()) {
+            endStart();
+            return 0;
+        }
 
         core::onTerminationRequest([&mainWindow] {
             mainWindow.accessControl()->setEnding(true);
@@ -114,7 +126,7 @@ int main(int argc, char** argv) {
             mainWindow.close();
         });
         // Maximised; without a window manager the window takes the screen's area itself.
-        if (QScreen* screen = mainWindow.screen()) mainWindow.setGeometry(screen->availableGeometry());
+        platform::dialogs::fillScreen(&mainWindow);
         mainWindow.showMaximized();
         // With the message loop running, the user control finds the connection
         // open and shows the login.

@@ -136,6 +136,7 @@ QString longTimeFormat() {
 
 void useDayFirstDates() {
     setShortDateFormat(dayFirstDateFormat());
+    setShortTimeFormat(QStringLiteral("hh:mm:ss"));
 }
 
 QDateTime now() {

@@ -44,6 +44,8 @@ QString longTimeFormat();
 inline QString dayFirstDateFormat() {
     return QStringLiteral("dd/MM/yyyy");
 }
+// The formats the screens' show steps set process-wide: dates day first
+// ("dd/mm/yyyy") and times "hh:mm:ss".
 void useDayFirstDates();
 
 // The current time; tests may replace the clock.

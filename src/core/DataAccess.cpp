@@ -203,6 +203,8 @@ QString ReadParameter(const QString& key) {
     }
     const bool secret = upper == QLatin1String("SMTP_PASSWORD");
     if (secret && platform::secrets::isProtected(value)) value = RevealSecret(value).value_or(QString());
+    // The configuration screen stores an emptied text as the word NULL.
+    if (value == QLatin1String("NULL")) value.clear();
     WriteTraceValue(key, secret ? QString() : value);
     return value;
 }

@@ -114,7 +114,8 @@ QString NextGeneratorValue(const QString& generator);
 // column are identifiers of ours, never user input.
 QString NextFreeCode(const QString& generator, const QString& table,
                      const QString& column = QStringLiteral("ID"));
-// The value of a TAB_PARAMETROS key (compared in upper case); empty when absent.
+// The value of a TAB_PARAMETROS key (compared in upper case); empty when absent
+// and when it holds "NULL", the configuration screen's form of an emptied text.
 // A look-up of its own (or part of the running one).
 QString ReadParameter(const QString& key);
 

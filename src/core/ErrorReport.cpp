@@ -8,6 +8,7 @@
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/DataModule.h"
 #include "core/DbUpdate.h"
 #include "core/InstallationKey.h"
 #include "core/MainValues.h"
@@ -147,8 +148,56 @@ bool ErrorReport::sendMail() {
     return r.ok;
 }
 
+namespace {
+
+int g_scopeDepth = 0;
+bool g_lostInScope = false;
+
+}  // namespace
+
+ErrorScope::ErrorScope() {
+    ++g_scopeDepth;
+}
+
+ErrorScope::~ErrorScope() {
+    if (--g_scopeDepth == 0) g_lostInScope = false;
+}
+
+bool ConnectionLostInScope() {
+    return g_scopeDepth > 0 && g_lostInScope;
+}
+
+bool IsConcurrentChange(const QString& errorMessage) {
+    return errorMessage.contains(QLatin1String("update conflicts with concurrent update"),
+                                 Qt::CaseInsensitive) ||
+           errorMessage.contains(QLatin1String("lock conflict"), Qt::CaseInsensitive) ||
+           errorMessage.contains(QLatin1String("deadlock"), Qt::CaseInsensitive);
+}
+
+QString ConcurrentChangeMessage() {
+    return QStringLiteral(
+        "Outra estação de trabalho está salvando este registro neste momento.\n"
+        "Nada foi gravado. Aguarde alguns instantes e tente novamente.");
+}
+
+bool ConnectionLost() {
+    DataModule* dm = DataModule::instance();
+    return dm && dm->connection.isOpen() && !dm->connection.alive();
+}
+
 void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, const QString& errorMessage,
                  bool showWindow) {
+    if (IsConcurrentChange(errorMessage)) {
+        WriteTrace(frame + QStringLiteral(": ") + errorMessage);
+        platform::dialogs::warning(ConcurrentChangeMessage(), QStringLiteral("ATENÇÃO"), owner);
+        return;
+    }
+    if (ConnectionLostInScope()) {
+        // Reported once for this action already.
+        WriteTrace(frame + QStringLiteral(": ") + errorMessage);
+        return;
+    }
+    if (g_scopeDepth > 0 && ConnectionLost()) g_lostInScope = true;
     ErrorReport report(owner);
     report.Tela(frame, lastSql, errorMessage);
     if (showWindow) platform::dialogs::execModal(&report);

@@ -54,8 +54,36 @@ private:
 };
 
 // The pattern of every screen: the report built (message box and mail), and
-// its window shown when asked.
+// its window shown when asked. Two failures are told in plain words instead,
+// without a report:
+// - the record was being changed by another workstation at that moment (an
+//   update conflict or a lock conflict): the user is asked to try again;
+// - inside an ErrorScope, a failure after the connection to the database
+//   was found lost and reported once is only traced.
 void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, const QString& errorMessage,
                  bool showWindow = true);
+
+// Whether a server's message tells of another transaction changing the same
+// row at that moment ("update conflicts with concurrent update", "lock conflict").
+bool IsConcurrentChange(const QString& errorMessage);
+// The box shown for it.
+QString ConcurrentChangeMessage();
+// Whether the data module's connection to the database no longer works (asks the server).
+bool ConnectionLost();
+
+// One user action that may meet many failures (a save of many keys, a
+// screen refilling its lists). Once a failure inside it is found to be a lost
+// connection, that one is reported and ConnectionLostInScope() is true until
+// the outermost scope ends: the action ends there, and further failures are
+// only traced. Scopes nest; a failure of its own (the connection working)
+// is reported each time.
+class ErrorScope {
+public:
+    ErrorScope();
+    ~ErrorScope();
+    ErrorScope(const ErrorScope&) = delete;
+    ErrorScope& operator=(const ErrorScope&) = delete;
+};
+bool ConnectionLostInScope();
 
 }  // namespace core

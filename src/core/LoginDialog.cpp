@@ -75,7 +75,8 @@ void LoginDialog::showEvent(QShowEvent* e) {
 
 void LoginDialog::FormShow() {
     empresa->clear();
-    const QString sql = QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS ORDER BY NOME_FANTASIA");
+    const QString sql =
+        QStringLiteral("SELECT NOME_FANTASIA FROM EMPRESAS ORDER BY NOME_FANTASIA COLLATE UNICODE");
     try {
         Lookup look;
         OpenQuery(Query1, sql);

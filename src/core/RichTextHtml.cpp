@@ -1,3 +1,4 @@
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -67,7 +68,30 @@ struct Slots {
     QString face;
     int size = 0;
     QString color;
+    bool escape = false;  // a record's data: its characters are text, never markup
 };
+
+// The characters of data put into a letter as HTML text.
+QString escapedText(QStringView t) {
+    QString out;
+    out.reserve(t.size() + 8);
+    for (QChar c : t) {
+        switch (c.unicode()) {
+            case '&':
+                out += QStringLiteral("&amp;");
+                break;
+            case '<':
+                out += QStringLiteral("&lt;");
+                break;
+            case '>':
+                out += QStringLiteral("&gt;");
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
 
 // The page a browser shows for the HTML being written, built from the same
 // steps: one paragraph per line, bold, italic and underline as counts of
@@ -386,8 +410,8 @@ public:
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment f = it.fragment();
                 if (!f.isValid() || f.length() == 0) continue;
-                position(f.charFormatIndex(), align);
-                text(f.text());
+                const Slots& at = position(f.charFormatIndex(), align);
+                text(f.text(), at.escape);
                 blockLast = f.charFormatIndex();
             }
             last = blockLast;
@@ -408,11 +432,14 @@ public:
 
 private:
     // The characters themselves; a line break inside a paragraph is "<br>".
-    void text(const QString& t) {
+    void text(const QString& t, bool escape) {
         qsizetype from = 0;
         for (;;) {
             const qsizetype at = t.indexOf(QChar(0x2028), from);
-            const QStringView piece = QStringView(t).mid(from, at < 0 ? t.size() - from : at - from);
+            const QStringView raw = QStringView(t).mid(from, at < 0 ? t.size() - from : at - from);
+            QString escaped;
+            if (escape) escaped = escapedText(raw);
+            const QStringView piece = escape ? QStringView(escaped) : raw;
             out_ += piece;
             if (page_) page_->text(piece);
             if (at < 0) break;
@@ -457,10 +484,11 @@ private:
                            .arg(attributeValue(s.color));
         s.tags[Center] = s.on[Center] ? QStringLiteral("<center>") : QStringLiteral("</center>");
         s.tags[Right] = s.on[Right] ? QStringLiteral("<div align=\"right\">") : QStringLiteral("</div>");
+        s.escape = f.boolProperty(kLetterDataProperty);
         return cache_.emplace(key, std::move(s)).first->second;
     }
 
-    void position(int formatIndex, Qt::Alignment align) {
+    const Slots& position(int formatIndex, Qt::Alignment align) {
         const Slots& cur = slotsOf(formatIndex, align);
         for (int i = 0; i < SlotCount; ++i) {
             if (prev_ && cur.tags[size_t(i)] == prev_->tags[size_t(i)]) continue;
@@ -468,6 +496,7 @@ private:
             if (page_) page_->slotChanged(Slot(i), cur);
         }
         prev_ = &cur;
+        return cur;
     }
 
     const QTextDocument* doc_;
@@ -498,6 +527,26 @@ HtmlLetter RichTextToHtmlPage(const QTextDocument* doc) {
         letter.lineKeys = builder.takeLineKeys();
     }
     return letter;
+}
+
+QString LetterPlainText(const QTextDocument* doc) {
+    // The tags a letter's own text carries; data is never searched for them.
+    static const QRegularExpression tags(QStringLiteral("</?(?:b|i|u|br|center|font|div)(?:\\s[^<>]*)?/?>"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b != doc->begin()) out += QLatin1Char('\n');
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid()) continue;
+            QString t = f.text();
+            if (!f.charFormat().boolProperty(kLetterDataProperty)) t.remove(tags);
+            t.replace(QChar(0x2028), QLatin1Char('\n'));
+            t.replace(QChar::Nbsp, QLatin1Char(' '));
+            out += t;
+        }
+    }
+    return out;
 }
 
 namespace {

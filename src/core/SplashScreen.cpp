@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QThread>
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/DbUpdate.h"
+#include "core/Termination.h"
 #include "core/TraceLog.h"
 #include "platform/dialogs/Widgets.h"
 
@@ -91,8 +91,8 @@ void SplashScreen::FormShow() {
 void SplashScreen::FormClose() {
     WriteTrace(QStringLiteral("Saindo no Splash.."));
     // The splash stays on screen, its work done, for the hold time; the
-    // program waits meanwhile.
-    if (holdMs_ > 0) QThread::msleep(ulong(holdMs_));
+    // program waits meanwhile (a request to stop ends the wait).
+    waitUnlessTerminated(holdMs_);
     hide();
 }
 

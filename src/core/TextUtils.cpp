@@ -1,10 +1,20 @@
 #include "core/TextUtils.h"
 
+#include <QCollator>
 #include <QFile>
 
 #include "core/AppInfo.h"
 
 namespace core {
+
+int CompareText(const QString& a, const QString& b) {
+    static const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator.compare(a, b);
+}
 
 QString ReplaceAll(const QString& text, const QString& pattern, const QString& replacement) {
     if (pattern.isEmpty()) return text;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTextFormat>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,9 @@ namespace core {
 // going on after each replacement at the next position (see the notes in the
 // implementation for the cases of adjacent patterns).
 QString ReplaceAll(const QString& text, const QString& pattern, const QString& replacement);
+// Compares two texts as a Brazilian reader orders them (accents after the
+// plain letter, not after Z), whatever the process locale: <0, 0 or >0.
+int CompareText(const QString& a, const QString& b);
 // The first width characters of text, padded with blanks on the right to width.
 QString PadText(const QString& text, int width);
 // The empty date mask "  /  /    ".
@@ -40,7 +44,10 @@ qint64 FileSizeOf(const QString& path);
 // The HTML body of the e-mails from a formatted text: for every position of
 // the text (and the end), the bold, underline, italic, font, centre and right
 // slots are emitted where they change, then the character itself unescaped,
-// "<br>" before each line break.
+// "<br>" before each line break. Characters whose format carries
+// kLetterDataProperty (a record's data put into a letter) are escaped
+// instead (&, <, >), so that they never act as markup.
+inline constexpr int kLetterDataProperty = QTextFormat::UserProperty + 0x4c01;
 QString RichTextToHtml(const QTextEdit* editor);
 QString RichTextToHtml(const QTextDocument* doc);
 
@@ -62,6 +69,10 @@ HtmlLetter RichTextToHtmlPage(const QTextDocument* doc);
 // the view takes the letter's page itself (letter.page is then null) and
 // a page it took before, a document whose parent is the view, is deleted.
 void ShowPage(QTextEdit* view, QStringList* shownKeys, HtmlLetter& letter);
+// The plain text of a letter, for readers that show no HTML: its paragraphs
+// and line breaks as lines, the tags of its markup (<b>, <i>, <u>, <br> and
+// the like) left out, the record's data as it is.
+QString LetterPlainText(const QTextDocument* doc);
 // The HTML font size (1..7) of a point size.
 int HtmlFontSize(double points);
 

@@ -187,7 +187,7 @@ void AttachDocumentDialog::ConfirmarClick() {
         refuse(QStringLiteral("Por favor informe o caminho do arquivo !!!"), v_arquivo);
         return;
     }
-    if (descricao->text().isEmpty()) {
+    if (descricao->text().trimmed().isEmpty()) {
         refuse(QStringLiteral("Por favor informe uma descrição para este documento !!!"), descricao);
         return;
     }

@@ -154,7 +154,9 @@ void CatalogueScreen::showStep() {
         }
         if (!failure.isEmpty()) {
             core::ReportError(this, objectName(), core::LastStatement(), failure);
-        } else if (folder_.isEmpty()) {
+        } else if (folder_.isEmpty() && !folderWarned_) {
+            // Told once per opening of the screen, not after every save or Cancel.
+            folderWarned_ = true;
             missingFolder();
         }
     }
@@ -174,7 +176,7 @@ void CatalogueScreen::fillList() {
         sql += QStringLiteral(" AND %1 = ?").arg(s->first);
         params << s->second;
     }
-    if (spec_.listByDescription) sql += QStringLiteral(" ORDER BY DESCRICAO");
+    if (spec_.listByDescription) sql += QStringLiteral(" ORDER BY DESCRICAO COLLATE UNICODE");
     QList<CatalogueRow> rows;
     QString failure;
     try {

@@ -119,7 +119,8 @@ private:
     DocumentsTab* documents_ = nullptr;
     QPushButton* attach_ = nullptr;
     QPushButton* deleteDocument_ = nullptr;
-    QString folder_;  // the documents folder, read at every show
+    QString folder_;             // the documents folder, read at every show
+    bool folderWarned_ = false;  // its absence was told
     // The stored values of the row a save updates, read when the save finds it.
     QVariant storedDescription_;
     QVariant storedActive_;

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/DataAccess.h"
+#include "framework/SearchKinds.h"
 
 namespace framework {
 
@@ -39,12 +40,10 @@ CompanySearchDialog::NameKind CompanySearchDialog::nameKind() const {
 }
 
 QList<SearchDialog::Row> CompanySearchDialog::search(const QString& text) {
-    const QString sql =
-        nameKind() == NameKind::TradeName
-            ? QStringLiteral(
-                  "SELECT COD_EMPRESA, NOME_FANTASIA AS NOME FROM EMPRESAS WHERE NOME_FANTASIA LIKE ?")
-            : QStringLiteral(
-                  "SELECT COD_EMPRESA, RAZAO_SOCIAL AS NOME FROM EMPRESAS WHERE RAZAO_SOCIAL LIKE ?");
+    const QString column =
+        nameKind() == NameKind::TradeName ? QStringLiteral("NOME_FANTASIA") : QStringLiteral("RAZAO_SOCIAL");
+    const QString sql = QStringLiteral("SELECT COD_EMPRESA, %1 AS NOME FROM EMPRESAS WHERE %1 LIKE %2")
+                            .arg(column, searchPatternParameter());
     QList<Row> rows;
     core::Lookup look;
     core::OpenQuery(core::QPesq, sql, {text + QLatin1Char('%')});

@@ -11,7 +11,6 @@
 #include "framework/DocumentPlacing.h"
 #include "framework/Session.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/ini/IniFile.h"
 
 namespace framework {
 
@@ -28,13 +27,6 @@ QString newFolderOf(const QString& serverName, const QString& code) {
 }
 
 }  // namespace
-
-FileServer fileServerSetting() {
-    const platform::ini::IniFile ini = platform::ini::IniFile::load(core::configFilePath());
-    const QString section = QStringLiteral("VELTRANOSIUM");
-    return FileServer{ini.value(section, QStringLiteral("SERVIDOR_ARQUIVOS")).trimmed(),
-                      ini.value(section, QStringLiteral("PASTA_SERVIDOR_ARQUIVOS")).trimmed()};
-}
 
 QStringList legacyDocumentFolders(const QString& serverName) {
     const QString underD = legacyRoot(serverName, QStringLiteral("d"));
@@ -65,16 +57,6 @@ bool isLegacyPath(const QString& caminho, const QString& serverName) {
     return false;
 }
 
-std::optional<QString> localPathOf(const QString& networkPath, const FileServer& server) {
-    if (!server.configured()) return std::nullopt;
-    const QString prefix = QStringLiteral("\\\\") + server.name + QLatin1Char('\\');
-    if (!networkPath.startsWith(prefix, Qt::CaseInsensitive)) return std::nullopt;
-    const QString rest = networkPath.mid(prefix.size());
-    if (rest.isEmpty() || documents::hasParentPart(rest)) return std::nullopt;
-    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(server.folder) +
-                                                    QLatin1Char('/') + documents::nativeFromStored(rest)));
-}
-
 DocumentMigrationResult migrateLegacyDocuments(Session& session, const QString& itemCode, QWidget* owner) {
     namespace dialogs = platform::dialogs;
     DocumentMigrationResult result;
@@ -82,7 +64,7 @@ DocumentMigrationResult migrateLegacyDocuments(Session& session, const QString& 
     bool numeric = false;
     code.toLongLong(&numeric);
     if (!numeric || !documents::isPlainPart(code)) return result;
-    const FileServer server = fileServerSetting();
+    const documents::FileServer server = documents::fileServerSetting();
     if (!server.configured()) return result;
     const QString frame = owner ? owner->objectName() : QStringLiteral("frmCadPlanoTrabalho");
 
@@ -113,8 +95,8 @@ DocumentMigrationResult migrateLegacyDocuments(Session& session, const QString& 
         const QString fileName = row.caminho.mid(row.caminho.lastIndexOf(QLatin1Char('\\')) + 1);
         const QString newFolder = newFolderOf(server.name, code);
         const QString newPath = newFolder + QLatin1Char('\\') + fileName;
-        const std::optional<QString> localOld = localPathOf(row.caminho, server);
-        const std::optional<QString> localFolder = localPathOf(newFolder, server);
+        const std::optional<QString> localOld = documents::localPathOf(row.caminho, server);
+        const std::optional<QString> localFolder = documents::localPathOf(newFolder, server);
         bool copied = false;
         if (localOld && localFolder && documents::isPlainPart(fileName) && core::CriaSubDir(*localFolder)) {
             const QString localNew = QDir::toNativeSeparators(QDir::fromNativeSeparators(*localFolder) +

@@ -10,13 +10,9 @@
 // copy that fails stops the run with a message; the rows left keep their
 // path until the next load.
 //
-// The file server is a setting of the workstation, in QUENTARO.INI, section
-// [VELTRANOSIUM]:
-//   SERVIDOR_ARQUIVOS        the server's name as the legacy paths spell it (SERVIDOR01)
-//   PASTA_SERVIDOR_ARQUIVOS  the local folder through which this workstation
-//                            reaches that server: \\SERVIDOR01\DOCS\x is
-//                            PASTA_SERVIDOR_ARQUIVOS/DOCS/x
-// Without both the migration does nothing.
+// The file server is a setting of the workstation (documents::fileServerSetting);
+// without it the migration does nothing. The moved rows' files are found
+// through the same setting when they are opened, mailed or deleted.
 
 #include <QString>
 #include <QStringList>
@@ -28,14 +24,6 @@ namespace framework {
 
 struct Session;
 
-struct FileServer {
-    QString name;
-    QString folder;
-    bool configured() const { return !name.trimmed().isEmpty() && !folder.trimmed().isEmpty(); }
-};
-// The setting as QUENTARO.INI holds it now.
-FileServer fileServerSetting();
-
 // The four spellings of the legacy folder on a server: under the share "d" and
 // under the share "DOCS", each with one and with two trailing backslashes.
 QStringList legacyDocumentFolders(const QString& serverName);
@@ -45,10 +33,6 @@ QString folderPart(const QString& caminho);
 // Whether a stored path lies in one of the legacy folders (folders compared
 // without regard to case or to one trailing backslash).
 bool isLegacyPath(const QString& caminho, const QString& serverName);
-// Where a path on the file server (\\NAME\share\...) lies for this
-// workstation; nothing for a path of another server or one with ".." parts.
-std::optional<QString> localPathOf(const QString& networkPath, const FileServer& server);
-
 struct DocumentMigrationResult {
     int legacy = 0;        // legacy rows of the item seen
     int moved = 0;         // rows whose file was copied and path updated

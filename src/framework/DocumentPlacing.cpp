@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "platform/ini/IniFile.h"
 
 namespace framework::documents {
 
@@ -80,7 +82,29 @@ QString storedPath(int kind, const QString& code, const QString& fileName) {
     return head + code + QLatin1Char('\\') + fileName;
 }
 
+FileServer fileServerSetting() {
+    const platform::ini::IniFile ini = platform::ini::IniFile::load(core::configFilePath());
+    const QString section = QStringLiteral("VELTRANOSIUM");
+    return FileServer{ini.value(section, QStringLiteral("SERVIDOR_ARQUIVOS")).trimmed(),
+                      ini.value(section, QStringLiteral("PASTA_SERVIDOR_ARQUIVOS")).trimmed()};
+}
+
+bool isNetworkPath(const QString& caminho) {
+    return caminho.startsWith(QStringLiteral("\\\\"));
+}
+
+std::optional<QString> localPathOf(const QString& networkPath, const FileServer& server) {
+    if (!server.configured()) return std::nullopt;
+    const QString prefix = QStringLiteral("\\\\") + server.name + QLatin1Char('\\');
+    if (!networkPath.startsWith(prefix, Qt::CaseInsensitive)) return std::nullopt;
+    const QString rest = networkPath.mid(prefix.size());
+    if (rest.isEmpty() || hasParentPart(rest)) return std::nullopt;
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(server.folder) +
+                                                    QLatin1Char('/') + nativeFromStored(rest)));
+}
+
 std::optional<QString> documentFile(const QString& documentsFolder, int kind, const QString& caminho) {
+    if (isNetworkPath(caminho)) return localPathOf(caminho, fileServerSetting());
     if (documentsFolder.trimmed().isEmpty() || caminho.trimmed().isEmpty()) return std::nullopt;
     if (hasParentPart(caminho)) return std::nullopt;
     const QString base = cleanFolder(documentsFolder);

@@ -15,9 +15,10 @@
 // So the file of a row lies at the documents folder, the kind's own subfolder
 // for kinds 10 and 11, then caminho. caminho is stored with backslashes, as
 // every workstation wrote it; on disk the parts are joined with the native
-// separator. A caminho holding a full network path (the legacy-folder
-// migration writes those) is joined the same way, the documents folder in
-// front.
+// separator. A caminho holding a full network path (\\SERVER\share\..., as
+// the legacy-folder migration writes them) lies where this workstation
+// reaches the office file server (fileServerSetting below); without that
+// setting such a row has no file here.
 //
 // Nothing read from a row, typed or picked may lead out of the documents
 // folder: file names and record codes must be one plain path part, and a
@@ -58,8 +59,28 @@ QString destinationFolder(const QString& documentsFolder, int kind, const QStrin
 // The caminho stored for a file of this kind and record (backslash form).
 QString storedPath(int kind, const QString& code, const QString& fileName);
 // Where the file of a row lies (native form); nothing when the documents
-// folder or caminho is empty, or caminho would lead out of the folder.
+// folder or caminho is empty, or caminho would lead out of the folder. A
+// network path is resolved through the file server setting instead.
 std::optional<QString> documentFile(const QString& documentsFolder, int kind, const QString& caminho);
+
+// The office file server, a setting of the workstation in QUENTARO.INI,
+// section [VELTRANOSIUM]:
+//   SERVIDOR_ARQUIVOS        the server's name as stored paths spell it (SERVIDOR01)
+//   PASTA_SERVIDOR_ARQUIVOS  the local folder through which this workstation
+//                            reaches that server: \\SERVIDOR01\DOCS\x is
+//                            PASTA_SERVIDOR_ARQUIVOS/DOCS/x
+struct FileServer {
+    QString name;
+    QString folder;
+    bool configured() const { return !name.trimmed().isEmpty() && !folder.trimmed().isEmpty(); }
+};
+// The setting as QUENTARO.INI holds it now.
+FileServer fileServerSetting();
+// Whether a stored path is a full network path (\\SERVER\...).
+bool isNetworkPath(const QString& caminho);
+// Where a path on the file server (\\NAME\share\...) lies for this
+// workstation; nothing for a path of another server or one with ".." parts.
+std::optional<QString> localPathOf(const QString& networkPath, const FileServer& server);
 
 // A document's row as stored: its kind (`ID_TIPO`) and `caminho`.
 struct StoredDocument {

@@ -208,11 +208,16 @@ bool DocumentsTab::deleteSelected() {
 
     const QString folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
     std::optional<QString> file;
+    bool removesFile = false;
+    QString caminho;
     try {
         core::WorkTransaction tx;
         const std::optional<documents::StoredDocument> row = documents::readDocument(id);
-        if (row && documents::deletesFile(row->kind))
+        if (row && documents::deletesFile(row->kind)) {
+            removesFile = true;
+            caminho = row->caminho;
             file = documents::documentFile(folder, row->kind, row->caminho);
+        }
         core::ExecStatement(QStringLiteral("DELETE FROM ARQ_DOCUMENTO WHERE ID = ?"), {id.toLongLong()});
         tx.commit();
     } catch (const platform::db::Error& e) {
@@ -221,10 +226,15 @@ bool DocumentsTab::deleteSelected() {
         return false;
     }
     // The file goes once the row is gone for good: a refused deletion keeps both.
-    if (file && QFile::exists(*file)) {
-        core::WriteTraceValue(QStringLiteral("Excluindo arquivo"), *file);
-        if (!QFile::remove(*file))
-            core::WriteTrace(QStringLiteral("Não foi possível excluir o arquivo: ") + *file);
+    if (removesFile) {
+        bool removed = false;
+        if (file && QFile::exists(*file)) {
+            core::WriteTraceValue(QStringLiteral("Excluindo arquivo"), *file);
+            removed = QFile::remove(*file);
+            if (!removed) core::WriteTrace(QStringLiteral("Não foi possível excluir o arquivo: ") + *file);
+        }
+        const QString shown = file ? *file : caminho;
+        dialogs::information(shown + (removed ? deletedText_ : notDeletedText_), QString(), this);
     }
     refresh();
     emit documentDeleted();

@@ -8,8 +8,9 @@
 // What the screens do around it: a click on a document emits
 // selectionChanged() (enable "Deletar Doc."); a double click opens the
 // document and emits it too. attach() and deleteSelected() tell by their
-// result whether something changed; after a deletion the screens perform
-// their Cancel (documentDeleted()). A deletion the database refuses is rolled
+// result whether something changed; a deletion that removes the file says
+// whether it did; after a deletion the screens perform their Cancel
+// (documentDeleted()). A deletion the database refuses is rolled
 // back and reported (the error report built, its window not shown), and
 // deleteFailed() lets the screen put the focus back.
 
@@ -77,6 +78,13 @@ public:
     DocumentListModel* model() const { return model_; }
     // The widths of "Descrição" and "Data Arquivo" (700 and 100 unless a screen says otherwise).
     void setColumnWidths(int descricao, int dataArquivo);
+    // What follows the file's path in the box that tells whether a deletion
+    // removed the file (kinds whose deletion removes it): by default
+    // "Anexo deletado!" and "Favor verifique, anexo não deletado!".
+    void setDeletionTexts(const QString& deleted, const QString& notDeleted) {
+        deletedText_ = deleted;
+        notDeletedText_ = notDeleted;
+    }
 
 signals:
     void selectionChanged();
@@ -91,6 +99,8 @@ private:
     QString record_;
     QTableView* view_ = nullptr;
     DocumentListModel* model_ = nullptr;
+    QString deletedText_ = QStringLiteral("Anexo deletado!");
+    QString notDeletedText_ = QStringLiteral("Favor verifique, anexo não deletado!");
 };
 
 }  // namespace framework

@@ -86,11 +86,23 @@ void EmailLetter::startParagraph() {
     empty_ = false;
 }
 
-void EmailLetter::line(const QString& text) {
-    startParagraph();
+void EmailLetter::append(const QString& text, bool data) {
     QTextCursor c(doc_);
     c.movePosition(QTextCursor::End);
-    c.insertText(text, QTextCharFormat());
+    QTextCharFormat f;
+    if (data) f.setProperty(core::kLetterDataProperty, true);
+    c.insertText(text, f);
+}
+
+void EmailLetter::line(const QString& text) {
+    startParagraph();
+    append(text, false);
+}
+
+void EmailLetter::field(const QString& label, const QString& value) {
+    startParagraph();
+    append(label, false);
+    if (!value.isEmpty()) append(value, true);
 }
 
 void EmailLetter::richText(const QTextDocument* source) {
@@ -113,6 +125,12 @@ void EmailLetter::storedText(const QString& stored) {
         auto doc = std::make_unique<QTextDocument>();
         platform::richtext::setEditorDefaults(doc.get());
         platform::richtext::loadStored(stored, doc.get());
+        // The record's text is data: its characters never act as markup.
+        QTextCursor all(doc.get());
+        all.select(QTextCursor::Document);
+        QTextCharFormat data;
+        data.setProperty(core::kLetterDataProperty, true);
+        all.mergeCharFormat(data);
         return doc;
     };
     if (!readTexts_) {
@@ -179,7 +197,8 @@ EmailScreen::EmailScreen(Session& session, const QString& recordCode, EmailScree
     : QDialog(parent), session_(session), code_(recordCode.trimmed()), setup_(std::move(setup)) {
     setObjectName(setup_.name);
     setWindowTitle(QStringLiteral("Envio de E-mail"));
-    setWindowState(Qt::WindowMaximized);
+    // Maximised, the texts and the preview growing with it.
+    dialogs::fillScreen(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(dialogs::titleBand(this, QStringLiteral("Envio de E-Mail"),
@@ -461,7 +480,7 @@ void EmailScreen::compose() {
     }
     core::HtmlLetter converted = core::RichTextToHtmlPage(doc);
     html_ = std::move(converted.html);
-    plain_ = doc->toPlainText();
+    plain_ = core::LetterPlainText(doc);
 
     const QString file = previewFile();
     QFile out(file);
@@ -641,7 +660,9 @@ void EmailScreen::finishSend() {
         dialogs::information(QStringLiteral("E-Mail Enviado com sucesso!"), QString(), this);
     } else {
         panelCaption_->setText(kNotSent);
-        dialogs::error(kNotSent, QString(), this);
+        // The reason as the trace log has it: the server's answer or the local refusal.
+        const QString reason = result_.error.trimmed();
+        dialogs::error(reason.isEmpty() ? kNotSent : kNotSent + QLatin1Char('\n') + reason, QString(), this);
     }
     emit sendFinished(ok);
 

@@ -16,8 +16,9 @@
 // RichTextToHtml into the HTML body (written to email.html in the program
 // folder); the preview shows the page a browser shows for that HTML, built
 // in the same pass, and changes only its lines that differ from the page
-// shown before. Its plain text is the alternative body.
-// Labels with literal "<b>" tags come out bold.
+// shown before. Its plain text, without the labels' tags, is the alternative
+// body. Labels with literal "<b>" tags come out bold; a record's data (field
+// values, stored texts) is escaped, so a title holding "<B" shows as typed.
 //
 // Send: the ticked documents (none above 25,000,000 bytes) are copied into a
 // folder of this send alone under ARQUIVOS_EMAIL, removed afterwards; the
@@ -77,15 +78,20 @@ public:
     ~EmailLetter();
     EmailLetter(const EmailLetter&) = delete;
     EmailLetter& operator=(const EmailLetter&) = delete;
-    // A paragraph of plain text (literal "<b>" tags pass into the HTML).
+    // A paragraph of the letter's own text (literal "<b>" tags pass into the HTML).
     void line(const QString& text);
-    // A formatted text with its formatting, from its first paragraph on.
+    // A paragraph of a label of the letter's own (literal tags pass) followed
+    // by a record's value, which is data: its characters never act as markup.
+    void field(const QString& label, const QString& value);
+    // A formatted text with its formatting, from its first paragraph on (the
+    // user's own text: literal tags typed into it pass into the HTML).
     void richText(const QTextDocument* source);
-    // A stored formatted text (RTF, or plain text).
+    // A record's stored formatted text (RTF, or plain text): data, as field values.
     void storedText(const QString& stored);
 
 private:
     void startParagraph();
+    void append(const QString& text, bool data);
     QTextDocument* doc_;
     QTextCursor edit_;
     ReadTexts* readTexts_;

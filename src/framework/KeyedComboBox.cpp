@@ -30,13 +30,18 @@ QString KeyedComboBox::idOf(const QString& entry) {
     return entry.mid(kDescriptionWidth, kIdWidth).trimmed();
 }
 
+QString KeyedComboBox::entry(int index) const {
+    return itemData(index).toString();
+}
+
 void KeyedComboBox::fill(const KeyedRows& rows) {
     const QString keep = held_;
     {
         const QSignalBlocker block(this);
         clear();
         if (blankFirst_) addItem(QStringLiteral(" "));
-        for (const auto& [id, description] : rows) addItem(entryText(description, id.trimmed()));
+        for (const auto& [id, description] : rows)
+            addItem(description.left(kDescriptionWidth).trimmed(), entryText(description, id.trimmed()));
     }
     setHeldId(keep);
 }
@@ -46,7 +51,7 @@ void KeyedComboBox::setHeldId(const QString& id) {
     int index = 0;  // the blank entry, or the first row when there is none
     if (!wanted.isEmpty()) {
         for (int i = 0; i < count(); ++i) {
-            if (idOf(itemText(i)) == wanted) {
+            if (idAt(i) == wanted) {
                 index = i;
                 break;
             }
@@ -61,7 +66,7 @@ void KeyedComboBox::setHeldId(const QString& id) {
 }
 
 void KeyedComboBox::holdSelection() {
-    const QString now = currentIndex() < 0 ? QString() : idOf(currentText());
+    const QString now = currentIndex() < 0 ? QString() : idAt(currentIndex());
     if (now == held_) return;
     held_ = now;
     emit heldIdChanged(held_);

@@ -5,6 +5,9 @@
 // trimmed. The first entry is a single blank meaning "none" (lists that must
 // always name a row leave it out).
 //
+// The drop-down shows the descriptions alone; each entry's 200-character
+// form is kept as its item data (entry(i)), for what reads it.
+//
 // The list keeps the id its screen holds. A refill selects the entry with the
 // held id (else the blank entry) and then reads the held id back from the
 // selection, so an id no longer offered becomes none. Screens write heldId(),
@@ -34,6 +37,11 @@ public:
     // The (ID, DESCRICAO) rows a query returns, in their order, read in a
     // look-up of their own. Throws the database layer's error.
     static KeyedRows rowsOf(const QString& sql, const QVariantList& params = {});
+
+    // The entry (description padded to 200 characters and id) of an item,
+    // and its id ("" for the blank entry).
+    QString entry(int index) const;
+    QString idAt(int index) const { return idOf(entry(index)); }
 
     // Refills with (id, description) rows in their order and reselects the held id.
     void fill(const KeyedRows& rows);

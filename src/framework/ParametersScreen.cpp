@@ -396,8 +396,17 @@ void ParametersScreen::buildEmail(QWidget* page) {
 void ParametersScreen::showStep() {
     RecordScreen::showStep();
     tabs_->setCurrentIndex(0);
+    core::ErrorScope scope;
     for (const QString& key : showOrder()) {
-        const QString value = core::ReadParameter(key);
+        QString value;
+        try {
+            value = core::ReadParameter(key);
+        } catch (const platform::db::Error& e) {
+            core::ReportError(this, objectName(), core::LastStatement(), e.message());
+            // Without the connection nothing more can be read.
+            if (core::ConnectionLostInScope()) break;
+            continue;
+        }
         QWidget* w = controls_.value(key);
         switch (kinds_.value(key)) {
             case Kind::Flag:
@@ -488,6 +497,12 @@ void ParametersScreen::storeKey(const QString& key, const QString& value) {
         message =
             QStringLiteral("%1 não foi gravado: o arquivo de chave não pôde ser lido (%2)").arg(key, why);
     }
+    // Without the connection neither the event row nor the other keys can be
+    // written: the loss is reported once and the save ends.
+    if (core::ConnectionLost()) {
+        core::ReportError(this, objectName(), statement, message);
+        return;
+    }
     // The change is rolled back; the statement carries markers, never the values.
     core::LogEvent(QStringLiteral("Parâmetros"), QStringLiteral("ERRO AO SALVAR"),
                    message + QStringLiteral(" -  ") + statement);
@@ -497,7 +512,13 @@ void ParametersScreen::storeKey(const QString& key, const QString& value) {
 void ParametersScreen::SalvarClick() {
     QLineEdit* wallpaper = static_cast<QLineEdit*>(controls_.value(QStringLiteral("LOGO_PAPELPAREDE")));
     wallpaper->setText(wallpaper->text().remove(QLatin1Char('"')));
-    for (const QString& key : saveOrder()) storeKey(key, formValue({key, kinds_.value(key)}));
+    {
+        core::ErrorScope scope;
+        for (const QString& key : saveOrder()) {
+            storeKey(key, formValue({key, kinds_.value(key)}));
+            if (core::ConnectionLostInScope()) break;
+        }
+    }
     CancelarClick();
 }
 

@@ -71,6 +71,7 @@ void RecordCycleScreen::focusQuietly(QWidget* w) {
 }
 
 bool RecordCycleScreen::load() {
+    core::ErrorScope scope;
     if (!code_) return false;
     const QString code = code_->text().trimmed();
     loading_ = true;
@@ -116,6 +117,7 @@ bool RecordCycleScreen::load() {
 }
 
 void RecordCycleScreen::save() {
+    core::ErrorScope scope;
     if (!code_ || !canSave()) return;
     const QString before = code_->text();
     QString code = before.trimmed();
@@ -154,6 +156,7 @@ void RecordCycleScreen::save() {
 }
 
 void RecordCycleScreen::remove() {
+    core::ErrorScope scope;
     if (!code_) return;
     const QString code = code_->text().trimmed();
     if (code.isEmpty()) return;
@@ -180,6 +183,7 @@ void RecordCycleScreen::remove() {
 }
 
 void RecordCycleScreen::cancel() {
+    core::ErrorScope scope;
     clearFields();
     if (code_) {
         code_->clear();

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/AppInfo.h"
+#include "core/ErrorReport.h"
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
 #include "framework/ScreenParts.h"
@@ -126,8 +127,10 @@ void RecordScreen::showEvent(QShowEvent* e) {
     watchActivation(this, [this] { activateStep(); });
     // Dates are shown, typed and turned into statement values day first.
     core::useDayFirstDates();
+    // Opening is one user action: a lost connection is reported once.
+    core::ErrorScope scope;
     showStep();
-    if (isActiveScreen(this)) activateStep();
+    activateIfActive(this);
 }
 
 void RecordScreen::activateStep() {

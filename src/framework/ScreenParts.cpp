@@ -15,26 +15,52 @@ namespace framework {
 
 namespace {
 
-// Sees the activation of a screen that is a window of its own.
+// Sees the activation of a screen: inside the main window when its frame
+// becomes the area's active one (whichever way: a click, the area choosing
+// it after another closed or was minimised, the main window getting the
+// keyboard back after a box), outside it when its own window does. Each
+// activation is told once, until the screen is left.
 class ActivationWatcher : public QObject {
 public:
     ActivationWatcher(QWidget* screen, std::function<void()> onActivate)
         : QObject(screen), screen_(screen), onActivate_(std::move(onActivate)) {
+        setObjectName(QStringLiteral("activationWatcher"));
         screen->installEventFilter(this);
+        QMdiSubWindow* f = frameOf(screen);
+        if (!f) return;
+        connect(f, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+            if (now & Qt::WindowActive)
+                check();
+            else
+                active_ = false;
+        });
+        if (QMdiArea* area = f->mdiArea()) {
+            connect(area, &QMdiArea::subWindowActivated, this, [this, f](QMdiSubWindow* w) {
+                if (w == f)
+                    check();
+                else
+                    active_ = false;
+            });
+        }
     }
-    void activated() { onActivate_(); }
+    // Tells the activation when the screen is the active one and was not told so yet.
+    void check() {
+        if (active_ || !isActiveScreen(screen_)) return;
+        active_ = true;
+        onActivate_();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == screen_ && e->type() == QEvent::ActivationChange && !frameOf(screen_) &&
-            screen_->isActiveWindow())
-            onActivate_();
+        if (watched != screen_ || e->type() != QEvent::ActivationChange || frameOf(screen_)) return false;
+        if (screen_->isActiveWindow()) onActivate_();
         return false;
     }
 
 private:
     QWidget* screen_;
     std::function<void()> onActivate_;
+    bool active_ = false;
 };
 
 }  // namespace
@@ -67,19 +93,20 @@ void closeScreen(QWidget* screen) {
 }
 
 void watchActivation(QWidget* screen, std::function<void()> onActivate) {
-    auto* watcher = new ActivationWatcher(screen, std::move(onActivate));
-    if (QMdiSubWindow* f = frameOf(screen)) {
-        QObject::connect(f, &QMdiSubWindow::windowStateChanged, watcher,
-                         [watcher](Qt::WindowStates before, Qt::WindowStates now) {
-                             if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                                 watcher->activated();
-                         });
-    }
+    new ActivationWatcher(screen, std::move(onActivate));
+}
+
+void activateIfActive(QWidget* screen) {
+    auto* watcher = screen->findChild<ActivationWatcher*>(QStringLiteral("activationWatcher"),
+                                                          Qt::FindDirectChildrenOnly);
+    if (watcher) watcher->check();
 }
 
 bool isActiveScreen(const QWidget* screen) {
     const QMdiSubWindow* f = frameOf(screen);
-    return f && f->isActiveWindow() && f->mdiArea() && f->mdiArea()->activeSubWindow() == f;
+    // The area's current subwindow, whether or not the main window has the
+    // keyboard now (a desktop without a window manager never gives it).
+    return f && f->mdiArea() && f->mdiArea()->currentSubWindow() == f && !f->isMinimized();
 }
 
 void applyScreenRights(QWidget* screen, const Session& session) {

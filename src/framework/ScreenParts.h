@@ -26,11 +26,15 @@ QMdiSubWindow* frameOf(const QWidget* screen);
 // Closes a screen and its frame.
 void closeScreen(QWidget* screen);
 
-// Calls onActivate each time the screen becomes the active window: inside the
-// main window when its frame becomes the active one, outside it when its own
-// window does. Call once the screen is shown (and so has its frame).
+// Calls onActivate each time the screen becomes the active one: inside the
+// main window when its frame becomes the area's active one, outside it when
+// its own window does. Call once the screen is shown (and so has its frame).
 void watchActivation(QWidget* screen, std::function<void()> onActivate);
-// Whether the screen is the active one now.
+// Calls the watcher's onActivate now when the screen is already the active
+// one and its activation was not told yet (a screen shown active).
+void activateIfActive(QWidget* screen);
+// Whether the screen is the main window's active one now (its frame the
+// area's active subwindow, not minimised).
 bool isActiveScreen(const QWidget* screen);
 // Hides the controls of the screen's permission group that the user's profile does not grant.
 void applyScreenRights(QWidget* screen, const Session& session);

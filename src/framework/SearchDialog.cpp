@@ -18,6 +18,7 @@
 
 #include "core/MainValues.h"
 #include "framework/ScreenParts.h"
+#include "framework/SearchKinds.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
@@ -50,6 +51,7 @@ SearchDialog::SearchDialog(Session& session, const QString& objectName, const QS
     auto* label = new QLabel(QStringLiteral("Descrição"), this);
     pesquisa_ = new QLineEdit(this);
     pesquisa_->setObjectName(QStringLiteral("pesquisa"));
+    pesquisa_->setMaxLength(kMaxSearchText);
     pesquisa_->setStatusTip(QStringLiteral("Digite a Descrição a pesquisar e tecle ENTER"));
     pesquisa_->setMinimumWidth(pesquisa_->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 30);
     label->setBuddy(pesquisa_);

@@ -24,6 +24,10 @@ constexpr SearchKind kKinds[] = {
 
 }  // namespace
 
+QString searchPatternParameter() {
+    return QStringLiteral("CAST(? AS VARCHAR(%1))").arg(kMaxSearchText + 2);
+}
+
 std::span<const SearchKind> searchKinds() {
     return kKinds;
 }
@@ -37,10 +41,12 @@ const SearchKind* findSearchKind(int kind) {
 QString searchStatement(const SearchKind& kind) {
     const QString code = QLatin1String(kind.codeColumn);
     const QString description = QLatin1String(kind.descriptionColumn);
-    QString sql = QStringLiteral("SELECT %1 AS CODIGO, %2 AS DESCRICAO FROM %3 WHERE UPPER(%2) LIKE ?")
-                      .arg(code, description, QLatin1String(kind.table));
+    // The pattern is its own text, not the column's: a text longer than the
+    // column finds nothing instead of failing.
+    QString sql = QStringLiteral("SELECT %1 AS CODIGO, %2 AS DESCRICAO FROM %3 WHERE UPPER(%2) LIKE %4")
+                      .arg(code, description, QLatin1String(kind.table), searchPatternParameter());
     if (kind.currentCompanyOnly) sql += QStringLiteral(" AND ID_EMPRESA = ?");
-    sql += QStringLiteral(" ORDER BY %1").arg(description);
+    sql += QStringLiteral(" ORDER BY %1 COLLATE UNICODE").arg(description);
     return sql;
 }
 

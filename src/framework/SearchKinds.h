@@ -28,7 +28,13 @@ const SearchKind* findSearchKind(int kind);
 // The search's statement: code (CODIGO) and description (DESCRICAO) of the
 // rows whose description, in upper case, is LIKE the first parameter (and,
 // for the company's own kinds, whose ID_EMPRESA is the second), ordered by
-// the description.
+// the description as a Brazilian reader expects.
 QString searchStatement(const SearchKind& kind);
+
+// The longest text the search dialogs take.
+inline constexpr int kMaxSearchText = 1000;
+// The LIKE pattern's parameter, typed for a pattern of that text and its "%"
+// (a text longer than the column searched finds nothing, as it should).
+QString searchPatternParameter();
 
 }  // namespace framework

@@ -33,6 +33,11 @@
 
 namespace shell {
 
+namespace {
+// A screen minimised on purpose, kept so until its command brings it back.
+constexpr char kParked[] = "veltraParked";
+}  // namespace
+
 using namespace core;
 
 namespace {
@@ -82,6 +87,16 @@ MainWindow::MainWindow(framework::ScreenRegistry& screens, QWidget* parent)
     platform::dialogs::setMainWindow(this);
     mdi_ = new WallpaperArea(this);
     mdi_->setObjectName(QStringLiteral("ClientArea"));
+    // The screens are opened maximised and stay so: the area restores the
+    // others when one is minimised or closed, and the one it brings forward
+    // is maximised again.
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+        if (!sub || !sub->isVisible()) return;
+        if (sub->isMinimized())
+            QTimer::singleShot(0, this, &MainWindow::bringForwardNextScreen);
+        else if (!sub->isMaximized())
+            sub->showMaximized();
+    });
     setCentralWidget(mdi_);
     buildMenu();
     buildToolBar();
@@ -253,7 +268,9 @@ void MainWindow::buildStatusBar() {
         l->setMinimumWidth(widths[i]);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        if (i < 3) l->setFixedWidth(widths[i]);
+        // At least the panel's width, and wide enough for its whole text
+        // (a long screen name); the hint panel takes the rest.
+        l->setSizePolicy(i == 3 ? QSizePolicy::Ignored : QSizePolicy::Minimum, QSizePolicy::Preferred);
         bar->addWidget(l, i == 3 ? 1 : 0);
         panels_[size_t(i)] = l;
     }
@@ -315,7 +332,8 @@ QWidget* MainWindow::childScreen(const QString& screenClass) const {
 
 QWidget* MainWindow::OpenChildScreen(const QString& screenClass) {
     if (QMdiSubWindow* sub = children_.value(screenClass)) {
-        if (sub->isMinimized()) sub->showNormal();
+        sub->setProperty(kParked, false);
+        if (sub->isMinimized() || !sub->isMaximized()) sub->showMaximized();
         mdi_->setActiveSubWindow(sub);
         sub->raise();
         return sub->widget();
@@ -330,10 +348,33 @@ QWidget* MainWindow::OpenChildScreen(const QString& screenClass) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setObjectName(screenClass);
     children_.insert(screenClass, sub);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this, sub](Qt::WindowStates before, Qt::WindowStates now) {
+                if (!(now & Qt::WindowMinimized) || (before & Qt::WindowMinimized)) return;
+                sub->setProperty(kParked, true);
+                QTimer::singleShot(0, this, &MainWindow::bringForwardNextScreen);
+            });
+    connect(sub, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, &MainWindow::bringForwardNextScreen); });
     screen->show();
-    sub->show();
+    sub->showMaximized();
     mdi_->setActiveSubWindow(sub);
     return screen;
+}
+
+void MainWindow::bringForwardNextScreen() {
+    const QList<QMdiSubWindow*> used = mdi_->subWindowList(QMdiArea::ActivationHistoryOrder);
+    // A screen minimised on purpose (the audit screen's "Voltar") stays so
+    // until its command brings it back, even where the area restored it.
+    for (QMdiSubWindow* sub : used)
+        if (sub->property(kParked).toBool() && !sub->isMinimized()) sub->showMinimized();
+    for (auto it = used.crbegin(); it != used.crend(); ++it) {
+        QMdiSubWindow* sub = *it;
+        if (!sub->isVisible() || sub->isMinimized()) continue;
+        if (!sub->isMaximized()) sub->showMaximized();
+        if (mdi_->currentSubWindow() != sub) mdi_->setActiveSubWindow(sub);
+        return;
+    }
 }
 
 int MainWindow::ShowModalScreen(const QString& screenClass) {

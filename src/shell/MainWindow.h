@@ -118,6 +118,9 @@ private:
     // Enables the screen commands whose screens the program has.
     void updateCommands();
     void startOfDayReminders();
+    // After a screen was minimised or closed: the screen used last of the
+    // others comes forward, maximised.
+    void bringForwardNextScreen();
 
     core::MainValues values_;
     WallpaperArea* mdi_ = nullptr;

@@ -121,7 +121,7 @@ QString auditFieldLabel(const QString& column) {
 }
 
 int RecordWorkPlanChange(const QString& itemCode, const QString& kind, const QVariantMap& beforeIn,
-                         const QVariantMap& afterIn) {
+                         const QVariantMap& afterIn, AuditChange* sharedChange) {
     const QVariantMap before = upperKeys(beforeIn);
     const QVariantMap after = upperKeys(afterIn);
     QList<Row> rows;
@@ -146,11 +146,17 @@ int RecordWorkPlanChange(const QString& itemCode, const QString& kind, const QVa
     if (rows.isEmpty()) return 0;
 
     // One change number and one server time for every row of the change.
-    core::OpenQuery(SharedQuery::QProcura,
-                    QStringLiteral("SELECT GEN_ID(S_AUD_PLANO_TRABALHO, 1) AS N, CURRENT_TIMESTAMP AS T "
-                                   "FROM RDB$DATABASE"));
-    const QVariant change = core::FieldValue(SharedQuery::QProcura, QStringLiteral("N"));
-    const QVariant when = core::FieldValue(SharedQuery::QProcura, QStringLiteral("T"));
+    AuditChange own;
+    AuditChange& c = sharedChange ? *sharedChange : own;
+    if (c.number.isNull()) {
+        core::OpenQuery(SharedQuery::QProcura,
+                        QStringLiteral("SELECT GEN_ID(S_AUD_PLANO_TRABALHO, 1) AS N, CURRENT_TIMESTAMP AS T "
+                                       "FROM RDB$DATABASE"));
+        c.number = core::FieldValue(SharedQuery::QProcura, QStringLiteral("N"));
+        c.when = core::FieldValue(SharedQuery::QProcura, QStringLiteral("T"));
+    }
+    const QVariant change = c.number;
+    const QVariant when = c.when;
     const core::MainValues& values = core::mainValues();
     const QVariant company =
         values.cod_empresa.trimmed().isEmpty() ? QVariant() : QVariant(values.cod_empresa.trimmed());

@@ -29,8 +29,17 @@ inline const QString kAuditDelete = QStringLiteral("EXCLUSÃO");
 // first. ID, ID_EMPRESA, USUARIO and DATA_ALTERACAO are not audited. The
 // user is panel 0 of the main-window values, the company their cod_empresa.
 // Returns the number of rows written. Database errors reach the caller.
+//
+// One save may span transactions (the row, then each formatted text in a
+// transaction of its own, written with that text): the calls of one save
+// pass the same AuditChange, whose number and time the first row written
+// draws, so that every row of the save shares them.
+struct AuditChange {
+    QVariant number;
+    QVariant when;
+};
 int RecordWorkPlanChange(const QString& itemCode, const QString& kind, const QVariantMap& before,
-                         const QVariantMap& after);
+                         const QVariantMap& after, AuditChange* change = nullptr);
 
 // The audited columns in screen order, and the label each has on the entry screen.
 const QStringList& auditedFields();

@@ -8,14 +8,15 @@ namespace workplan {
 QList<QVariantMap> entityAreaRows(const QString& company) {
     QList<QVariantMap> rows;
     core::Lookup look;
-    core::OpenQuery(core::Query1,
-                    QStringLiteral("SELECT DISTINCT P.ID_TIPO, T.DESCRICAO AS ENTIDADE, P.ID_SUBITEM, "
-                                   "A.DESCRICAO AS AREA FROM PLANO_TRABALHO P "
-                                   "JOIN TIPO_TRABALHO T ON T.ID = P.ID_TIPO AND T.ID_EMPRESA = P.ID_EMPRESA "
-                                   "JOIN SUB_ITEM_TRABALHO A ON A.ID = P.ID_SUBITEM AND "
-                                   "A.ID_EMPRESA = P.ID_EMPRESA "
-                                   "WHERE P.ID_EMPRESA = ? ORDER BY 2, 4"),
-                    {company.toInt()});
+    core::OpenQuery(
+        core::Query1,
+        QStringLiteral("SELECT DISTINCT P.ID_TIPO, T.DESCRICAO COLLATE UNICODE AS ENTIDADE, P.ID_SUBITEM, "
+                       "A.DESCRICAO COLLATE UNICODE AS AREA FROM PLANO_TRABALHO P "
+                       "JOIN TIPO_TRABALHO T ON T.ID = P.ID_TIPO AND T.ID_EMPRESA = P.ID_EMPRESA "
+                       "JOIN SUB_ITEM_TRABALHO A ON A.ID = P.ID_SUBITEM AND "
+                       "A.ID_EMPRESA = P.ID_EMPRESA "
+                       "WHERE P.ID_EMPRESA = ? ORDER BY 2, 4"),
+        {company.toInt()});
     for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
         QVariantMap row;
         for (const char* c : {"ID_TIPO", "ENTIDADE", "ID_SUBITEM", "AREA"})

@@ -37,8 +37,8 @@ EntitySelectionDialog::EntitySelectionDialog(QWidget* parent) : QDialog(parent) 
 }
 
 void EntitySelectionDialog::load() {
-    const framework::KeyedRows rows = framework::KeyedComboBox::rowsOf(
-        QStringLiteral("SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
+    const framework::KeyedRows rows = framework::KeyedComboBox::rowsOf(QStringLiteral(
+        "SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO COLLATE UNICODE"));
     model_->removeRows(0, model_->rowCount());
     for (const auto& [id, description] : rows) {
         auto* code = new QStandardItem(id);

@@ -149,8 +149,8 @@ void AreaScreen::fillEntities() {
     QList<std::pair<QString, QString>> rows;
     QString failure;
     try {
-        rows = framework::KeyedComboBox::rowsOf(
-            QStringLiteral("SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO"));
+        rows = framework::KeyedComboBox::rowsOf(QStringLiteral(
+            "SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO COLLATE UNICODE"));
     } catch (const platform::db::Error& e) {
         failure = e.message();
     }

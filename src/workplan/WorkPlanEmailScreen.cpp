@@ -105,12 +105,12 @@ void WorkPlanEmailScreen::writeLetter(framework::EmailLetter& letter) {
     letter.line(QStringLiteral(" "));
     letter.line(QStringLiteral("MARDEVOLO - DATA: ") +
                 core::now().date().toString(core::dayFirstDateFormat()));
-    if (optionTicked(Entity)) letter.line(QStringLiteral("<b>ENTIDADE / INSTITUIÇÃO:</b> ") + item_.entity);
-    if (optionTicked(Areas)) letter.line(QStringLiteral("<b>ÁREA / DEPARTAMENTO:</b> ") + item_.areas);
+    if (optionTicked(Entity)) letter.field(QStringLiteral("<b>ENTIDADE / INSTITUIÇÃO:</b> "), item_.entity);
+    if (optionTicked(Areas)) letter.field(QStringLiteral("<b>ÁREA / DEPARTAMENTO:</b> "), item_.areas);
     if (optionTicked(Subject))
-        letter.line(QStringLiteral("<b>ASSUNTO / ATIVIDADE:</b> ") + item_.subjectLine);
-    if (optionTicked(Status)) letter.line(QStringLiteral("<b>STATUS:</b> ") + item_.status);
-    letter.line(QStringLiteral("<b>ATUALIZADO EM:</b> ") + item_.changedOn);
+        letter.field(QStringLiteral("<b>ASSUNTO / ATIVIDADE:</b> "), item_.subjectLine);
+    if (optionTicked(Status)) letter.field(QStringLiteral("<b>STATUS:</b> "), item_.status);
+    letter.field(QStringLiteral("<b>ATUALIZADO EM:</b> "), item_.changedOn);
     if (optionTicked(Provisions)) {
         letter.line(QStringLiteral("<b>PROVIDÊNCIAS / OBSERVAÇÕES:</b> "));
         letter.storedText(item_.provisions);
@@ -121,10 +121,10 @@ void WorkPlanEmailScreen::writeLetter(framework::EmailLetter& letter) {
     }
     for (int i = 0; i < 3; ++i)
         if (optionTicked(Responsible1 + i))
-            letter.line(QStringLiteral("<b>RESPONSÁVEL %1:</b> ").arg(i + 1) + item_.responsible[i]);
-    if (optionTicked(StartDate)) letter.line(QStringLiteral("<b>DATA DE INÍCIO:</b> ") + item_.start);
-    if (optionTicked(Deadline)) letter.line(QStringLiteral("<b>PRAZO DE CONCLUSÃO:</b> ") + item_.deadline);
-    if (optionTicked(EndDate)) letter.line(QStringLiteral("<b>DATA DE TÉRMINO:</b> ") + item_.end);
+            letter.field(QStringLiteral("<b>RESPONSÁVEL %1:</b> ").arg(i + 1), item_.responsible[i]);
+    if (optionTicked(StartDate)) letter.field(QStringLiteral("<b>DATA DE INÍCIO:</b> "), item_.start);
+    if (optionTicked(Deadline)) letter.field(QStringLiteral("<b>PRAZO DE CONCLUSÃO:</b> "), item_.deadline);
+    if (optionTicked(EndDate)) letter.field(QStringLiteral("<b>DATA DE TÉRMINO:</b> "), item_.end);
 }
 
 }  // namespace workplan

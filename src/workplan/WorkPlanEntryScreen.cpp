@@ -1,7 +1,7 @@
 #include "workplan/WorkPlanEntryScreen.h"
 
 #include <QCalendarWidget>
-#include <QGridLayout>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +14,7 @@
 #include "core/ErrorReport.h"
 #include "core/TextUtils.h"
 #include "framework/DocumentMigration.h"
+#include "framework/DocumentPlacing.h"
 #include "framework/DocumentsTab.h"
 #include "framework/FieldValidators.h"
 #include "framework/KeyedComboBox.h"
@@ -64,10 +65,6 @@ QVariant idValue(const QString& held) {
 
 // A date field's text, empty while no digit is typed (the mask's separators alone).
 using framework::typedDate;
-
-const QString kMissingFolder = QStringLiteral(
-    "Não foi informado o caminho dos documentos.\r\nEntre no Menu / Configurações e infrome o diretório dos "
-    "DOCUMENTOS.");
 
 }  // namespace
 
@@ -140,23 +137,25 @@ QWidget* WorkPlanEntryScreen::buildFields() {
     notice_->hide();
     outer->addWidget(notice_);
 
-    auto* grid = new QGridLayout;
-    outer->addLayout(grid);
+    // Each label beside its field; a field's buttons right after it.
+    auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    outer->addLayout(form);
     outer->addStretch(1);
-    int row = 0;
-    auto addRow = [&](const QString& label, QWidget* field, QWidget* extra = nullptr) {
+    auto addRow = [&](const QString& label, QWidget* field, QWidget* extra = nullptr, bool grows = true) {
         auto* l = new QLabel(label, page);
         l->setBuddy(field);
-        grid->addWidget(l, row, 0);
-        if (extra) {
-            auto* h = new QHBoxLayout;
-            h->addWidget(field, 1);
-            h->addWidget(extra);
-            grid->addLayout(h, row, 1);
-        } else {
-            grid->addWidget(field, row, 1);
+        if (!extra) {
+            form->addRow(l, field);
+            return;
         }
-        ++row;
+        auto* h = new QHBoxLayout;
+        h->setSpacing(2);
+        h->addWidget(field, grows ? 1 : 0);
+        h->addWidget(extra);
+        if (!grows) h->addStretch(1);
+        form->addRow(l, h);
     };
 
     code_ = new QLineEdit(page);
@@ -164,7 +163,7 @@ QWidget* WorkPlanEntryScreen::buildFields() {
     code_->setMaxLength(10);
     code_->setValidator(new framework::DigitsValidator(code_));
     code_->setMaximumWidth(code_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
-    addRow(QStringLiteral("Código"), code_, createSearchButton(page));
+    addRow(QStringLiteral("Código"), code_, createSearchButton(page), false);
 
     auto listRow = [&](Held which, const QString& label, const QString& name, const QString& buttonName) {
         framework::KeyedComboBox* l = addList(which, name, buttonName);
@@ -195,12 +194,11 @@ QWidget* WorkPlanEntryScreen::buildFields() {
             QStringLiteral("pesq_responsavel3"));
 
     start_ = addDate(QStringLiteral("data_inicio"));
-    addRow(QStringLiteral("Data Início"), start_, calendarButton(start_));
+    addRow(QStringLiteral("Data Início"), start_, calendarButton(start_), false);
     deadline_ = addDate(QStringLiteral("prazo_conclusao"));
-    addRow(QStringLiteral("Prazo p/Conclusão"), deadline_, calendarButton(deadline_));
+    addRow(QStringLiteral("Prazo p/Conclusão"), deadline_, calendarButton(deadline_), false);
     end_ = addDate(QStringLiteral("data_termino"));
-    addRow(QStringLiteral("Data Término"), end_, calendarButton(end_));
-    grid->setColumnStretch(1, 1);
+    addRow(QStringLiteral("Data Término"), end_, calendarButton(end_), false);
     return page;
 }
 
@@ -228,13 +226,15 @@ QLineEdit* WorkPlanEntryScreen::addDate(const QString& name) {
     d->setObjectName(name);
     d->setInputMask(QStringLiteral("99/99/9999"));
     d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
-    connect(d, &QLineEdit::textEdited, this, &WorkPlanEntryScreen::markDirty);
+    connect(d, &QLineEdit::textEdited, this, [this, d] {
+        if (refusedDate_ == d) refusedDate_ = nullptr;
+        markDirty();
+    });
     // A date is checked when the field is left: an impossible one is refused there.
     connect(d, &QLineEdit::editingFinished, this, [this, d] {
-        const QString t = typedDate(d);
-        if (t.isEmpty() || core::IsValidDate(t)) return;
-        platform::dialogs::error(QStringLiteral("Data inválida!"), QString(), this);
-        focusQuietly(d);
+        if (validDate(d)) return;
+        refuseDate(d);
+        refusedDate_ = d;
     });
     return d;
 }
@@ -290,6 +290,17 @@ QWidget* WorkPlanEntryScreen::buildTextTab(platform::richtext::RichEdit** editor
     return page;
 }
 
+bool WorkPlanEntryScreen::validDate(const QLineEdit* d) {
+    const QString t = typedDate(d);
+    return t.isEmpty() || core::IsValidDate(t);
+}
+
+void WorkPlanEntryScreen::refuseDate(QLineEdit* d) {
+    platform::dialogs::error(QStringLiteral("Data inválida!"), QString(), this);
+    tabs_->setCurrentIndex(0);
+    focusQuietly(d);
+}
+
 void WorkPlanEntryScreen::markDirty() {
     if (!filling_ && state() != State::Idle) dirty_ = true;
 }
@@ -306,7 +317,7 @@ bool WorkPlanEntryScreen::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void WorkPlanEntryScreen::missingFolder() {
-    platform::dialogs::error(kMissingFolder, QString(), this);
+    platform::dialogs::error(framework::documents::missingFolderMessage(), QString(), this);
 }
 
 void WorkPlanEntryScreen::showStep() {
@@ -317,17 +328,24 @@ void WorkPlanEntryScreen::showStep() {
     } catch (const platform::db::Error& e) {
         failure = e.message();
     }
-    if (!failure.isEmpty())
+    if (!failure.isEmpty()) {
         core::ReportError(this, objectName(), core::LastStatement(), failure);
-    else if (folder_.isEmpty())
+    } else if (folder_.isEmpty() && !folderWarned_) {
+        // Told once per opening of the screen, not at every Cancel.
+        folderWarned_ = true;
         missingFolder();
+    }
     documents_->clear();
     fillAll();
     tabs_->setCurrentIndex(0);
 }
 
 void WorkPlanEntryScreen::fillAll() {
-    for (Held h : {Status, Entity, Area1, Area2, Responsible1, Responsible2, Responsible3}) fillList(h);
+    core::ErrorScope scope;
+    for (Held h : {Status, Entity, Area1, Area2, Responsible1, Responsible2, Responsible3}) {
+        fillList(h);
+        if (core::ConnectionLostInScope()) break;
+    }
 }
 
 void WorkPlanEntryScreen::fillList(Held which) {
@@ -336,21 +354,23 @@ void WorkPlanEntryScreen::fillList(Held which) {
     switch (which) {
         case Entity:
             sql = QStringLiteral(
-                "SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO");
+                "SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO COLLATE "
+                "UNICODE");
             break;
         case Area1:
         case Area2:
             sql = QStringLiteral(
                 "SELECT ID, DESCRICAO FROM SUB_ITEM_TRABALHO WHERE ATIVO = 'S' AND "
-                "ID_TIPO_TRABALHO = ? ORDER BY DESCRICAO");
+                "ID_TIPO_TRABALHO = ? ORDER BY DESCRICAO COLLATE UNICODE");
             params << idValue(heldId(Entity));
             break;
         case Status:
-            sql = QStringLiteral("SELECT ID, DESCRICAO FROM STATUS_TRABALHO ORDER BY DESCRICAO");
+            sql = QStringLiteral(
+                "SELECT ID, DESCRICAO FROM STATUS_TRABALHO ORDER BY DESCRICAO COLLATE UNICODE");
             break;
         default:
-            sql =
-                QStringLiteral("SELECT ID, DESCRICAO FROM RESPONSAVEL WHERE ATIVO = 'S' ORDER BY DESCRICAO");
+            sql = QStringLiteral(
+                "SELECT ID, DESCRICAO FROM RESPONSAVEL WHERE ATIVO = 'S' ORDER BY DESCRICAO COLLATE UNICODE");
             break;
     }
     QList<std::pair<QString, QString>> rows;
@@ -445,6 +465,19 @@ void WorkPlanEntryScreen::afterLoad(bool existing) {
 }
 
 bool WorkPlanEntryScreen::canSave() {
+    // An impossible or half-typed date is refused before anything is written
+    // (a box already shown for it as the field was left is not repeated).
+    for (QLineEdit* d : {start_, deadline_, end_}) {
+        if (validDate(d)) continue;
+        if (refusedDate_ == d) {
+            tabs_->setCurrentIndex(0);
+            focusQuietly(d);
+        } else {
+            refuseDate(d);
+        }
+        refusedDate_ = nullptr;
+        return false;
+    }
     const QString code = code_->text().trimmed();
     if (code.isEmpty()) return true;
     QVariantMap stored;
@@ -504,15 +537,18 @@ QVariantList WorkPlanEntryScreen::rowValues() const {
 }
 
 QVariantMap WorkPlanEntryScreen::savedRow(const QString& code) const {
-    // The texts are stored after the row, in changes of their own: as they will be.
+    // The texts are stored after the row, each in a change of its own that
+    // writes its audit row: the row's change leaves them out.
     QVariantMap row = storedRow(code);
-    row.insert(QStringLiteral("PROVIDENCIA2"), provisions_->storedText());
-    row.insert(QStringLiteral("OBSERVACAO"), results_->storedText());
+    row.remove(QStringLiteral("PROVIDENCIA2"));
+    row.remove(QStringLiteral("OBSERVACAO"));
     return row;
 }
 
 void WorkPlanEntryScreen::insertRecord(const QString& code) {
     before_.clear();
+    change_ = AuditChange();
+    changeKind_ = kAuditInsert;
     QVariantList p = {idValue(code), idValue(companyCode()), loginName()};
     p << rowValues();
     core::ExecStatement(
@@ -521,10 +557,12 @@ void WorkPlanEntryScreen::insertRecord(const QString& code) {
             "ID_STATUS, TITULO, ID_RESPONSAVEL1, ID_RESPONSAVEL2, ID_RESPONSAVEL3, DATA_INICIO, "
             "PRAZO_CONCLUSAO, DATA_TERMINO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         p);
-    RecordWorkPlanChange(code, kAuditInsert, {}, savedRow(code));
+    RecordWorkPlanChange(code, kAuditInsert, {}, savedRow(code), &change_);
 }
 
 void WorkPlanEntryScreen::updateRecord(const QString& code) {
+    change_ = AuditChange();
+    changeKind_ = kAuditUpdate;
     QVariantList p = {loginName()};
     p << rowValues() << idValue(code);
     core::ExecStatement(
@@ -533,16 +571,20 @@ void WorkPlanEntryScreen::updateRecord(const QString& code) {
             "ID_STATUS = ?, TITULO = ?, ID_RESPONSAVEL1 = ?, ID_RESPONSAVEL2 = ?, ID_RESPONSAVEL3 = ?, "
             "DATA_INICIO = ?, PRAZO_CONCLUSAO = ?, DATA_TERMINO = ? WHERE ID = ?"),
         p);
-    RecordWorkPlanChange(code, kAuditUpdate, before_, savedRow(code));
+    RecordWorkPlanChange(code, kAuditUpdate, before_, savedRow(code), &change_);
 }
 
 bool WorkPlanEntryScreen::storeText(const QString& column, const QString& code,
                                     platform::richtext::RichEdit* editor) {
     bool failed = false;
+    const QString text = editor->storedText();
     try {
         core::WorkTransaction tx;
         core::ExecStatement(QStringLiteral("UPDATE PLANO_TRABALHO SET %1 = ? WHERE ID = ?").arg(column),
-                            {editor->storedText(), idValue(code)});
+                            {text, idValue(code)});
+        // The text's audit row goes with the text: a refused store leaves no trace of a change.
+        RecordWorkPlanChange(code, changeKind_, {{column, before_.value(column)}}, {{column, text}},
+                             &change_);
         tx.commit();
     } catch (const platform::db::Error&) {
         failed = true;
@@ -555,10 +597,11 @@ bool WorkPlanEntryScreen::storeText(const QString& column, const QString& code,
 }
 
 void WorkPlanEntryScreen::afterSave(const QString& code) {
-    // Each text in a change of its own; a failed one leaves the other unwritten.
-    if (storeText(QStringLiteral("PROVIDENCIA2"), code, provisions_))
-        storeText(QStringLiteral("OBSERVACAO"), code, results_);
-    dirty_ = false;
+    // Each text in a change of its own; a failed one leaves the other
+    // unwritten, and the edits count as unsaved still.
+    const bool stored = storeText(QStringLiteral("PROVIDENCIA2"), code, provisions_) &&
+                        storeText(QStringLiteral("OBSERVACAO"), code, results_);
+    dirty_ = !stored;
 }
 
 void WorkPlanEntryScreen::deleteRecord(const QString& code) {

@@ -10,13 +10,15 @@
 // not, so the next opening preselects them.
 //
 // Save writes the row in one change (with its audit rows), then each text in
-// a change of its own. The screen stays on the saved item.
+// a change of its own (with its audit row). The screen stays on the saved
+// item; when a text could not be stored its edits still count as unsaved.
 
 #include <QStringList>
 #include <QVariantMap>
 #include <array>
 
 #include "framework/RecordCycle.h"
+#include "workplan/AuditTrail.h"
 
 class QLabel;
 class QLineEdit;
@@ -96,6 +98,9 @@ private:
     void fillAll();
     void chosen(Held which);
     void markDirty();
+    static bool validDate(const QLineEdit* d);
+    // "Data inválida!", the focus back to the field.
+    void refuseDate(QLineEdit* d);
     void updateCount();
     void attachDocument();
     void deleteDocument();
@@ -128,6 +133,10 @@ private:
     QPushButton* email_ = nullptr;
     QString folder_;
     QVariantMap before_;  // the stored row a running save started from
+    AuditChange change_;  // the audit change of the running save
+    QString changeKind_;
+    QLineEdit* refusedDate_ = nullptr;  // the date just refused as its field was left
+    bool folderWarned_ = false;         // the missing documents folder was told
     bool dirty_ = false;
     bool filling_ = false;  // fields filled by the screen itself
 };

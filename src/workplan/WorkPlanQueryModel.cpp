@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/DataAccess.h"
+#include "core/TextUtils.h"
 #include "platform/richtext/RichText.h"
 #include "platform/text/ColorNames.h"
 
@@ -172,9 +173,9 @@ void WorkPlanQueryModel::applySort() {
             case Codigo:
                 return a.code.toLongLong() < b.code.toLongLong();
             case Assunto:
-                return QString::localeAwareCompare(a.subject, b.subject) < 0;
+                return core::CompareText(a.subject, b.subject) < 0;
             case Providencias:
-                return QString::localeAwareCompare(a.provisions, b.provisions) < 0;
+                return core::CompareText(a.provisions, b.provisions) < 0;
             case DataInicio:
                 return a.start < b.start;
             case Prazo:
@@ -182,9 +183,9 @@ void WorkPlanQueryModel::applySort() {
             case Termino:
                 return a.end < b.end;
             case Resultados:
-                return QString::localeAwareCompare(a.results, b.results) < 0;
+                return core::CompareText(a.results, b.results) < 0;
             default:
-                return QString::localeAwareCompare(a.status, b.status) < 0;
+                return core::CompareText(a.status, b.status) < 0;
         }
     };
     if (sortOrder_ == Qt::AscendingOrder)

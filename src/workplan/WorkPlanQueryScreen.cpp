@@ -174,7 +174,7 @@ void WorkPlanQueryScreen::showEvent(QShowEvent* e) {
     core::useDayFirstDates();
     concludedFrom_->setDate(QDate::currentDate().addDays(-90));
     refresh();
-    if (framework::isActiveScreen(this)) activateStep();
+    framework::activateIfActive(this);
 }
 
 void WorkPlanQueryScreen::activateStep() {

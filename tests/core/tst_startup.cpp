@@ -68,6 +68,61 @@ class TestStartup : public QObject {
         return o;
     }
 
+    // Starts the program with real boxes (nothing answers them), waits for a
+    // trace line, asks it to stop as the updater or `timeout` does, and
+    // gives it time to end; the trace is read afterwards.
+    static Outcome stopProgram(const QTemporaryDir& dir, const QString& iniText, const QString& waitFor) {
+        const QString exe = dir.filePath(QStringLiteral("VELTRANOSIUM"));
+        QFile::copy(QStringLiteral(PROGRAM_FILE), exe);
+        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile ini(dir.filePath(QStringLiteral("QUENTARO.INI")));
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) ini.write(iniText.toUtf8());
+        ini.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("VELTRA_DIALOG_RECORD"));
+        env.insert(QStringLiteral("VELTRA_INSTANCE_SUFFIX"),
+                   QStringLiteral("-stop-%1").arg(QCoreApplication::applicationPid()));
+        const QString traceFile =
+            dir.filePath(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
+                             .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        auto trace = [&traceFile] {
+            QStringList out;
+            QFile tf(traceFile);
+            if (tf.open(QIODevice::ReadOnly))
+                for (const QString& l : QString::fromLocal8Bit(tf.readAll()).split(QStringLiteral("\r\n")))
+                    if (!l.isEmpty()) out << testing::traceText(l);
+            return out;
+        };
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(dir.path());
+        p.start(exe, {});
+        Outcome o;
+        if (!p.waitForStarted(10000)) return o;
+        bool seen = false;
+        for (int i = 0; i < 600 && !seen && p.state() == QProcess::Running; ++i) {
+            p.waitForFinished(100);
+            seen = trace().contains(waitFor);
+        }
+        if (!seen) {
+            p.kill();
+            p.waitForFinished();
+            o.trace = trace();
+            return o;
+        }
+        p.terminate();  // SIGTERM
+        o.finished = p.waitForFinished(30000);
+        if (!o.finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        o.exitCode = p.exitCode();
+        o.status = p.exitStatus();
+        o.trace = trace();
+        return o;
+    }
+
     static QString ini(const QString& db) {
         return QStringLiteral("[VELTRANOSIUM]\r\nBANCO=%1\r\nUSUARIO=SYSDBA\r\nSENHA=x\r\n").arg(db);
     }
@@ -144,6 +199,30 @@ private slots:
         QVERIFY(o.trace.contains(box.value(QStringLiteral("text")).toString().simplified()));
         QVERIFY(o.trace.contains(QStringLiteral("Entrando no Splash..")));
         QVERIFY(!o.trace.contains(QStringLiteral("Saindo no Splash..")));
+        QVERIFY(!o.trace.contains(QStringLiteral("FormActivate")));
+    }
+
+    // A request to stop (SIGTERM) while the start-up's error box is up or
+    // while the splash holds ends the program, traced, before any login.
+    void terminationDuringTheStart_data() {
+        QTest::addColumn<bool>("broken");
+        QTest::addColumn<QString>("waitFor");
+        QTest::newRow("error box") << true << QStringLiteral("'dois' não é um valor inteiro válido");
+        QTest::newRow("splash hold") << false << QStringLiteral("Saindo no Splash..");
+    }
+    void terminationDuringTheStart() {
+        QFETCH(bool, broken);
+        QFETCH(QString, waitFor);
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("VELTRA.FDB"));
+        core::createDatabase(db, QStringLiteral("SYSDBA"), QStringLiteral("x"));
+        if (broken) change(db, QStringLiteral("UPDATE VERSAO_BANCO SET VALOR = 'dois' WHERE TIPO = 1"));
+        const Outcome o = stopProgram(dir, ini(db), waitFor);
+        QVERIFY2(o.finished, qPrintable(o.trace.join(QLatin1Char('\n'))));
+        QCOMPARE(o.status, QProcess::NormalExit);
+        QVERIFY2(
+            o.trace.contains(QStringLiteral("Encerramento solicitado pelo sistema operacional (sinal 15)")),
+            qPrintable(o.trace.join(QLatin1Char('\n'))));
         QVERIFY(!o.trace.contains(QStringLiteral("FormActivate")));
     }
 };

@@ -4,161 +4,13 @@
 // network folders. Real files in a temporary folder, a real database, boxes
 // answered by the dialog recorder, the dialog driven by clicks and keys.
 
-#include <QFile>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSignalSpy>
-#include <QTableView>
-#include <QTemporaryDir>
-#include <QToolButton>
-#include <QVBoxLayout>
-#include <QtTest>
-#include <functional>
+#include "DocumentsFixture.h"
 
-#include "core/DataAccess.h"
-#include "core/TextUtils.h"
-#include "core/TraceLog.h"
-#include "framework/AttachDocumentDialog.h"
-#include "framework/DocumentMigration.h"
-#include "framework/DocumentPlacing.h"
-#include "framework/DocumentsTab.h"
-#include "framework/KeyedComboBox.h"
-#include "support/TestSession.h"
-#include "support/TestSupport.h"
-#include "support/Transactions.h"
-
-using framework::AttachDocumentDialog;
-using framework::DocumentsTab;
-using platform::dialogs::Icon;
-using platform::dialogs::Kind;
-using platform::dialogs::Recorder;
-using testing::exec;
-using testing::scalar;
-
-namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return QByteArray("<missing>");
-    return f.readAll();
-}
-
-bool writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return f.write(content) == content.size();
-}
-
-QString documentCount(const QString& where, const QVariantList& params = {}) {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM ARQ_DOCUMENTO WHERE ") + where, params);
-}
-
-}  // namespace
-
-class TestDocuments : public QObject {
+class TestDocuments : public DocumentsFixture {
     Q_OBJECT
 
-    testing::TestSession ts;
-    QTemporaryDir tmp;
-    QString docs;    // the documents folder
-    QString source;  // where the user's files lie
-    QWidget* host = nullptr;
-
-    framework::Session& session() { return ts.session(); }
-
-    void setDocumentsFolder(const QString& folder) {
-        exec(QStringLiteral("UPDATE OR INSERT INTO TAB_PARAMETROS (ID, CHAVE, VALOR) VALUES (?, ?, ?) "
-                            "MATCHING (CHAVE)"),
-             {9001, QStringLiteral("GER_CAMINHO_ARQUIVO"), folder});
-    }
-
-    QString userFile(const QString& name, const QByteArray& content) {
-        const QString path = QDir(source).filePath(name);
-        if (!writeFile(path, content)) qWarning("could not write %s", qPrintable(path));
-        return path;
-    }
-
-    // A tab of a kind on the host window, pointed at a record.
-    DocumentsTab* tab(int kind, const QString& code) {
-        auto* t = new DocumentsTab(session(), kind, host);
-        host->layout()->addWidget(t);
-        t->show();
-        host->layout()->activate();
-        QCoreApplication::processEvents();
-        t->setRecord(code);
-        return t;
-    }
-
-    // Fills the attach dialog as a user would: picks the file through the
-    // browse button (when one is given), types the description and confirms.
-    // `after` looks at the dialog once Confirmar has run.
-    void fillOnModal(Recorder& rec, const QString& path, const QString& description,
-                     std::function<void(AttachDocumentDialog*)> after = {}) {
-        rec.onModal = [&rec, path, description, after](QDialog* d) {
-            auto* dlg = qobject_cast<AttachDocumentDialog*>(d);
-            if (!dlg) return;
-            if (!path.isNull()) {
-                rec.answerPath(path);
-                QTest::mouseClick(dlg->btLocalizar, Qt::LeftButton);
-            }
-            dlg->descricao->setFocus();
-            QTest::keyClicks(dlg->descricao, description);
-            QTest::mouseClick(dlg->btConfirmar, Qt::LeftButton);
-            if (after) after(dlg);
-        };
-    }
-
-    bool attach(DocumentsTab* t, Recorder& rec, const QString& path, const QString& description,
-                std::function<void(AttachDocumentDialog*)> after = {}) {
-        fillOnModal(rec, path, description, std::move(after));
-        return t->attach();
-    }
-
-    QModelIndex rowIndex(DocumentsTab* t, int row) { return t->model()->index(row, 1); }
-
-    void clickRow(DocumentsTab* t, int row) {
-        QTableView* v = t->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(rowIndex(t, row)).center());
-    }
-    void doubleClickRow(DocumentsTab* t, int row) {
-        QTableView* v = t->view();
-        const QPoint at = v->visualRect(rowIndex(t, row)).center();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
-    }
-
-    QStringList traceTexts() {
-        QStringList out;
-        for (const QString& l : ts.installation().folder().traceLines()) out << testing::traceText(l);
-        return out;
-    }
-
-    QStringList openedPaths(const Recorder& rec) {
-        QStringList out;
-        for (const auto& r : rec.requests)
-            if (r.kind == Kind::OpenPath)
-                out << r.text + (r.maximized ? QStringLiteral(" [max]") : QString());
-        return out;
-    }
-
 private slots:
-    void initTestCase() {
-        QVERIFY(tmp.isValid());
-        ts.open(QStringLiteral("docs"));
-        QVERIFY(ts.loggedIn());
-        docs = QDir(tmp.path()).filePath(QStringLiteral("documentos"));
-        source = QDir(tmp.path()).filePath(QStringLiteral("Origem Mista"));
-        QVERIFY(QDir().mkpath(docs));
-        QVERIFY(QDir().mkpath(source));
-        setDocumentsFolder(docs);
-        host = new QWidget;
-        host->setObjectName(QStringLiteral("frmTesteDocumentos"));
-        new QVBoxLayout(host);
-        host->resize(900, 500);
-        host->show();
-    }
+    void initTestCase() { QVERIFY(setUp(QStringLiteral("docs"))); }
     void cleanupTestCase() {
         delete host;
         ts.close();
@@ -183,9 +35,10 @@ private slots:
                                            << "PGA/3/a.txt";
         QTest::newRow("activity person adds PGA_REPRSENTANTE") << 11 << "3\\a.txt"
                                                                << "PGA_REPRSENTANTE/3/a.txt";
-        QTest::newRow("migrated full path, folder in front")
+        // A full network path lies where the file server setting puts it; none is set here.
+        QTest::newRow("network path without the file server setting")
             << 4 << "\\\\SRV\\DOCS\\QUENTARO\\DOCUMENTOS\\9\\a.txt"
-            << "SRV/DOCS/QUENTARO/DOCUMENTOS/9/a.txt";
+            << "";
         QTest::newRow("parent parts") << 4 << "..\\..\\etc\\passwd"
                                       << "";
         QTest::newRow("parent inside") << 4 << "7\\..\\..\\x.txt"
@@ -207,6 +60,24 @@ private slots:
             QCOMPARE(*path, QDir(docs).filePath(expected));
         }
         QVERIFY(!framework::documents::documentFile(QString(), kind, QStringLiteral("7\\a.txt")));
+    }
+
+    // With the file server setting, a network path of that server lies in the
+    // workstation's folder for it, whatever the documents folder; another
+    // server's, or one leading out with "..", has no file.
+    void networkPathsThroughTheFileServer() {
+        const QString mount = QDir(tmp.path()).filePath(QStringLiteral("srv"));
+        ts.installation().folder().writeIni(
+            QStringLiteral("[VELTRANOSIUM]\nSERVIDOR_ARQUIVOS=SRV\nPASTA_SERVIDOR_ARQUIVOS=%1\n").arg(mount));
+        namespace d = framework::documents;
+        QCOMPARE(
+            d::documentFile(docs, 4, QStringLiteral("\\\\srv\\DOCS\\QUENTARO\\DOCUMENTOS\\9\\a.txt")),
+            std::optional<QString>(QDir(mount).filePath(QStringLiteral("DOCS/QUENTARO/DOCUMENTOS/9/a.txt"))));
+        QCOMPARE(d::documentFile(QString(), 4, QStringLiteral("\\\\SRV\\DOCS\\9\\a.txt")),
+                 std::optional<QString>(QDir(mount).filePath(QStringLiteral("DOCS/9/a.txt"))));
+        QVERIFY(!d::documentFile(docs, 4, QStringLiteral("\\\\OUTRO\\DOCS\\9\\a.txt")));
+        QVERIFY(!d::documentFile(docs, 4, QStringLiteral("\\\\SRV\\DOCS\\..\\..\\etc\\passwd")));
+        ts.installation().folder().writeIni(QString());
     }
 
     void plainParts_data() {
@@ -298,6 +169,12 @@ private slots:
                                            << ""
                                            << "Por favor informe uma descrição para este documento !!!"
                                            << "descricao";
+        QTest::newRow("blanks-only description") << "a.txt"
+                                                 << "source"
+                                                 << "   "
+                                                 << ""
+                                                 << "Por favor informe uma descrição para este documento !!!"
+                                                 << "descricao";
         QTest::newRow("file of the destination folder") << "dest.txt"
                                                         << "destination"
                                                         << "x"
@@ -568,11 +445,18 @@ private slots:
         QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = ?"), {code.toInt()}), QStringLiteral("1"));
         QVERIFY(deleted.isEmpty());
 
+        rec.clear();
         rec.answer(platform::dialogs::Yes);
         QVERIFY(t->deleteSelected());
         QCOMPARE(deleted.count(), 1);
         QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = ?"), {code.toInt()}), QStringLiteral("0"));
         QCOMPARE(QFile::exists(onDisk), !removesFile);
+        // A kind whose deletion removes the file tells whether it did.
+        const QStringList told = rec.messageTexts().mid(1);
+        if (removesFile)
+            QCOMPARE(told, QStringList{QDir::toNativeSeparators(onDisk) + QStringLiteral("Anexo deletado!")});
+        else
+            QVERIFY(told.isEmpty());
         QCOMPARE(t->model()->rowCount(), 0);
         QVERIFY(!t->hasSelection());
     }
@@ -658,6 +542,25 @@ private slots:
         QVERIFY(QFile::exists(QDir(docs).filePath(QStringLiteral("601/preso.txt"))));
     }
 
+    // The file of a document is already gone (or cannot be removed): the row
+    // goes, and the box says the attachment was not deleted.
+    void deletionThatCannotRemoveTheFile() {
+        DocumentsTab* t = tab(4, QStringLiteral("602"));
+        Recorder rec;
+        QVERIFY(attach(t, rec, userFile(QStringLiteral("sumiu.txt"), "s"), QStringLiteral("sumiu")));
+        const QString onDisk = QDir(docs).filePath(QStringLiteral("602/sumiu.txt"));
+        QVERIFY(QFile::remove(onDisk));
+        clickRow(t, 0);
+        rec.clear();
+        rec.answer(platform::dialogs::Yes);
+        QVERIFY(t->deleteSelected());
+        QCOMPARE(rec.messageTexts(),
+                 (QStringList{QStringLiteral("Deseja excluir este documento ?"),
+                              QDir::toNativeSeparators(onDisk) +
+                                  QStringLiteral("Favor verifique, anexo não deletado!")}));
+        QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = 602")), QStringLiteral("0"));
+    }
+
     void missingDocumentsFolder() {
         setDocumentsFolder(QString());
         DocumentsTab* t = tab(1, QStringLiteral("9"));
@@ -670,108 +573,6 @@ private slots:
                  QStringList{QStringLiteral("Não foi informado o caminho dos documentos.\r\nEntre no Menu / "
                                             "Configurações e infrome o diretório dos DOCUMENTOS.")});
         QCOMPARE(rec.messages().first().icon, Icon::Error);
-    }
-
-    // ---------------------------------------------------------------- legacy folders
-
-    void legacyPaths_data() {
-        QTest::addColumn<QString>("caminho");
-        QTest::addColumn<bool>("legacy");
-        QTest::newRow("share d") << "\\\\SRV01\\d\\DOCS\\QUENTARO\\DOCUMENTOS\\a.pdf" << true;
-        QTest::newRow("share d, doubled separator")
-            << "\\\\SRV01\\d\\DOCS\\QUENTARO\\DOCUMENTOS\\\\a.pdf" << true;
-        QTest::newRow("share DOCS") << "\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\a.pdf" << true;
-        QTest::newRow("share DOCS, other case") << "\\\\srv01\\docs\\quentaro\\documentos\\a.pdf" << true;
-        QTest::newRow("already moved") << "\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\51\\a.pdf" << false;
-        QTest::newRow("other server") << "\\\\OUTRO\\DOCS\\QUENTARO\\DOCUMENTOS\\a.pdf" << false;
-        QTest::newRow("relative") << "51\\a.pdf" << false;
-    }
-    void legacyPaths() {
-        QFETCH(QString, caminho);
-        QFETCH(bool, legacy);
-        QCOMPARE(framework::isLegacyPath(caminho, QStringLiteral("SRV01")), legacy);
-        QVERIFY(!framework::isLegacyPath(caminho, QString()));
-    }
-
-    void migration() {
-        const QString server = QDir(tmp.path()).filePath(QStringLiteral("srv01"));
-        const QString shareD = QDir(server).filePath(QStringLiteral("d/DOCS/QUENTARO/DOCUMENTOS"));
-        const QString shareDocs = QDir(server).filePath(QStringLiteral("DOCS/QUENTARO/DOCUMENTOS"));
-        QVERIFY(writeFile(QDir(shareD).filePath("velho1.pdf"), "v1"));
-        QVERIFY(writeFile(QDir(shareDocs).filePath("velho2.pdf"), "v2"));
-        QVERIFY(writeFile(QDir(shareDocs).filePath("velho3.pdf"), "v3"));
-        QVERIFY(writeFile(QDir(shareDocs).filePath("velho4.pdf"), "v4"));
-        const QString legacy1 = QStringLiteral("\\\\SRV01\\d\\DOCS\\QUENTARO\\DOCUMENTOS\\velho1.pdf");
-        const QString legacy2 = QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\\\velho2.pdf");
-        const QString legacy3 = QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\velho3.pdf");
-        const QString legacy4 = QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\velho4.pdf");
-        const QString insert = QStringLiteral(
-            "INSERT INTO ARQ_DOCUMENTO (ID, ID_EMPRESA, ID_CODIGO, ID_TIPO, DESCRICAO, CAMINHO) VALUES (?, "
-            "?, ?, ?, "
-            "'LEGADO', ?)");
-        exec(insert, {91001, 1, 50, 4, QStringLiteral("50\\novo.pdf")});  // item 50: nothing legacy
-        exec(insert, {91002, 1, 51, 4, legacy1});
-        exec(insert, {91003, 1, 51, 4, legacy2});
-        exec(insert, {91004, 1, 51, 1, legacy3});  // an entity's row: not a work-plan document
-        exec(insert, {91005, 2, 51, 4, legacy3});  // another company's item
-        exec(insert, {91006, 1, 52, 4, legacy3});  // item 52: its new place is taken
-        exec(insert, {91007, 1, 52, 4, legacy4});
-        QVERIFY(writeFile(QDir(shareDocs).filePath("52/velho3.pdf"), "ocupado"));
-        const QString pathOf = QStringLiteral("SELECT CAMINHO FROM ARQ_DOCUMENTO WHERE ID = ?");
-
-        // Without the setting nothing happens.
-        ts.installation().folder().writeIni(QString());
-        Recorder rec;
-        framework::DocumentMigrationResult r =
-            framework::migrateLegacyDocuments(session(), QStringLiteral("51"));
-        QCOMPARE(r.legacy, 0);
-        QCOMPARE(scalar(pathOf, {91002}), legacy1);
-
-        ts.installation().folder().writeIni(
-            QStringLiteral("[VELTRANOSIUM]\nSERVIDOR_ARQUIVOS=SRV01\nPASTA_SERVIDOR_ARQUIVOS=%1\n")
-                .arg(server));
-
-        r = framework::migrateLegacyDocuments(session(), QStringLiteral("50"));
-        QCOMPARE(r.legacy, 0);
-        QCOMPARE(r.moved, 0);
-        QCOMPARE(scalar(pathOf, {91001}), QStringLiteral("50\\novo.pdf"));
-        QVERIFY(rec.requests.isEmpty());
-
-        r = framework::migrateLegacyDocuments(session(), QStringLiteral("51"));
-        QCOMPARE(r.moved, 2);
-        QVERIFY(!r.stopped);
-        QVERIFY(rec.requests.isEmpty());
-        QCOMPARE(scalar(pathOf, {91002}),
-                 QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\51\\velho1.pdf"));
-        QCOMPARE(scalar(pathOf, {91003}),
-                 QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\51\\velho2.pdf"));
-        QCOMPARE(readAll(QDir(shareDocs).filePath("51/velho1.pdf")), QByteArray("v1"));
-        QCOMPARE(readAll(QDir(shareDocs).filePath("51/velho2.pdf")), QByteArray("v2"));
-        QCOMPARE(readAll(QDir(shareD).filePath("velho1.pdf")), QByteArray("v1"));  // the old file stays
-        QCOMPARE(scalar(pathOf, {91004}), legacy3);
-        QCOMPARE(scalar(pathOf, {91005}), legacy3);
-        QVERIFY(testing::activeTransactions(ts.dm()).isEmpty());
-        // A second load finds nothing left to move.
-        r = framework::migrateLegacyDocuments(session(), QStringLiteral("51"));
-        QCOMPARE(r.legacy, 0);
-
-        // The first copy that fails stops the run; both rows keep their paths.
-        r = framework::migrateLegacyDocuments(session(), QStringLiteral("52"));
-        QVERIFY(r.stopped);
-        QCOMPARE(r.moved, 0);
-        const QList<platform::dialogs::Request> boxes = rec.messages();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes.first().caption, QStringLiteral("ATENÇÃO"));
-        QCOMPARE(boxes.first().icon, Icon::Information);
-        QCOMPARE(boxes.first().text,
-                 QStringLiteral("Não foi possível copiar o arquivo: ") + legacy3 +
-                     QStringLiteral(" para o destino ") +
-                     QStringLiteral("\\\\SRV01\\DOCS\\QUENTARO\\DOCUMENTOS\\52\\velho3.pdf"));
-        QCOMPARE(scalar(pathOf, {91006}), legacy3);
-        QCOMPARE(scalar(pathOf, {91007}), legacy4);
-        QCOMPARE(readAll(QDir(shareDocs).filePath("52/velho3.pdf")), QByteArray("ocupado"));
-        QVERIFY(!QFile::exists(QDir(shareDocs).filePath("52/velho4.pdf")));
-        ts.installation().folder().writeIni(QString());
     }
 };
 

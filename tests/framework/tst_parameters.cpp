@@ -251,8 +251,8 @@ private slots:
     }
 
     // Texts: apostrophes removed; SMTP values and the documents folder trimmed
-    // (blanks only give an empty value); an emptied field stores "NULL"; the
-    // wallpaper path loses its double quotes. Shown so the next time.
+    // (blanks only give an empty value); an emptied field stores "NULL" and
+    // shows empty; the wallpaper path loses its double quotes.
     void textValueForms() {
         struct Case {
             const char* key;
@@ -286,8 +286,11 @@ private slots:
         QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM TAB_PARAMETROS "
                                                 "WHERE CHAVE = 'SMTP_FROMNAME' AND VALOR = ''")),
                  QStringLiteral("1"));
+        // Shown the next time: an emptied text ("NULL") as an empty field.
         w = open();
-        for (const Case& c : cases) QCOMPARE(edit(w, QLatin1String(c.key))->text(), c.stored);
+        for (const Case& c : cases)
+            QCOMPARE(edit(w, QLatin1String(c.key))->text(),
+                     c.stored == QLatin1String("NULL") ? QString() : c.stored);
         // Saved again untouched, the values stay as they are; the field left
         // empty by the blanks is now an empty field, stored "NULL".
         save(w);

@@ -8,6 +8,7 @@
 
 #include "ScreenDriver.h"
 #include "activities/ActivityScreens.h"
+#include "core/ErrorReport.h"
 #include "core/MainValues.h"
 #include "platform/secrets/Secrets.h"
 #include "projects/ProjectScreens.h"
@@ -473,6 +474,103 @@ private slots:
         QVERIFY(screen->descriptionField()->hasFocus());
         QCOMPARE(s.session().values->Codigo1, QString());
         QCOMPARE(s.session().values->tipo_pesquisa, QString());
+    }
+
+    // Another workstation is saving the same row (its change not yet
+    // committed): the save says so in plain words, writes nothing, builds no
+    // report; once the other is done, the same save goes through.
+    void saveMeetingAnotherWorkstation() {
+        const CatalogueSpec c = specOf(QStringLiteral("TfrmCadStatus"));
+        const int id = addRow(c, QStringLiteral("DISPUTADA"), QStringLiteral("S"));
+        CatalogueScreen* screen = open(c.key);
+        QVERIFY(screen);
+        testing::typeCode(screen, QString::number(id));
+        testing::typeDescription(screen, QStringLiteral("MINHA"));
+
+        platform::db::Connection other;
+        other.setDatabaseName(s.installation().db().name());
+        other.setUser(s.installation().db().user());
+        other.setPassword(s.installation().db().password());
+        other.open();
+        auto otherTx = std::make_unique<platform::db::Transaction>(
+            other, platform::db::Isolation::ReadCommitted, QStringLiteral("outra_estacao"));
+        otherTx->start();
+        {
+            platform::db::Query q(*otherTx);
+            q.setSql(QStringLiteral("UPDATE %1 SET DESCRICAO = 'DELA' WHERE ID = ?").arg(c.table));
+            q.setParams({id});
+            q.exec();
+        }
+        platform::dialogs::Recorder rec;
+        press(Qt::Key_F2);
+        QVERIFY(rec.modals.isEmpty());
+        QCOMPARE(rec.messageTexts(), QStringList{core::ConcurrentChangeMessage()});
+        QCOMPARE(rec.messages().first().icon, Icon::Warning);
+        QCOMPARE(screen->descriptionField()->text(), QStringLiteral("MINHA"));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        otherTx->rollback();
+        otherTx.reset();
+        other.close();
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("DISPUTADA"));
+        // The technical text is in the trace log for support.
+        QVERIFY(s.installation().folder().traceBytes().contains("update conflicts with concurrent update") ||
+                s.installation().folder().traceBytes().contains("lock conflict"));
+        rec.clear();
+        press(Qt::Key_F2);
+        QVERIFY(rec.messages().isEmpty());
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("MINHA"));
+    }
+
+    // The list is in the order a Brazilian reader expects, not by code point.
+    void listsInBrazilianOrder() {
+        const CatalogueSpec c = specOf(QStringLiteral("TfrmCadResponsavel"));
+        const QStringList names = {QStringLiteral("ZEBRA"),  QStringLiteral("JOSÉ"),
+                                   QStringLiteral("ÁGUA"),   QStringLiteral("JOÃO"),
+                                   QStringLiteral("ABELHA"), QStringLiteral("ÉDSON"),
+                                   QStringLiteral("EDUARDO")};
+        // The rows of the other cases go to another company meanwhile.
+        const QString others =
+            testing::scalar(QStringLiteral("SELECT LIST(ID) FROM %1 WHERE ID_EMPRESA = 1").arg(c.table));
+        testing::exec(QStringLiteral("UPDATE %1 SET ID_EMPRESA = 2 WHERE ID_EMPRESA = 1").arg(c.table));
+        for (const QString& n : names) addRow(c, n, QStringLiteral("S"));
+        CatalogueScreen* screen = open(c.key);
+        QVERIFY(screen);
+        QStringList shown;
+        const QAbstractItemModel* m = screen->list()->model();
+        for (int r = 0; r < m->rowCount(); ++r) shown << m->index(r, 1).data().toString().trimmed();
+        if (!others.isEmpty())
+            testing::exec(
+                QStringLiteral("UPDATE %1 SET ID_EMPRESA = 1 WHERE ID IN (%2)").arg(c.table, others));
+        QCOMPARE(shown,
+                 (QStringList{QStringLiteral("ABELHA"), QStringLiteral("ÁGUA"), QStringLiteral("ÉDSON"),
+                              QStringLiteral("EDUARDO"), QStringLiteral("JOÃO"), QStringLiteral("JOSÉ"),
+                              QStringLiteral("ZEBRA")}));
+    }
+
+    // Without a documents folder the screen says so once when it opens, not
+    // again at each save or Cancel (which run the show step again).
+    void missingFolderToldOncePerOpening() {
+        const CatalogueSpec c = specOf(QStringLiteral("TfrmCadTipoTrabalho"));
+        testing::exec(
+            QStringLiteral("UPDATE TAB_PARAMETROS SET VALOR = 'NULL' WHERE CHAVE = 'GER_CAMINHO_ARQUIVO'"));
+        platform::dialogs::Recorder rec;
+        CatalogueScreen* screen = open(c.key);
+        QVERIFY(screen);
+        const QString missing = QStringLiteral(
+            "Não foi informado o caminho dos documentos.\nEntre no Menu / Configurações e infrome o "
+            "diretório dos DOCUMENTOS.");
+        QCOMPARE(rec.messageTexts(), QStringList{missing});
+        testing::typeCode(screen, QString());
+        QTest::keyClicks(screen->descriptionField(), "UMA VEZ");
+        press(Qt::Key_F2);
+        QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
+        QCOMPARE(rec.messageTexts(), QStringList{missing});
+        QVERIFY(testing::closeCatalogue(s, c.key));
+        QVERIFY(open(c.key));
+        QCOMPARE(rec.messageTexts(), (QStringList{missing, missing}));
+        testing::exec(
+            QStringLiteral("UPDATE TAB_PARAMETROS SET VALOR = ? WHERE CHAVE = 'GER_CAMINHO_ARQUIVO'"),
+            {s.installation().folder().path()});
     }
 };
 

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QTableView>
 #include "ScreenDriver.h"
+#include "core/AppInfo.h"
 
 #include "core/DataAccess.h"
 #include "core/MainValues.h"
@@ -192,6 +193,16 @@ private slots:
         QCOMPARE(s.session().values->panel(1), QStringLiteral("PRI0001"));
     }
 
+    // The show step sets the process-wide formats: dates day first and times "hh:mm:ss".
+    void showStepSetsDateAndTimeFormats() {
+        core::setShortDateFormat(QStringLiteral("yyyy-MM-dd"));
+        core::setShortTimeFormat(QStringLiteral("HH:mm"));
+        CatalogueScreen* screen = testing::openCatalogue(s, kStatus);
+        QVERIFY(screen);
+        QCOMPARE(core::shortDateFormat(), QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(core::shortTimeFormat(), QStringLiteral("hh:mm:ss"));
+    }
+
     // Opening twice gives one window; after closing, the next opening is fresh and idle.
     void oneWindowThenAFreshOne() {
         CatalogueScreen* first = testing::openCatalogue(s, kStatus);
@@ -238,10 +249,10 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
         press(Qt::Key_F6);
         QCOMPARE(rec.messageTexts(), QStringList{folderMessage});
-        // Cancel runs the show step again, with its warning.
+        // Cancel runs the show step again; the warning, told at the opening, is not repeated.
         rec.clear();
         press(Qt::Key_F3);
-        QCOMPARE(rec.messageTexts(), QStringList{folderMessage});
+        QVERIFY(rec.messages().isEmpty());
         QVERIFY(!testing::barButton(screen, "Pesquisar")->isEnabled());
         QVERIFY(!testing::barButton(screen, "Imprimir")->isEnabled());
     }

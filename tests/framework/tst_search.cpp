@@ -17,6 +17,7 @@
 #include "framework/CompanySearchDialog.h"
 #include "framework/GeneralSearchDialog.h"
 #include "framework/Search.h"
+#include "framework/SearchKinds.h"
 #include "support/TestSession.h"
 #include "support/TestSupport.h"
 
@@ -97,9 +98,11 @@ int searchEvents() {
 }
 
 int eventsWith(const QString& content) {
-    return scalar(QStringLiteral("SELECT COUNT(*) FROM EVENTOS_LOG WHERE TELA = 'PesquisaGeral' AND "
-                                 "OPERACAO = 'CONSULTA' AND CAST(CONTEUDO AS VARCHAR(400)) = ?"),
-                  {content})
+    return scalar(
+               QStringLiteral(
+                   "SELECT COUNT(*) FROM EVENTOS_LOG WHERE TELA = 'PesquisaGeral' AND "
+                   "OPERACAO = 'CONSULTA' AND CAST(SUBSTRING(CONTEUDO FROM 1 FOR 400) AS VARCHAR(400)) = ?"),
+               {content})
         .toInt();
 }
 
@@ -192,7 +195,7 @@ private slots:
                                 << "CON" << con;
         QTest::newRow("anywhere") << "ordemQualquer"
                                   << "CON"
-                                  << QStringList{"ACONTECIMENTO", "CONSELHO", "FALCON", "consultoria"};
+                                  << QStringList{"ACONTECIMENTO", "CONSELHO", "consultoria", "FALCON"};
         QTest::newRow("ends") << "ordemFim"
                               << "CON" << QStringList{"FALCON"};
         QTest::newRow("typed percent") << "ordemInicio"
@@ -335,6 +338,24 @@ private slots:
         QVERIFY(v().Codigo1.isEmpty());
     }
 
+    // A text longer than the column searched (a pasted paragraph) finds
+    // nothing, without an error; the field takes a bounded text.
+    void textLongerThanTheColumn() {
+        platform::dialogs::Recorder rec;
+        auto d = openGeneral(90);
+        search(d.get(), QStringLiteral("CON"));
+        QCOMPARE(listed(d.get()).size(), 2);
+        const QString longText = QStringLiteral("CONSULTORIA ") + QString(300, QLatin1Char('X'));
+        field(d.get())->setText(longText);
+        QTest::keyClick(field(d.get()), Qt::Key_Return);
+        QVERIFY2(rec.messages().isEmpty(), qPrintable(rec.messageTexts().join(u'|')));
+        QVERIFY(listed(d.get()).isEmpty());
+        field(d.get())->setText(QString(5000, QLatin1Char('Y')));
+        QCOMPARE(field(d.get())->text().size(), framework::kMaxSearchText);
+        QTest::keyClick(field(d.get()), Qt::Key_Return);
+        QVERIFY(rec.messages().isEmpty());
+    }
+
     // Leaving the text by Tab searches as Enter does; "Pesquisar" searches once.
     void leavingTheTextSearches() {
         platform::dialogs::Recorder rec;
@@ -424,8 +445,8 @@ private slots:
         QVERIFY(hasSelection(d.get()));
         QVERIFY(d->isVisible());
         search(d.get(), QStringLiteral("O"));
-        QCOMPARE(listed(d.get()), (QStringList{"100% GARANTIDO", "ACONTECIMENTO", "CONSELHO", "FALCON",
-                                               "OUTRO NOME", "consultoria"}));
+        QCOMPARE(listed(d.get()), (QStringList{"100% GARANTIDO", "ACONTECIMENTO", "CONSELHO", "consultoria",
+                                               "FALCON", "OUTRO NOME"}));
         QVERIFY(!hasSelection(d.get()));
         QVERIFY(d->isVisible());
         QVERIFY(v().Codigo1.isEmpty());

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -471,7 +472,7 @@ private slots:
         r.source = [&reads]() -> std::optional<Record> {
             if (++reads > 3) return std::nullopt;
             return Record{{QStringLiteral("nome"), QStringLiteral("Visto %1").arg(reads)},
-                          {QStringLiteral("texto"), rtf(numbered(QStringLiteral("Linha"), 40))}};
+                          {QStringLiteral("texto"), rtf(numbered(QStringLiteral("Linha"), 70))}};
         };
         const QString printed = dir_.filePath(QStringLiteral("fromPreview.pdf"));
         setPrinterSetup([&](QPrinter& p) {
@@ -486,7 +487,9 @@ private slots:
         rec.onModal = [&](QDialog* d) {
             auto* dlg = qobject_cast<QPrintPreviewDialog*>(d);
             QVERIFY(dlg);
-            maximised = dlg->windowState() & Qt::WindowMaximized;
+            // Maximised, and filling the screen where no window manager maximises it.
+            maximised = (dlg->windowState() & Qt::WindowMaximized) &&
+                        dlg->size() == dlg->screen()->availableGeometry().size();
             auto* w = dlg->findChild<QPrintPreviewWidget*>();
             QVERIFY(w);
             fitWidth = w->zoomMode() == QPrintPreviewWidget::FitToWidth;

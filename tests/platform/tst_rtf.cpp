@@ -357,35 +357,45 @@ private slots:
     }
 
     // Broken input is read as far as it goes, never crashing or hanging.
+    // Malformed input: the reader keeps the text it can tell from the
+    // markup, drops what it cannot, and its document survives a round trip.
     void malformedInput_data() {
         QTest::addColumn<QByteArray>("data");
-        QTest::newRow("unbalanced open") << QByteArray("{\\rtf1 {\\b a {\\i b");
-        QTest::newRow("unbalanced close") << QByteArray("{\\rtf1 a}}}} b");
-        QTest::newRow("truncated word") << QByteArray("{\\rtf1 a\\b");
-        QTest::newRow("truncated escape") << QByteArray("{\\rtf1 a\\'e");
-        QTest::newRow("bad escape") << QByteArray("{\\rtf1 a\\'zz b}");
-        QTest::newRow("huge numbers") << QByteArray(
-            "{\\rtf1\\fs999999999999999 \\f-99999999999\\u99999999999 \\uc99999 \\li-9999999999 x}");
-        QTest::newRow("huge bin") << QByteArray("{\\rtf1 \\bin99999999999 abc}");
-        QTest::newRow("long word") << (QByteArray("{\\rtf1 \\") + QByteArray(100000, 'a') + " x}");
+        QTest::addColumn<QString>("text");  // what the reader must produce
+        QTest::newRow("unbalanced open") << QByteArray("{\\rtf1 {\\b a {\\i b") << "a b";
+        // Text after the document's closing brace is not part of it.
+        QTest::newRow("unbalanced close") << QByteArray("{\\rtf1 a}}}} b") << "a";
+        QTest::newRow("truncated word") << QByteArray("{\\rtf1 a\\b") << "a";
+        QTest::newRow("truncated escape") << QByteArray("{\\rtf1 a\\'e") << "ae";
+        QTest::newRow("bad escape") << QByteArray("{\\rtf1 a\\'zz b}") << "azz b";
+        QTest::newRow("huge numbers")
+            << QByteArray(
+                   "{\\rtf1\\fs999999999999999 \\f-99999999999\\u99999999999 \\uc99999 \\li-9999999999 x}")
+            << "x";
+        // \binN takes the next N bytes as binary data, even past the end.
+        QTest::newRow("huge bin") << QByteArray("{\\rtf1 \\bin99999999999 abc}") << "";
+        QTest::newRow("long word") << (QByteArray("{\\rtf1 \\") + QByteArray(100000, 'a') + " x}") << "x";
         QTest::newRow("deep nesting")
-            << (QByteArray("{\\rtf1 ") + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') + "}");
-        QTest::newRow("font table garbage") << QByteArray("{\\rtf1{\\fonttbl{\\f0{\\f1{\\f2;}}}\\f0 x}");
+            << (QByteArray("{\\rtf1 ") + QByteArray(200000, '{') + "x" + QByteArray(200000, '}') + "}")
+            << "x";
+        // The font table never closes: what follows is part of it.
+        QTest::newRow("font table garbage")
+            << QByteArray("{\\rtf1{\\fonttbl{\\f0{\\f1{\\f2;}}}\\f0 x}") << "";
         QTest::newRow("colour table garbage")
-            << QByteArray("{\\rtf1{\\colortbl\\red999;;\\blue-5}\\cf99 x\\cf2 y}");
-        QTest::newRow("only header") << QByteArray("{\\rtf");
-        QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b\0}", 12);
+            << QByteArray("{\\rtf1{\\colortbl\\red999;;\\blue-5}\\cf99 x\\cf2 y}") << "xy";
+        QTest::newRow("only header") << QByteArray("{\\rtf") << "";
+        QTest::newRow("nul bytes") << QByteArray("{\\rtf1 a\0b\0}", 12) << "ab";
     }
     void malformedInput() {
         QFETCH(QByteArray, data);
-        QElapsedTimer t;
-        t.start();
-        (void)platform::richtext::toPlainText(data);
+        QFETCH(QString, text);
+        QCOMPARE(platform::richtext::toPlainText(data), text);
         QTextDocument doc;
         QVERIFY(platform::richtext::read(data, &doc));
+        QCOMPARE(doc.toPlainText(), text);
         QTextDocument again;
         QVERIFY(platform::richtext::read(platform::richtext::write(&doc), &again));
-        QCOMPARE(again.toPlainText(), doc.toPlainText());
+        QCOMPARE(again.toPlainText(), text);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
 #include "core/LoginDialog.h"
+#include "framework/RecordCycle.h"
 #include "platform/access/AccessControl.h"
 #include "platform/access/AccessWindows.h"
 #include "platform/secrets/Secrets.h"
@@ -210,6 +211,46 @@ private slots:
         verifyReported(rec);
         QVERIFY(change.isVisible());
         QVERIFY(!rec.messageTexts().contains(QStringLiteral("Senha alterada com sucesso.")));
+    }
+
+    // One user action, one report: the parameters screen opens through the
+    // error report (not the toolkit's raw box), its "Salvar" reports the loss
+    // once instead of once per key (with no event-log warning per key), and
+    // the work-plan entry's "Cancelar" reports it once instead of once per list.
+    void oneReportPerActionWithoutTheConnection() {
+        platform::dialogs::Recorder rec;
+        w->action(QStringLiteral("mnuConfiguracao"))->trigger();
+        QApplication::processEvents();
+        QWidget* parameters = w->childScreen(QStringLiteral("TfrmCadastroParametro"));
+        QVERIFY(parameters);
+        QVERIFY2(rec.modals == QStringList{QStringLiteral("frmLogErro")},
+                 qPrintable(rec.modals.join(u'|') + QStringLiteral(" / ") + rec.messageTexts().join(u'|')));
+        QCOMPARE(rec.messageTexts(), QStringList{kReportBox});
+
+        rec.clear();
+        testing::clickButton(parameters, "Salvar");
+        QVERIFY2(rec.modals == QStringList{QStringLiteral("frmLogErro")},
+                 qPrintable(rec.modals.join(u'|') + QStringLiteral(" / ") + rec.messageTexts().join(u'|')));
+        QCOMPARE(rec.messageTexts(), QStringList{kReportBox});
+        QTRY_VERIFY(!w->childScreen(QStringLiteral("TfrmCadastroParametro")));
+
+        rec.clear();
+        w->action(QStringLiteral("mnuPlanoTrabalho"))->trigger();
+        QApplication::processEvents();
+        auto* entry = qobject_cast<framework::RecordCycleScreen*>(
+            w->childScreen(QStringLiteral("TfrmCadPlanoTrabalho")));
+        QVERIFY(entry);
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
+        QCOMPARE(rec.messageTexts().count(kReportBox), 1);
+        QTest::mouseClick(entry->codeField(), Qt::LeftButton);
+        QTest::keyClick(entry->codeField(), Qt::Key_Tab);  // a new item
+        QVERIFY(entry->findChild<QPushButton*>(QStringLiteral("Cancelar"))->isEnabled());
+        rec.clear();
+        testing::clickButton(entry, "Cancelar");
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
+        QCOMPARE(rec.messageTexts(), QStringList{kReportBox});
+        testing::clickButton(entry, "Voltar");
+        QTRY_VERIFY(!w->childScreen(QStringLiteral("TfrmCadPlanoTrabalho")));
     }
 
     // A logoff on a lost connection shows the login window as at start, with an empty

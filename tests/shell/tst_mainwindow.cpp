@@ -1,5 +1,6 @@
 // The main window's create, show, activate and close steps.
 
+#include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -118,7 +119,44 @@ private slots:
             QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
             QVERIFY(rec.messages()[0].text.contains(bad));
         }
+        // An emptied field of the configuration screen is stored as "NULL": no picture, no box.
+        setParam(QStringLiteral("LOGO_PAPELPAREDE"), QStringLiteral("NULL"));
+        {
+            platform::dialogs::Recorder rec;
+            shell::MainWindow w(screens);
+            w.show();
+            QVERIFY(w.mdiArea()->wallpaper().isNull());
+            QVERIFY2(rec.messages().isEmpty(), qPrintable(rec.messageTexts().join(u'|')));
+        }
         setParam(QStringLiteral("LOGO_PAPELPAREDE"), QString());
+    }
+
+    // The status bar's panels show their whole text: a long screen name is
+    // not cut; the hint panel takes what is left.
+    void statusPanelsFitTheirText() {
+        platform::dialogs::Recorder rec;
+        shell::MainWindow w(screens);
+        w.resize(1200, 700);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const QString& name : {QStringLiteral("frmCadastroParametro"),
+                                    QStringLiteral("frmAudCadPlanoTrabalho"), QStringLiteral("PRI0001")}) {
+            w.values().setPanel(1, name);
+            w.values().setPanel(0, QStringLiteral("ADMINISTRADOR_GERAL"));
+            w.values().setPanel(2, QStringLiteral("ASSOCIAÇÃO COMERCIAL, INDUSTRIAL E DE SERVIÇOS"));
+            QApplication::processEvents();
+            for (int i : {0, 1, 2}) {
+                QLabel* panel = w.statusPanel(i);
+                const int needed =
+                    panel->fontMetrics().horizontalAdvance(panel->text()) + 2 * panel->frameWidth();
+                QVERIFY2(
+                    panel->width() >= needed,
+                    qPrintable(
+                        QStringLiteral("%1: %2 < %3").arg(panel->text()).arg(panel->width()).arg(needed)));
+            }
+            QVERIFY(w.statusPanel(1)->width() >= 80);
+            QVERIFY(w.statusPanel(3)->width() > 100);
+        }
     }
 
     void activationIsTraced() {

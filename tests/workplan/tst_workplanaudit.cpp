@@ -16,6 +16,7 @@
 
 #include "core/DataAccess.h"
 #include "core/MainValues.h"
+#include "platform/db/FbDatabase.h"
 #include "platform/richtext/RichText.h"
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
@@ -148,11 +149,34 @@ private slots:
         s.close();
     }
 
-    // A new database stands at version 3 and has the trail's table.
+    // A new database, made for this case alone, stands at version 3 and has
+    // the trail's table, empty, with its generator.
     void newDatabaseHasTheTrail() {
-        QCOMPARE(scalar(QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1")),
-                 QStringLiteral("3"));
-        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM AUD_PLANO_TRABALHO")), QStringLiteral("0"));
+        testing::TestDatabase fresh(QStringLiteral("trilha"));
+        platform::db::Connection c;
+        c.setDatabaseName(fresh.name());
+        c.setUser(fresh.user());
+        c.setPassword(fresh.password());
+        c.open();
+        {
+            platform::db::Transaction t(c, platform::db::Isolation::ReadCommitted, QStringLiteral("novo"));
+            platform::db::ReadGuard look(t);
+            platform::db::Query q(t);
+            q.setSql(QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
+            q.open();
+            QCOMPARE(q.value(0).toString(), QStringLiteral("3"));
+            q.close();
+            q.setSql(QStringLiteral("SELECT COUNT(*) FROM AUD_PLANO_TRABALHO"));
+            q.open();
+            QCOMPARE(q.value(0).toInt(), 0);
+            q.close();
+            q.setSql(
+                QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = "
+                               "'S_AUD_PLANO_TRABALHO'"));
+            q.open();
+            QCOMPARE(q.value(0).toInt(), 1);
+        }
+        c.close();
     }
 
     // Insert: every non-empty field, catalogue ids with descriptions, user and company of the session.

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
@@ -105,7 +106,7 @@ class TestWorkPlanQuery : public QObject {
     }
     static QStringList ids(KeyedComboBox* box) {
         QStringList out;
-        for (int i = 0; i < box->count(); ++i) out << KeyedComboBox::idOf(box->itemText(i));
+        for (int i = 0; i < box->count(); ++i) out << box->idAt(i);
         return out;
     }
     static QPoint rowCentre(WorkPlanQueryScreen* screen, const QString& code) {
@@ -188,6 +189,52 @@ private slots:
         QVERIFY(closeScreen(kQuery));
         QVERIFY(closeScreen(kEntry));
         anyBox.reset();
+    }
+
+    // Screens opened maximised stay so: minimising one (the audit screen's
+    // "Voltar") or closing one brings the screen used before forward, still
+    // filling the main window, not a small window that cuts its content. As
+    // on a desktop without a window manager, the main window does not hold
+    // the keyboard meanwhile.
+    void screensStayMaximised() {
+        QWidget elsewhere;
+        elsewhere.show();
+        QApplication::setActiveWindow(&elsewhere);
+        QVERIFY(open());
+        QAction* entryCommand = s.mainWindow().action(QStringLiteral("mnuPlanoTrabalho"));
+        QAction* auditCommand = s.mainWindow().action(QStringLiteral("mnuAuditoria"));
+        QVERIFY(entryCommand && auditCommand);
+        entryCommand->trigger();
+        auditCommand->trigger();
+        QApplication::processEvents();
+        QMdiArea* area = s.mainWindow().mdiArea();
+        auto frame = [this](const QString& key) {
+            return qobject_cast<QMdiSubWindow*>(s.mainWindow().childScreen(key)->parentWidget());
+        };
+        auto fills = [area](QMdiSubWindow* f) {
+            const QRect all = area->viewport()->rect();
+            return f->isMaximized() && f->isVisible() && f->width() >= all.width() - 2 &&
+                   f->height() >= all.height() - 2;
+        };
+        const QString audit = QStringLiteral("TfrmAudCadPlanoTrabalho");
+        QTRY_VERIFY(fills(frame(audit)));
+        QCOMPARE(framework::values(s.session()).panel(1), QStringLiteral("frmAudCadPlanoTrabalho"));
+        // The audit screen's "Voltar" minimises it: the entry, used before, comes forward.
+        QTest::mouseClick(
+            s.mainWindow().childScreen(audit)->findChild<QPushButton*>(QStringLiteral("Voltar")),
+            Qt::LeftButton);
+        QTRY_VERIFY(frame(audit)->isMinimized());
+        QTRY_COMPARE(area->currentSubWindow(), frame(kEntry));
+        QTRY_VERIFY(fills(frame(kEntry)));
+        QCOMPARE(framework::values(s.session()).panel(1), QStringLiteral("frmCadPlanoTrabalho"));
+        // Closing the entry brings the query screen forward, filling the window.
+        QVERIFY(closeScreen(kEntry));
+        QTRY_COMPARE(area->currentSubWindow(), frame(kQuery));
+        QTRY_VERIFY(fills(frame(kQuery)));
+        // The audit screen, brought back by its command, fills it again.
+        auditCommand->trigger();
+        QTRY_VERIFY(fills(frame(audit)));
+        QApplication::setActiveWindow(&s.mainWindow());
     }
 
     // On opening: the open items and those concluded in the last 90 days, by

@@ -40,7 +40,7 @@ namespace {
 bool choose(framework::KeyedComboBox* list, const QString& id) {
     int index = -1;
     for (int i = 0; i < list->count(); ++i)
-        if (framework::KeyedComboBox::idOf(list->itemText(i)) == id) index = i;
+        if (list->idAt(i) == id) index = i;
     if (index < 0) return false;
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Home);

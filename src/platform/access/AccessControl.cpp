@@ -356,9 +356,10 @@ QList<User> AccessControl::users(bool profiles) const {
     QList<User> out;
     platform::db::ReadGuard look(transaction_);
     platform::db::Query q(transaction_);
-    q.setSql(profiles ? QStringLiteral("SELECT * FROM UCCADUSER WHERE TIPO = 'P' ORDER BY NOME")
-                      : QStringLiteral(
-                            "SELECT * FROM UCCADUSER WHERE TIPO IS NULL OR TIPO <> 'P' ORDER BY LOGIN"));
+    q.setSql(profiles
+                 ? QStringLiteral("SELECT * FROM UCCADUSER WHERE TIPO = 'P' ORDER BY NOME COLLATE UNICODE")
+                 : QStringLiteral("SELECT * FROM UCCADUSER WHERE TIPO IS NULL OR TIPO <> 'P' ORDER BY LOGIN "
+                                  "COLLATE UNICODE"));
     lastSql_ = q.sql();
     q.open();
     while (!q.atEnd()) {

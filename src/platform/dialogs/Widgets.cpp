@@ -129,6 +129,13 @@ void centreOnScreen(QWidget* window) {
     moveCentreTo(window, screen->availableGeometry().center());
 }
 
+void fillScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (screen) window->setGeometry(screen->availableGeometry());
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
 void centreOver(QWidget* window, const QWidget* over) {
     const QWidget* top = over ? over->window() : nullptr;
     if (!top || !top->isVisible()) {

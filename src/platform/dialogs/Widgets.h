@@ -48,6 +48,11 @@ void centreOver(QWidget* window, const QWidget* over);
 // Moves a window to the centre of the main window.
 void centreOnMainWindow(QWidget* window);
 
+// Shows a top-level window maximised: its geometry is the available area of
+// its screen (a desktop without a window manager does not maximise it), and
+// its state says maximised for one that does.
+void fillScreen(QWidget* window);
+
 // Keyboard preview of a window: the window sees every key before its
 // controls. Enter on a focused push or tool button presses the button; on
 // any other control Enter is swallowed and the focus moves to the next

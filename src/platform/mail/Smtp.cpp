@@ -563,7 +563,8 @@ Result send(const Server& server, const Message& message, const Progress& progre
         }
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, smallSendBuffer);
-        if (!server.user.isEmpty()) {
+        // No password, no authentication: the user name is then the sender alone.
+        if (!server.user.isEmpty() && !server.password.isEmpty()) {
             curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
             curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
             if (server.loginAuthentication) curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");

@@ -48,7 +48,7 @@ struct Server {
     QString host;
     int port = 587;
     QString user;
-    QString password;
+    QString password;  // empty: no authentication
     // With a password, StartTlsIfOffered and None still require TLS (STARTTLS)
     // unless allowPlainAuthentication is set (a local relay without TLS).
     Security security = Security::StartTlsIfOffered;

@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
 #include "platform/report/ReportLayout.h"
 
 namespace platform::report {
@@ -202,7 +203,7 @@ int preview(const Report& report, QWidget* parent) {
     }
     if (auto* fit = dlg.findChild<QAction*>(QStringLiteral("fitWidthAction")); fit && !fit->isChecked())
         fit->trigger();
-    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    dialogs::fillScreen(&dlg);
     dialogs::execModal(&dlg);
     return pages;
 }

@@ -1,0 +1,186 @@
+#pragma once
+// What the work-plan entry suites share: a logged-in session with catalogue
+// rows, the entry screen opened from the menu and closed with "Voltar", and
+// the keys and clicks that fill it.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include "core/DataAccess.h"
+#include "core/TextUtils.h"
+#include "framework/KeyedComboBox.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/richtext/RichEdit.h"
+#include "platform/richtext/RichText.h"
+#include "shell/MainWindow.h"
+#include "support/TestSession.h"
+#include "workplan/AuditTrail.h"
+#include "workplan/WorkPlanAuditScreen.h"
+#include "workplan/WorkPlanEmailScreen.h"
+#include "workplan/WorkPlanEntryScreen.h"
+
+namespace entry {
+
+const QString kKey = QStringLiteral("TfrmCadPlanoTrabalho");
+
+// Catalogue rows of the cases.
+constexpr int kEntity = 900, kOtherEntity = 901, kArea1 = 910, kArea2 = 911, kOtherArea = 912;
+constexpr int kStatus = 920, kResp1 = 930, kResp2 = 931, kResp3 = 932;
+
+inline QPushButton* barButton(QWidget* screen, const char* name) {
+    return screen->findChild<QPushButton*>(QLatin1String(name));
+}
+
+}  // namespace entry
+
+using namespace entry;
+
+class EntryFixture : public QObject {
+protected:
+    using Recorder = platform::dialogs::Recorder;
+    using TestSession = testing::TestSession;
+    using WorkPlanEntryScreen = workplan::WorkPlanEntryScreen;
+
+    TestSession s;
+    std::unique_ptr<Recorder> anyBox;
+    int nextItem = 5000;
+
+    WorkPlanEntryScreen* open() {
+        QAction* a = s.mainWindow().action(QStringLiteral("mnuPlanoTrabalho"));
+        if (!a || !a->isEnabled()) return nullptr;
+        a->trigger();
+        auto* screen = qobject_cast<WorkPlanEntryScreen*>(s.mainWindow().childScreen(kKey));
+        QApplication::processEvents();
+        return screen;
+    }
+    bool close() {
+        QWidget* w = s.mainWindow().childScreen(kKey);
+        if (!w) return true;
+        QTest::mouseClick(barButton(w, "Voltar"), Qt::LeftButton);
+        for (int i = 0; i < 100 && s.mainWindow().childScreen(kKey); ++i) QTest::qWait(10);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !s.mainWindow().childScreen(kKey);
+    }
+    static void typeCode(WorkPlanEntryScreen* screen, const QString& code) {
+        QLineEdit* c = screen->codeField();
+        QTest::mouseClick(c, Qt::LeftButton);
+        c->selectAll();
+        QTest::keyClick(c, Qt::Key_Delete);
+        QTest::keyClicks(c, code);
+        QTest::keyClick(c, Qt::Key_Tab);
+    }
+    // Picks the entry of an id by keys (Home, then Down), as a user does.
+    static bool choose(framework::KeyedComboBox* list, int id) {
+        int index = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->idAt(i) == QString::number(id)) index = i;
+        if (index < 0) return false;
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
+        return list->heldId() == QString::number(id);
+    }
+    static void typeDate(QLineEdit* d, const QString& digits) {
+        d->setFocus();
+        QTest::keyClick(d, Qt::Key_Home);
+        QTest::keyClicks(d, digits);
+    }
+    QString column(const QString& col, int id) {
+        return testing::scalar(QStringLiteral("SELECT %1 FROM PLANO_TRABALHO WHERE ID = ?").arg(col), {id});
+    }
+    int addItem(const QString& title, const QString& deleted = QStringLiteral("N"), int company = 1) {
+        const int id = nextItem++;
+        QTextDocument doc;
+        doc.setPlainText(QStringLiteral("PROVIDÊNCIA GRAVADA"));
+        testing::exec(
+            QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_TIPO, ID_SUBITEM, ID_SUBITEM2, "
+                           "TITULO, ID_STATUS, ID_RESPONSAVEL1, ID_RESPONSAVEL2, ID_RESPONSAVEL3, "
+                           "DATA_INICIO, PRAZO_CONCLUSAO, DATA_TERMINO, PROVIDENCIA2, OBSERVACAO, "
+                           "DELETADO, USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, ?, ?, ?, "
+                           "'OUTRO')"),
+            {id, company, kEntity, kArea1, kArea2, title, kStatus, kResp1, kResp2, kResp3, QDate(2026, 3, 1),
+             QDate(2026, 4, 30), platform::richtext::toStored(&doc), QStringLiteral("resultado simples"),
+             deleted});
+        return id;
+    }
+
+    // LibreOffice's reading of an RTF text, as plain UTF-8 text; empty with why when it cannot.
+    static QString libreOfficeText(const QString& rtf, QString* why) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("texto.rtf"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) return QString();
+        f.write(rtf.toLatin1());
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+                {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("perfil")),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                 QStringLiteral("txt:Text (encoded):UTF8"), QStringLiteral("--outdir"), dir.path(), path});
+        if (!p.waitForFinished(120000)) *why = QStringLiteral("soffice did not finish");
+        QFile out(dir.filePath(QStringLiteral("texto.txt")));
+        if (!out.open(QIODevice::ReadOnly)) {
+            *why += QString::fromUtf8(p.readAllStandardError());
+            return QString();
+        }
+        QString text = QString::fromUtf8(out.readAll());
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        return text;
+    }
+    // The audit rows of an item, oldest first: kind|field|old|new|user.
+    static QStringList auditRows(int id) {
+        QStringList out;
+        core::Lookup look;
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT TIPO_ALTERACAO, CAMPO, VALOR_ANTERIOR, VALOR_NOVO, USUARIO, "
+                                       "DATA_ALTERACAO FROM AUD_PLANO_TRABALHO WHERE ID_PLANO_TRABALHO = ? "
+                                       "ORDER BY ID_ALTERACAO, CAMPO"),
+                        {id});
+        for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
+            QStringList row;
+            for (const char* c : {"TIPO_ALTERACAO", "CAMPO", "VALOR_ANTERIOR", "VALOR_NOVO", "USUARIO"})
+                row << core::FieldText(core::Query1, QLatin1String(c));
+            out << row.join(u'|');
+        }
+        return out;
+    }
+
+    // The session and the catalogue rows of the cases; false when the login failed.
+    bool setUp(const QString& tag) {
+        s.open(tag);
+        if (!s.loggedIn()) return false;
+        s.mainWindow().activateWindow();
+        QApplication::setActiveWindow(&s.mainWindow());
+        if (!QTest::qWaitForWindowActive(&s.mainWindow())) return false;
+        const QString cat =
+            QStringLiteral("INSERT INTO %1 (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)");
+        testing::exec(cat.arg(QStringLiteral("TIPO_TRABALHO")), {kEntity, QStringLiteral("ENTIDADE A")});
+        testing::exec(cat.arg(QStringLiteral("TIPO_TRABALHO")), {kOtherEntity, QStringLiteral("ENTIDADE B")});
+        const QString area = QStringLiteral(
+            "INSERT INTO SUB_ITEM_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA, ID_TIPO_TRABALHO) VALUES (?, "
+            "?, 'S', 1, ?)");
+        testing::exec(area, {kArea1, QStringLiteral("AREA UM"), kEntity});
+        testing::exec(area, {kArea2, QStringLiteral("AREA DOIS"), kEntity});
+        testing::exec(area, {kOtherArea, QStringLiteral("AREA DE B"), kOtherEntity});
+        testing::exec(cat.arg(QStringLiteral("STATUS_TRABALHO")), {kStatus, QStringLiteral("EM ANDAMENTO")});
+        testing::exec(cat.arg(QStringLiteral("RESPONSAVEL")), {kResp1, QStringLiteral("ANA")});
+        testing::exec(cat.arg(QStringLiteral("RESPONSAVEL")), {kResp2, QStringLiteral("BRUNO")});
+        testing::exec(cat.arg(QStringLiteral("RESPONSAVEL")), {kResp3, QStringLiteral("CARLA")});
+        testing::exec(QStringLiteral("INSERT INTO TAB_PARAMETROS (ID, CHAVE, VALOR) VALUES (900, "
+                                     "'GER_CAMINHO_ARQUIVO', ?)"),
+                      {s.installation().folder().path()});
+        testing::exec(QStringLiteral("SET GENERATOR S_PLANO_TRABALHO TO 100"));
+        return true;
+    }
+};
