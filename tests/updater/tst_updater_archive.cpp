@@ -1,0 +1,133 @@
+// The updater's checks of the update archive, through its real window:
+// archives made and signed here, served by a real HTTP server on loopback,
+// versions from the private MariaDB instance. A refused or failed archive
+// leaves the program folder as it was and the main program starts again.
+
+#include <QTcpServer>
+#include <QtTest>
+
+#include "UpdaterFixture.h"
+#include "platform/db/FbDatabase.h"
+
+using namespace updater_test;
+
+class TestUpdaterArchive : public Fixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { setUpFixture(); }
+    void cleanupTestCase() { tearDownFixture(); }
+
+    void refusedArchives_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");  // part of the trace line
+        QTest::newRow("tampered archive") << "tampered"
+                                          << "assinatura não confere";
+        QTest::newRow("signature of another key") << "wrong-key"
+                                                  << "assinatura não confere";
+        QTest::newRow("missing signature") << "no-signature"
+                                           << "assinatura:";
+        QTest::newRow("entry climbing out (../x)") << "dotdot"
+                                                   << "entrada recusada: ../";
+        QTest::newRow("absolute entry") << "absolute"
+                                        << "entrada recusada: /";
+        QTest::newRow("link pointing outside") << "link-out"
+                                               << "link recusado: saida";
+        QTest::newRow("truncated archive") << "truncated"
+                                           << "";
+        QTest::newRow("damaged entry, signed as it is") << "damaged"
+                                                        << "dados.bin";
+        QTest::newRow("no archive on the server") << "absent"
+                                                  << "";
+        QTest::newRow("server unreachable") << "no-server"
+                                            << "";
+    }
+
+    // A refused or failed archive changes nothing, leaves no archive behind
+    // and the main program starts all the same, without a message.
+    void refusedArchives() {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        if (!requireMaria()) return;
+        setPublished(QStringLiteral("2.0.0"));
+        QMap<QString, QString> overrides;
+        if (kind == QLatin1String("no-server")) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            const quint16 port = probe.serverPort();
+            probe.close();
+            overrides[QStringLiteral("SERVIDOR_ATUALIZACAO")] =
+                QStringLiteral("http://127.0.0.1:%1").arg(port);
+        }
+        const Install in = newInstall(QStringLiteral("1.0.0"), overrides);
+        const QString outside = work_.filePath(QStringLiteral("fora-%1.txt").arg(caseNo_));
+        QList<ZipEntry> entries{{"novo.txt", "novo", 0644}, {kMain.toUtf8(), "#!/bin/sh\nexit 0\n", 0755}};
+        if (kind == QLatin1String("dotdot"))
+            entries.append({QStringLiteral("../fora-%1.txt").arg(caseNo_).toUtf8(), "x", 0644});
+        if (kind == QLatin1String("absolute")) entries.append({outside.toUtf8(), "x", 0644});
+        if (kind == QLatin1String("link-out")) entries.append({"saida", "../../..", 0777, true});
+        QByteArray noise(256 * 1024, '\0');
+        for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+        if (kind == QLatin1String("damaged")) entries.append({"dados.bin", noise, 0644});
+        if (kind != QLatin1String("absent")) QVERIFY(makeZip(archivePath(in), entries));
+        if (kind == QLatin1String("truncated")) {
+            QByteArray data = readFile(archivePath(in));
+            data.chop(data.size() / 3);
+            QVERIFY(writeFile(archivePath(in), data));
+        }
+        if (kind == QLatin1String("damaged")) {
+            // The last entry's data damaged: its check sum fails after the others were read.
+            QByteArray data = readFile(archivePath(in));
+            const qsizetype central =
+                data.lastIndexOf(QByteArray("PK\x01\x02", 4), data.lastIndexOf("dados.bin"));
+            QVERIFY(central > 0);
+            for (qsizetype i = central - 2000; i < central - 1000; ++i) data[i] = char(data[i] ^ 0x5A);
+            QVERIFY(writeFile(archivePath(in), data));
+        }
+        if (kind == QLatin1String("wrong-key"))
+            sign(in, otherKey_);
+        else if (kind != QLatin1String("no-signature") && kind != QLatin1String("absent"))
+            sign(in, key_);
+        if (kind == QLatin1String("tampered")) {
+            QByteArray data = readFile(archivePath(in));
+            const qsizetype at = data.indexOf("novo");
+            QVERIFY(at > 0);
+            data[at] = 'N';
+            QVERIFY(writeFile(archivePath(in), data));
+        }
+        const QByteArray oldMain = readFile(QDir(in.folder).filePath(kMain));
+        const QStringList before = filesUnder(in.folder);
+
+        const Run r = runUpdater(in, {platform::dialogs::Yes});
+        QCOMPARE(questions(r).size(), 1);
+        QCOMPARE(r.messages.size(), 1);  // the question only
+        QCOMPARE(readFile(QDir(in.folder).filePath(kMain)), oldMain);
+        QVERIFY(!QFile::exists(QDir(in.folder).filePath(QStringLiteral("novo.txt"))));
+        QVERIFY(!QFile::exists(outside));
+        QVERIFY(!QFile::exists(QDir(in.folder).filePath(QStringLiteral("Veltrapak.zip"))));
+        verifyRestarted(in);
+        QStringList after = filesUnder(in.folder);
+        after.removeAll(QStringLiteral("restarted.txt"));
+        after.removeAll(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
+                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+        QCOMPARE(after, before);
+        const QStringList trace = traceLines(in);
+        QCOMPARE(trace.size(), 1);
+        QVERIFY2(traceText(trace[0]).startsWith(QStringLiteral("Atualização não aplicada: ") + reason),
+                 qPrintable(trace[0]));
+        QCOMPARE(r.progressAtEnd, 0);
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int rc = 0;
+    {
+        TestUpdaterArchive t;
+        rc = QTest::qExec(&t, argc, argv);
+    }
+    platform::db::shutdown();
+    return rc;
+}
+
+#include "tst_updater_archive.moc"
