@@ -157,7 +157,7 @@ void UpdaterWindow::runOnce() {
 }
 
 bool UpdaterWindow::runSteps() {
-    closeProcesses(options_.mainProgram, options_.closeGraceMs);
+    closeProcesses(programFile(options_.mainProgram), options_.closeGraceMs);
 
     const qint64 local = versionNumber(localVersion(programFile(options_.mainProgram)));
     const Settings settings = loadSettings(options_.programFolder);

@@ -363,28 +363,42 @@ private slots:
         QCOMPARE(s.password, QStringLiteral("simples"));
     }
 
-    // Running copies of the main program, in any folder and letter case, are
-    // closed even without an update; one that ignores the request is killed.
+    // Only the main program of the updater's own folder is closed, even
+    // without an update, and one that ignores the request is killed. A copy
+    // of the same name running from another folder (a second installation),
+    // in any letter case, and other programs are left running.
     void closesRunningMainProgram() {
         if (!requireMaria()) return;
         setPublished(QStringLiteral("1.0.0"));
         const Install in = newInstall(QStringLiteral("1.0.0"));
+        enum class Fate { Ends, Killed, Runs };
         struct Copy {
-            QString name, mode;
-            std::unique_ptr<QProcess> process;
-            QString file;
+            QString folder;  // empty: the installation's own program file
+            QString name;
+            QString mode;
+            Fate fate;
+            std::unique_ptr<QProcess> process = {};
+            QString file = {};
         };
         std::vector<Copy> copies;
-        copies.push_back({kMain.toLower(), QStringLiteral("--wait"), nullptr, {}});
-        copies.push_back({QStringLiteral("VeltranosiumTST"), QStringLiteral("--ignore"), nullptr, {}});
-        copies.push_back({QStringLiteral("outro_programa"), QStringLiteral("--wait"), nullptr, {}});
+        copies.push_back({{}, kMain, QStringLiteral("--wait"), Fate::Ends});
+        copies.push_back({{}, kMain, QStringLiteral("--ignore"), Fate::Killed});
+        copies.push_back({QStringLiteral("segunda"), kMain, QStringLiteral("--wait"), Fate::Runs});
+        copies.push_back(
+            {QStringLiteral("minusculas"), kMain.toLower(), QStringLiteral("--wait"), Fate::Runs});
+        copies.push_back({QStringLiteral("outro"), QStringLiteral("outro_programa"), QStringLiteral("--wait"),
+                          Fate::Runs});
         int n = 0;
         for (Copy& c : copies) {
-            const QString dir = work_.filePath(QStringLiteral("copia%1_%2").arg(caseNo_).arg(++n));
-            QDir().mkpath(dir);
-            const QString exe = QDir(dir).filePath(c.name);
-            QVERIFY(QFile::copy(QStringLiteral(STANDIN_PATH), exe));
-            c.file = QDir(dir).filePath(QStringLiteral("estado.txt"));
+            ++n;
+            QString exe = QDir(in.folder).filePath(kMain);
+            if (!c.folder.isEmpty()) {
+                const QString dir = work_.filePath(QStringLiteral("copia%1_%2").arg(caseNo_).arg(c.folder));
+                QDir().mkpath(dir);
+                exe = QDir(dir).filePath(c.name);
+                QVERIFY(QFile::copy(QStringLiteral(STANDIN_PATH), exe));
+            }
+            c.file = work_.filePath(QStringLiteral("estado%1_%2.txt").arg(caseNo_).arg(n));
             QVERIFY(writeFile(c.file, ""));
             c.process = std::make_unique<QProcess>();
             c.process->start(exe, {c.mode, c.file});
@@ -393,19 +407,34 @@ private slots:
         }
         const Run r = runUpdater(in, {}, 1000);
         QCOMPARE(r.messages.size(), 0);
-
-        QVERIFY(copies[0].process->waitForFinished(10000));
-        QCOMPARE(copies[0].process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(readFile(copies[0].file), QByteArray("term"));
-
-        QVERIFY(copies[1].process->waitForFinished(10000));
-        QCOMPARE(copies[1].process->exitStatus(), QProcess::CrashExit);
-        QCOMPARE(readFile(copies[1].file), QByteArray("started"));
-
-        QCOMPARE(copies[2].process->state(), QProcess::Running);
-        copies[2].process->kill();
-        copies[2].process->waitForFinished();
         verifyRestarted(in);
+
+        for (Copy& c : copies) {
+            const QString what = c.folder.isEmpty() ? c.mode : c.folder;
+            // An ended copy may have been noticed already while the run went on.
+            const bool ended = c.process->state() == QProcess::NotRunning ||
+                               (c.fate != Fate::Runs && c.process->waitForFinished(10000));
+            switch (c.fate) {
+                case Fate::Ends:
+                    QVERIFY2(ended, qPrintable(what));
+                    QCOMPARE(c.process->exitStatus(), QProcess::NormalExit);
+                    QCOMPARE(readFile(c.file), QByteArray("term"));
+                    break;
+                case Fate::Killed:
+                    QVERIFY2(ended, qPrintable(what));
+                    QCOMPARE(c.process->exitStatus(), QProcess::CrashExit);
+                    QCOMPARE(readFile(c.file), QByteArray("started"));
+                    break;
+                case Fate::Runs:  // never asked to end: a --wait copy would have written "term"
+                    QVERIFY2(!ended, qPrintable(what));
+                    QCOMPARE(readFile(c.file), QByteArray("started"));
+                    break;
+            }
+        }
+        for (Copy& c : copies) {
+            c.process->kill();
+            c.process->waitForFinished();
+        }
     }
 
     // The maker's commands refuse what they cannot do.
