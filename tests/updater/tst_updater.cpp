@@ -11,10 +11,15 @@
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
 #include "UpdaterFixture.h"
+#include "core/AppInfo.h"
+#include "core/TraceLog.h"
 #include "platform/db/FbDatabase.h"
 #include "updater/UpdaterSettings.h"
+#include "updater/UpdaterTrace.h"
 #include "updater/UpdaterWindow.h"
 #include "updater/VersionCheck.h"
 
@@ -313,7 +318,8 @@ private slots:
         QCOMPARE(r.statuses, QStringList{QStringLiteral("Conectando ao servidor...")});
         const QStringList trace = traceLines(in);
         QCOMPARE(trace.size(), 2);
-        static const QRegularExpression form(QStringLiteral("^\\|[^|]+\\|[^|]+\\|VeltraRenovax\\|"));
+        static const QRegularExpression form(
+            QStringLiteral("^\\|\\d\\d/\\d\\d/\\d{4}\\|\\d\\d:\\d\\d:\\d\\d\\|VeltraRenovax\\|"));
         for (const QString& line : trace) QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
         QVERIFY(
             traceText(trace[0]).startsWith(QStringLiteral("Erro ao tentar conectar no banco de dados! ")));
@@ -329,21 +335,52 @@ private slots:
         verifyRestarted(in);
     }
 
-    // A trace folder that cannot be made is reported once; the run goes on.
-    void logFolderCannotBeMade() {
+    void traceCannotBeWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");  // %1: the day's trace file
+        QTest::newRow("LOGS is a file") << "file"
+                                        << "Não foi possível criar o sub-diretório de log";
+        QTest::newRow("day file on a full device")
+            << "full"
+            << QStringLiteral("Não foi possível gravar no arquivo de log %1: ") +
+                   QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+
+    // A trace folder that cannot be made, or a day file that cannot be
+    // written, is reported once, with the system's reason; the run goes on.
+    void traceCannotBeWritten() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const QString port = QString::number(probe.serverPort());
         probe.close();
         const Install in = newInstall(QStringLiteral("1.0.0"), {{QStringLiteral("PORTA"), port}});
-        QVERIFY(writeFile(QDir(in.folder).filePath(QStringLiteral("LOGS")), "um arquivo no lugar da pasta"));
-        const Run r = runUpdater(in, {});
+        const QString logs = QDir(in.folder).filePath(QStringLiteral("LOGS"));
+        if (kind == QLatin1String("file")) QVERIFY(writeFile(logs, "um arquivo no lugar da pasta"));
+        if (kind == QLatin1String("full")) {
+            if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) QSKIP("/dev/full is not usable here");
+            QVERIFY(QDir().mkpath(logs));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), QDir(in.folder).filePath(traceFileName())));
+        }
+        const Run r = runUpdater(in, {});  // two trace lines: the connection fails
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages[0].icon, platform::dialogs::Icon::Error);
-        QVERIFY2(
-            r.messages[0].text.startsWith(QStringLiteral("Não foi possível criar o sub-diretório de log")),
-            qPrintable(r.messages[0].text));
+        QVERIFY2(r.messages[0].text.startsWith(
+                     message.arg(QDir::toNativeSeparators(QDir(in.folder).filePath(traceFileName())))),
+                 qPrintable(r.messages[0].text));
         verifyRestarted(in);
+    }
+
+    // The updater's lines have the main program's form, since both write the
+    // same day file: the date day first ("dd/MM/yyyy"), the long time.
+    void traceLineForm() {
+        core::useDayFirstDates();
+        const QDateTime when(QDate(2024, 1, 31), QTime(23, 59, 58));
+        QCOMPARE(updater::traceLine(when, QStringLiteral("texto")),
+                 core::traceLine(when, QStringLiteral("VeltraRenovax"), QStringLiteral("texto")));
+        QCOMPARE(updater::traceLine(when, QStringLiteral("texto")),
+                 QStringLiteral("|31/01/2024|23:59:58|VeltraRenovax|texto\r\n"));
     }
 
     // Empty port means 0; absent keys keep the defaults.
