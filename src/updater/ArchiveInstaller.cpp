@@ -21,14 +21,13 @@ struct ZipFileCloser {
     void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
-enum class EntryKind { File, Directory, Link };
+enum class EntryKind { File, Directory };
 
 struct Entry {
     zip_uint64_t index = 0;
     QString relative;  // cleaned relative path inside the folder
     EntryKind kind = EntryKind::File;
     mode_t mode = 0;  // permission bits from the archive, 0 when it carries none
-    QByteArray linkTarget;
 };
 
 // The entry's path inside the folder, cleaned of "." parts; false when the
@@ -45,24 +44,6 @@ bool cleanRelative(const QString& name, QString* relative) {
         parts.append(part);
     }
     *relative = parts.join(QLatin1Char('/'));
-    return true;
-}
-
-// Whether a link at relative path `at` with target `target` stays inside.
-bool linkStaysInside(const QString& at, const QByteArray& target) {
-    const QString t = QString::fromUtf8(target);
-    if (t.isEmpty() || t.startsWith(QLatin1Char('/')) || t.contains(QLatin1Char('\\'))) return false;
-    QStringList parts = at.split(QLatin1Char('/'));
-    parts.removeLast();
-    for (const QString& part : t.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (part == QLatin1String(".")) continue;
-        if (part == QLatin1String("..")) {
-            if (parts.isEmpty()) return false;
-            parts.removeLast();
-        } else {
-            parts.append(part);
-        }
-    }
     return true;
 }
 
@@ -172,19 +153,21 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
         if (zip_file_get_external_attributes(zip.get(), e.index, 0, &opsys, &attributes) == 0 &&
             opsys == ZIP_OPSYS_UNIX) {
             const mode_t m = mode_t(attributes >> 16);
-            if (S_ISLNK(m)) e.kind = EntryKind::Link;
+            // The program needs no links: however they point, they are refused,
+            // like any other entry that is neither a file nor a folder.
+            if (S_ISLNK(m)) {
+                *error = QStringLiteral("link recusado: %1").arg(name);
+                return false;
+            }
             if (S_ISDIR(m)) e.kind = EntryKind::Directory;
+            if ((m & S_IFMT) != 0 && !S_ISDIR(m) && !S_ISREG(m)) {
+                *error = QStringLiteral("entrada recusada: %1").arg(name);
+                return false;
+            }
             e.mode = m & 0777;
         }
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
             e.kind = EntryKind::Directory;
-        if (e.kind == EntryKind::Link) {
-            if (!readAll(zip.get(), e.index, &e.linkTarget, error)) return false;
-            if (!linkStaysInside(e.relative, e.linkTarget)) {
-                *error = QStringLiteral("link recusado: %1").arg(name);
-                return false;
-            }
-        }
         entries.append(e);
     }
 
@@ -209,11 +192,6 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
         staged.removeIf([&](const Staged& s) { return s.final == target; });
         QFile::remove(temp);
         staged.append({temp, target});
-        if (e.kind == EntryKind::Link) {
-            if (::symlink(e.linkTarget.constData(), QFile::encodeName(temp).constData()) != 0)
-                return fail(QStringLiteral("não foi possível criar o link %1").arg(e.relative));
-            continue;
-        }
         QByteArray content;
         QString why;
         if (!readAll(zip.get(), e.index, &content, &why))

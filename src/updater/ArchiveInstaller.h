@@ -6,8 +6,9 @@
 // updater holds the public key. An archive is unpacked only after the check.
 //
 // Unpacking refuses the whole archive, before anything is written, when an
-// entry's name is absolute, has a ".." component, or is a link pointing
-// outside the target folder. Every file is first written under a temporary
+// entry's name is absolute or has a ".." component, or when an entry is a
+// symbolic link (the program needs none, and links can be chained to lead
+// out of the folder) or anything else but a file or a folder. Every file is first written under a temporary
 // name beside its place; only when all entries were read correctly are they
 // renamed over the old files, so a failure never leaves a half-written file.
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 #include <zip.h>
+#include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -76,6 +77,38 @@ QStringList filesUnder(const QString& folder) {
     QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) out.append(QDir(folder).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+QStringList snapshot(const QString& folder, const QStringList& skip) {
+    QStringList out;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(folder).relativeFilePath(path);
+        if (skip.contains(relative)) continue;
+        struct stat st;
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0) {
+            out.append(relative + QStringLiteral(" ?"));
+            continue;
+        }
+        QString kind = QStringLiteral("outro");
+        QByteArray content;
+        if (S_ISDIR(st.st_mode)) kind = QStringLiteral("pasta");
+        if (S_ISREG(st.st_mode)) {
+            kind = QStringLiteral("arquivo");
+            content = QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex();
+        }
+        if (S_ISLNK(st.st_mode)) {
+            kind = QStringLiteral("link");
+            content = QFile::encodeName(QFile::symLinkTarget(path));
+        }
+        out.append(
+            QStringLiteral("%1 %2 %3 %4")
+                .arg(relative, kind, QString::number(st.st_mode & 07777, 8), QString::fromUtf8(content)));
+    }
     out.sort();
     return out;
 }

@@ -51,6 +51,11 @@ struct SigningKey {
 // Files of a folder (relative paths), links included.
 QStringList filesUnder(const QString& folder);
 
+// Everything under a folder, one line per entry, sorted: relative path,
+// kind, permission bits and the content's digest (a link: its target).
+// Entries named in `skip` (relative paths) are left out.
+QStringList snapshot(const QString& folder, const QStringList& skip = {});
+
 // The day's trace file of a program folder, relative to it.
 QString traceFileName();
 

@@ -164,8 +164,7 @@ private slots:
                         {{kMain.toUtf8(), standinWithVersion(QStringLiteral("2023.101.103")), 0755},
                          {"docs/leia-me.txt", "Nova versão\n", 0644},
                          {"bin/ferramenta.sh", "#!/bin/sh\necho ok\n", 0750},
-                         {"dados/grande.bin", big, 0640},
-                         {"atalho", "docs/leia-me.txt", 0777, true}}));
+                         {"dados/grande.bin", big, 0640}}));
         sign(in, key_);
         // While the web root holds this flag the server sends no Content-Length.
         const QString noLength = webRoot_ + QStringLiteral("/.no-length");
@@ -183,8 +182,6 @@ private slots:
         QCOMPARE(readFile(d.filePath(QStringLiteral("docs/leia-me.txt"))), QByteArray("Nova versão\n"));
         QCOMPARE(readFile(d.filePath(QStringLiteral("docs/antigo.txt"))), QByteArray("fica"));
         QCOMPARE(readFile(d.filePath(QStringLiteral("dados/grande.bin"))), big);
-        QCOMPARE(QFile::symLinkTarget(d.filePath(QStringLiteral("atalho"))),
-                 d.filePath(QStringLiteral("docs/leia-me.txt")));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(d.filePath(kMain)).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0755u);

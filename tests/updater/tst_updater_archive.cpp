@@ -33,6 +33,11 @@ private slots:
                                         << "entrada recusada: /";
         QTest::newRow("link pointing outside") << "link-out"
                                                << "link recusado: saida";
+        // Archives need no links: one pointing inside is refused as well.
+        QTest::newRow("link pointing inside") << "link-in"
+                                              << "link recusado: atalho";
+        QTest::newRow("chained links (l2 -> ., LOGS -> l2/../FORA)") << "chained-links"
+                                                                     << "link recusado: l2";
         QTest::newRow("truncated archive") << "truncated"
                                            << "";
         QTest::newRow("damaged entry, signed as it is") << "damaged"
@@ -66,6 +71,11 @@ private slots:
             entries.append({QStringLiteral("../fora-%1.txt").arg(caseNo_).toUtf8(), "x", 0644});
         if (kind == QLatin1String("absolute")) entries.append({outside.toUtf8(), "x", 0644});
         if (kind == QLatin1String("link-out")) entries.append({"saida", "../../..", 0777, true});
+        if (kind == QLatin1String("link-in")) entries.append({"atalho", "novo.txt", 0777, true});
+        if (kind == QLatin1String("chained-links")) {
+            entries.append({"l2", ".", 0777, true});
+            entries.append({"LOGS", "l2/../FORA", 0777, true});
+        }
         QByteArray noise(256 * 1024, '\0');
         for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
         if (kind == QLatin1String("damaged")) entries.append({"dados.bin", noise, 0644});
@@ -96,7 +106,9 @@ private slots:
             QVERIFY(writeFile(archivePath(in), data));
         }
         const QByteArray oldMain = readFile(QDir(in.folder).filePath(kMain));
-        const QStringList before = filesUnder(in.folder);
+        // The run adds its trace file and the restarted program's record.
+        const QStringList untouched{QStringLiteral("LOGS"), traceFileName(), QStringLiteral("restarted.txt")};
+        const QStringList before = snapshot(in.folder, untouched);
 
         const Run r = runUpdater(in, {platform::dialogs::Yes});
         QCOMPARE(questions(r).size(), 1);
@@ -106,11 +118,8 @@ private slots:
         QVERIFY(!QFile::exists(outside));
         QVERIFY(!QFile::exists(QDir(in.folder).filePath(QStringLiteral("Veltrapak.zip"))));
         verifyRestarted(in);
-        QStringList after = filesUnder(in.folder);
-        after.removeAll(QStringLiteral("restarted.txt"));
-        after.removeAll(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
-                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
-        QCOMPARE(after, before);
+        QCOMPARE(snapshot(in.folder, untouched), before);
+        QVERIFY(!QFileInfo(QDir(in.folder).filePath(QStringLiteral("LOGS"))).isSymLink());
         const QStringList trace = traceLines(in);
         QCOMPARE(trace.size(), 1);
         QVERIFY2(traceText(trace[0]).startsWith(QStringLiteral("Atualização não aplicada: ") + reason),
