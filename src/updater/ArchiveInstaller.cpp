@@ -10,6 +10,8 @@
 #include <QList>
 #include <memory>
 
+#include "updater/FolderChange.h"
+
 namespace updater {
 
 namespace {
@@ -71,14 +73,6 @@ bool readAll(zip_t* zip, zip_uint64_t index, QByteArray* out, QString* error) {
 bool physicallyInside(const QString& dir, const QString& canonicalRoot) {
     const QString c = QFileInfo(dir).canonicalFilePath();
     return !c.isEmpty() && (c == canonicalRoot || c.startsWith(canonicalRoot + QLatin1Char('/')));
-}
-
-struct Staged {
-    QString temp, final;
-};
-
-void removeStaged(const QList<Staged>& staged) {
-    for (const Staged& s : staged) QFile::remove(s.temp);
 }
 
 }  // namespace
@@ -171,29 +165,24 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
         entries.append(e);
     }
 
-    // Then the files are written under temporary names beside their places.
-    QList<Staged> staged;
-    QDir rootDir(root);
+    // Then the files are written under temporary names beside their places;
+    // a failure from here on leaves the folder as it was.
+    FolderChange change(root);
+    const QDir rootDir(root);
     auto fail = [&](const QString& why) {
-        removeStaged(staged);
         *error = why;
         return false;
     };
     for (const Entry& e : entries) {
         const QString target = rootDir.filePath(e.relative);
         const QString dir = e.kind == EntryKind::Directory ? target : QFileInfo(target).path();
-        if (!rootDir.mkpath(dir == root ? QStringLiteral(".") : rootDir.relativeFilePath(dir)) ||
-            !physicallyInside(dir, root))
+        QString why;
+        if (!change.makeFolder(dir, &why)) return fail(why);
+        if (!physicallyInside(dir, root))
             return fail(QStringLiteral("não foi possível criar a pasta %1").arg(e.relative));
         if (e.kind == EntryKind::Directory) continue;
-        const QString temp = QFileInfo(target).path() + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                             QStringLiteral(".veltra-tmp");
-        // A name met twice: the later entry wins.
-        staged.removeIf([&](const Staged& s) { return s.final == target; });
-        QFile::remove(temp);
-        staged.append({temp, target});
+        const QString temp = change.stage(target);
         QByteArray content;
-        QString why;
         if (!readAll(zip.get(), e.index, &content, &why))
             return fail(QStringLiteral("%1: %2").arg(e.relative, why));
         QFile out(temp);
@@ -213,16 +202,8 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
         if (out.error() != QFileDevice::NoError)
             return fail(QStringLiteral("%1: %2").arg(e.relative, out.errorString()));
     }
-    // Last, each one replaces its old file in one step.
-    for (qsizetype i = 0; i < staged.size(); ++i) {
-        const Staged& s = staged[i];
-        if (::rename(QFile::encodeName(s.temp).constData(), QFile::encodeName(s.final).constData()) != 0) {
-            removeStaged(staged.mid(i));
-            *error = QStringLiteral("não foi possível substituir %1").arg(s.final);
-            return false;
-        }
-    }
-    return true;
+    // Last, the files take their places, all of them or none.
+    return change.apply(error);
 }
 
 }  // namespace updater

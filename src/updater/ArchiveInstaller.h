@@ -8,9 +8,11 @@
 // Unpacking refuses the whole archive, before anything is written, when an
 // entry's name is absolute or has a ".." component, or when an entry is a
 // symbolic link (the program needs none, and links can be chained to lead
-// out of the folder) or anything else but a file or a folder. Every file is first written under a temporary
-// name beside its place; only when all entries were read correctly are they
-// renamed over the old files, so a failure never leaves a half-written file.
+// out of the folder) or anything else but a file or a folder. An update is
+// all or nothing: every file is first written under a temporary name beside
+// its place, then all take their places; when one cannot, the files already
+// replaced are put back, the added files and folders removed, and the
+// folder is as it was (see FolderChange).
 
 #include <QByteArray>
 #include <QString>

@@ -46,6 +46,11 @@ private slots:
                                                   << "";
         QTest::newRow("server unreachable") << "no-server"
                                             << "";
+        // Part of the files already renamed when the next one cannot be:
+        // they are all put back.
+        QTest::newRow("file where the installation has a folder (QDX)")
+            << "qdx-file"
+            << "não foi possível substituir QDX: ";
     }
 
     // A refused or failed archive changes nothing, leaves no archive behind
@@ -65,8 +70,19 @@ private slots:
                 QStringLiteral("http://127.0.0.1:%1").arg(port);
         }
         const Install in = newInstall(QStringLiteral("1.0.0"), overrides);
+        const QDir d(in.folder);
+        QVERIFY(d.mkpath(QStringLiteral("QDX")) && d.mkpath(QStringLiteral("docs")));
+        QVERIFY(writeFile(d.filePath(QStringLiteral("QDX/VELTRANOSIUM_1.sql")), "-- script\n"));
+        QVERIFY(writeFile(d.filePath(QStringLiteral("docs/antigo.txt")), "antigo"));
+        QVERIFY(QFile::setPermissions(d.filePath(QStringLiteral("docs/antigo.txt")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
         const QString outside = work_.filePath(QStringLiteral("fora-%1.txt").arg(caseNo_));
-        QList<ZipEntry> entries{{"novo.txt", "novo", 0644}, {kMain.toUtf8(), "#!/bin/sh\nexit 0\n", 0755}};
+        // Every archive adds a file and folders and replaces files, before what its case adds.
+        QList<ZipEntry> entries{{"novo.txt", "novo", 0644},
+                                {kMain.toUtf8(), "#!/bin/sh\nexit 0\n", 0755},
+                                {"docs/antigo.txt", "trocado", 0644},
+                                {"nova/pasta/dentro.txt", "dentro", 0644}};
+        if (kind == QLatin1String("qdx-file")) entries.append({"QDX", "um arquivo no lugar da pasta", 0644});
         if (kind == QLatin1String("dotdot"))
             entries.append({QStringLiteral("../fora-%1.txt").arg(caseNo_).toUtf8(), "x", 0644});
         if (kind == QLatin1String("absolute")) entries.append({outside.toUtf8(), "x", 0644});
