@@ -1,13 +1,17 @@
 #include "updater/ArchiveInstaller.h"
 
+#include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zip.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "updater/FolderChange.h"
@@ -29,7 +33,8 @@ struct Entry {
     zip_uint64_t index = 0;
     QString relative;  // cleaned relative path inside the folder
     EntryKind kind = EntryKind::File;
-    mode_t mode = 0;  // permission bits from the archive, 0 when it carries none
+    mode_t mode = 0;        // permission bits from the archive, 0 when it carries none
+    zip_uint64_t size = 0;  // unpacked size its central directory declares
 };
 
 // The entry's path inside the folder, cleaned of "." parts; false when the
@@ -49,24 +54,51 @@ bool cleanRelative(const QString& name, QString* relative) {
     return true;
 }
 
-bool readAll(zip_t* zip, zip_uint64_t index, QByteArray* out, QString* error) {
-    std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip, index, 0));
+QString systemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool writeAll(int fd, const char* data, size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, data, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            if (w == 0) errno = ENOSPC;
+            return false;
+        }
+        data += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+// Unpacks an entry into the open file, a piece at a time, never writing more
+// than the size the central directory declared for it.
+bool unpackEntry(zip_t* zip, const Entry& e, int fd, QString* error) {
+    std::unique_ptr<zip_file_t, ZipFileCloser> f(zip_fopen_index(zip, e.index, 0));
     if (!f) {
         *error = QString::fromUtf8(zip_strerror(zip));
         return false;
     }
-    out->clear();
     char buffer[65536];
+    zip_uint64_t total = 0;
     for (;;) {
         const zip_int64_t n = zip_fread(f.get(), buffer, sizeof buffer);
         if (n < 0) {
             *error = QString::fromUtf8(zip_file_strerror(f.get()));
             return false;
         }
-        if (n == 0) break;
-        out->append(buffer, qsizetype(n));
+        if (n == 0) return true;
+        total += zip_uint64_t(n);
+        if (total > e.size) {
+            *error = QStringLiteral("conteúdo maior que o tamanho declarado (%1 bytes)").arg(e.size);
+            return false;
+        }
+        if (!writeAll(fd, buffer, size_t(n))) {
+            *error = systemReason(errno);
+            return false;
+        }
     }
-    return true;
 }
 
 // Whether a folder (made or existing) really lies inside root, links resolved.
@@ -112,7 +144,8 @@ bool verifySignature(const QString& archivePath, const QByteArray& signature, co
     return ok;
 }
 
-bool extractArchive(const QString& archivePath, const QString& folder, QString* error) {
+bool extractArchive(const QString& archivePath, const QString& folder, QString* error,
+                    const UnpackLimits& limits) {
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> zip(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
@@ -131,6 +164,7 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
 
     // First every entry is checked; nothing is written before all pass.
     QList<Entry> entries;
+    zip_uint64_t unpacked = 0;  // the files' sizes, as the central directory declares them
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
@@ -162,7 +196,32 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
         }
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
             e.kind = EntryKind::Directory;
+        if (e.kind == EntryKind::File) {
+            zip_stat_t st;
+            if (zip_stat_index(zip.get(), e.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+                *error = QStringLiteral("entrada sem tamanho: %1").arg(name);
+                return false;
+            }
+            e.size = st.size;
+            // Saturating: a sum past the bound is refused whatever its exact value.
+            unpacked = st.size > ~zip_uint64_t(0) - unpacked ? ~zip_uint64_t(0) : unpacked + st.size;
+        }
         entries.append(e);
+    }
+    if (unpacked > zip_uint64_t(qMax<qint64>(limits.maxUnpackedBytes, 0))) {
+        *error = QStringLiteral("conteúdo extraído (%1 bytes) acima do máximo de %2 bytes")
+                     .arg(unpacked)
+                     .arg(limits.maxUnpackedBytes);
+        return false;
+    }
+    // The replaced files are kept until the end: the whole content must fit.
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(root).constData(), &fs) == 0 &&
+        unpacked > zip_uint64_t(fs.f_bavail) * zip_uint64_t(fs.f_frsize)) {
+        *error = QStringLiteral("conteúdo extraído (%1 bytes) maior que o espaço livre da pasta (%2 bytes)")
+                     .arg(unpacked)
+                     .arg(zip_uint64_t(fs.f_bavail) * zip_uint64_t(fs.f_frsize));
+        return false;
     }
 
     // Then the files are written under temporary names beside their places;
@@ -182,13 +241,10 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
             return fail(QStringLiteral("não foi possível criar a pasta %1").arg(e.relative));
         if (e.kind == EntryKind::Directory) continue;
         const QString temp = change.stage(target);
-        QByteArray content;
-        if (!readAll(zip.get(), e.index, &content, &why))
-            return fail(QStringLiteral("%1: %2").arg(e.relative, why));
-        QFile out(temp);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(content) != content.size() ||
-            !out.flush())
-            return fail(QStringLiteral("%1: %2").arg(e.relative, out.errorString()));
+        const int fd =
+            ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) return fail(QStringLiteral("%1: %2").arg(e.relative, systemReason(errno)));
+        bool written = unpackEntry(zip.get(), e, fd, &why);
         // Permissions from the archive; without them a replaced file keeps its own.
         mode_t mode = e.mode;
         struct stat old;
@@ -196,11 +252,15 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
             mode = ::lstat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode)
                        ? (old.st_mode & 0777)
                        : 0644;
-        if (::fchmod(out.handle(), mode) != 0)
-            return fail(QStringLiteral("%1: não foi possível gravar").arg(e.relative));
-        out.close();
-        if (out.error() != QFileDevice::NoError)
-            return fail(QStringLiteral("%1: %2").arg(e.relative, out.errorString()));
+        if (written && ::fchmod(fd, mode) != 0) {
+            why = systemReason(errno);
+            written = false;
+        }
+        if (::close(fd) != 0 && written) {
+            why = systemReason(errno);
+            written = false;
+        }
+        if (!written) return fail(QStringLiteral("%1: %2").arg(e.relative, why));
     }
     // Last, the files take their places, all of them or none.
     return change.apply(error);

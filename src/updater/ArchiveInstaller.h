@@ -16,12 +16,22 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
 namespace updater {
 
 bool verifySignature(const QString& archivePath, const QByteArray& signature, const QByteArray& publicKey,
                      QString* error);
 
-bool extractArchive(const QString& archivePath, const QString& folder, QString* error);
+// What unpacking may take: the files' total size, as the archive's central
+// directory declares it, at most maxUnpackedBytes and no more than the free
+// space of the folder. Entries are unpacked a piece at a time (memory stays
+// small whatever their size), and no entry yields more than its declared size.
+struct UnpackLimits {
+    qint64 maxUnpackedBytes = qint64(4096) * 1024 * 1024;
+};
+
+bool extractArchive(const QString& archivePath, const QString& folder, QString* error,
+                    const UnpackLimits& limits = {});
 
 }  // namespace updater

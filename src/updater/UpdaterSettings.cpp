@@ -24,6 +24,12 @@ Settings loadSettings(const QString& programFolder) {
         const QString k = QLatin1String(key);
         return ini.contains(kSection, k) ? ini.value(kSection, k) : def;
     };
+    // A size in megabytes: a whole number above 0, else the default (in bytes).
+    auto megabytes = [&](const char* key, qint64 def) {
+        bool ok = false;
+        const qint64 mb = text(key, QString()).trimmed().toLongLong(&ok);
+        return ok && mb > 0 && mb <= (qint64(1) << 40) ? mb * 1024 * 1024 : def;
+    };
     s.host = text("HOST", s.host);
     if (ini.contains(kSection, QStringLiteral("PORTA"))) {
         bool ok = false;
@@ -40,6 +46,7 @@ Settings loadSettings(const QString& programFolder) {
     const QByteArray key = QByteArray::fromBase64(text("CHAVE_PUBLICA", QString()).toLatin1(),
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (key.size() == crypto_sign_PUBLICKEYBYTES) s.publicKey = key;
+    s.unpack.maxUnpackedBytes = megabytes("TAMANHO_MAXIMO_EXTRAIDO_MB", s.unpack.maxUnpackedBytes);
     return s;
 }
 

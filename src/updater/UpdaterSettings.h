@@ -14,9 +14,14 @@
 //                         "http://atualiza.exemplo.com.br:8080"
 //   CHAVE_PUBLICA         the maker's public signing key (base64), printed by
 //                         "veltra-admin create-signing-key"
+//   TAMANHO_MAXIMO_EXTRAIDO_MB
+//                         the most an archive may unpack to, in megabytes
+//                         (4096 when absent or not a whole number above 0)
 
 #include <QByteArray>
 #include <QString>
+
+#include "updater/ArchiveInstaller.h"
 
 namespace updater {
 
@@ -29,6 +34,7 @@ struct Settings {
     QString protocol = QStringLiteral("mysql");
     QString updateServer;
     QByteArray publicKey;  // raw key bytes; empty when absent or malformed
+    UnpackLimits unpack;
 };
 
 QString settingsFileName();

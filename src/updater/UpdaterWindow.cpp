@@ -205,7 +205,7 @@ bool UpdaterWindow::runSteps() {
     if (!downloadToMemory(server + kArchivePath + QStringLiteral(".sig"), 1024, &signature, &why))
         return failed(QStringLiteral("assinatura: ") + why);
     if (!verifySignature(archive, signature, settings.publicKey, &why)) return failed(why);
-    if (!extractArchive(archive, options_.programFolder, &why)) return failed(why);
+    if (!extractArchive(archive, options_.programFolder, &why, settings.unpack)) return failed(why);
 
     platform::dialogs::information(QStringLiteral("Sistema Atualizado! !"), QString(), this);
     return true;

@@ -48,6 +48,13 @@ private slots:
                                             << "";
         // Part of the files already renamed when the next one cannot be:
         // they are all put back.
+        // 2 MB of zeros, a few kilobytes packed, against a bound of 1 MB.
+        QTest::newRow("unpacked size above the bound") << "too-big"
+                                                       << "conteúdo extraído (2097186 bytes) acima do máximo "
+                                                          "de 1048576 bytes";
+        QTest::newRow("directory declaring less than the entry holds")
+            << "lying"
+            << "dados.bin: conteúdo maior que o tamanho declarado (1000 bytes)";
         QTest::newRow("file where the installation has a folder (QDX)")
             << "qdx-file"
             << "não foi possível substituir QDX: ";
@@ -61,6 +68,7 @@ private slots:
         if (!requireMaria()) return;
         setPublished(QStringLiteral("2.0.0"));
         QMap<QString, QString> overrides;
+        if (kind == QLatin1String("too-big")) overrides[QStringLiteral("TAMANHO_MAXIMO_EXTRAIDO_MB")] = "1";
         if (kind == QLatin1String("no-server")) {
             QTcpServer probe;
             QVERIFY(probe.listen(QHostAddress::LocalHost));
@@ -95,6 +103,9 @@ private slots:
         QByteArray noise(256 * 1024, '\0');
         for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
         if (kind == QLatin1String("damaged")) entries.append({"dados.bin", noise, 0644});
+        if (kind == QLatin1String("too-big"))
+            entries.append({"zeros.bin", QByteArray(2 * 1024 * 1024, '\0'), 0644});
+        if (kind == QLatin1String("lying")) entries.append({"dados.bin", QByteArray(64 * 1024, 'a'), 0644});
         if (kind != QLatin1String("absent")) QVERIFY(makeZip(archivePath(in), entries));
         if (kind == QLatin1String("truncated")) {
             QByteArray data = readFile(archivePath(in));
@@ -108,6 +119,20 @@ private slots:
                 data.lastIndexOf(QByteArray("PK\x01\x02", 4), data.lastIndexOf("dados.bin"));
             QVERIFY(central > 0);
             for (qsizetype i = central - 2000; i < central - 1000; ++i) data[i] = char(data[i] ^ 0x5A);
+            QVERIFY(writeFile(archivePath(in), data));
+        }
+        if (kind == QLatin1String("lying")) {
+            // The entry's size, in its local header and in the central
+            // directory alike, says 1000 bytes: it holds 64 kB.
+            QByteArray data = readFile(archivePath(in));
+            const QByteArray size("\xE8\x03\x00\x00", 4);
+            const qsizetype local = data.indexOf(QByteArray("PK\x03\x04", 4), data.indexOf("dados.bin") - 40);
+            const qsizetype central =
+                data.lastIndexOf(QByteArray("PK\x01\x02", 4), data.lastIndexOf("dados.bin"));
+            QVERIFY(local > 0 && data.mid(local + 30, 9) == "dados.bin");
+            QVERIFY(central > local && data.mid(central + 46, 9) == "dados.bin");
+            data.replace(local + 22, 4, size);
+            data.replace(central + 24, 4, size);
             QVERIFY(writeFile(archivePath(in), data));
         }
         if (kind == QLatin1String("wrong-key"))
