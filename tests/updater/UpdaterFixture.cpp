@@ -264,7 +264,8 @@ QStringList Fixture::requestsOf(const Install& in) const {
     return out;
 }
 
-Fixture::Run Fixture::runUpdater(const Install& in, QList<int> answers, int graceMs) {
+Fixture::Run Fixture::runUpdater(const Install& in, QList<int> answers, int graceMs,
+                                 const std::function<void(QWidget*, const QString&)>& onStatus) {
     Run r;
     platform::dialogs::Recorder recorder;
     for (int a : answers) recorder.answer(a);
@@ -273,8 +274,10 @@ Fixture::Run Fixture::runUpdater(const Install& in, QList<int> answers, int grac
     options.mainProgram = kMain;
     options.closeGraceMs = graceMs;
     updater::UpdaterWindow window(options);
-    connect(&window, &updater::UpdaterWindow::statusShown, this,
-            [&r](const QString& s) { r.statuses.append(s); });
+    connect(&window, &updater::UpdaterWindow::statusShown, this, [&](const QString& s) {
+        r.statuses.append(s);
+        if (onStatus) onStatus(&window, s);
+    });
     QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
     window.show();
     if (!finished.wait(180000)) QTest::qFail("the updater's run did not end", __FILE__, __LINE__);

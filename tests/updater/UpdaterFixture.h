@@ -11,6 +11,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <functional>
 
 #include "platform/dialogs/Dialogs.h"
 
@@ -103,8 +105,10 @@ protected:
     void sign(const Install& in, const SigningKey& k);
     QStringList requestsOf(const Install& in) const;
 
-    // Shows the updater's window and waits until its one run is over.
-    Run runUpdater(const Install& in, QList<int> answers = {}, int graceMs = 1500);
+    // Shows the updater's window and waits until its one run is over. While
+    // it runs, onStatus sees each status line shown, with the window.
+    Run runUpdater(const Install& in, QList<int> answers = {}, int graceMs = 1500,
+                   const std::function<void(QWidget* window, const QString& status)>& onStatus = {});
 
     static QStringList questions(const Run& r);
     // The main program started again: its argument and working folder.

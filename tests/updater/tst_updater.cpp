@@ -397,6 +397,40 @@ private slots:
         QCOMPARE(s.password, QStringLiteral("simples"));
     }
 
+    void boundSettings_data() {
+        QTest::addColumn<QByteArray>("ini");  // lines of [VeltraRenovax]
+        QTest::addColumn<QList<qint64>>("bounds");
+        // archive bytes, unpacked bytes, bytes a second, window and deadline seconds
+        const qint64 mb = 1024 * 1024;
+        QTest::newRow("absent: the defaults")
+            << QByteArray() << QList<qint64>{1024 * mb, 4096 * mb, 1024, 60, 1800};
+        QTest::newRow("set") << QByteArray(
+                                    "TAMANHO_MAXIMO_PACOTE_MB=5\r\nTAMANHO_MAXIMO_EXTRAIDO_MB= 7 \r\n"
+                                    "VELOCIDADE_MINIMA_KBS=3\r\nJANELA_VELOCIDADE_SEGUNDOS=4\r\n"
+                                    "PRAZO_DOWNLOAD_SEGUNDOS=9\r\n")
+                             << QList<qint64>{5 * mb, 7 * mb, 3072, 4, 9};
+        QTest::newRow("no minimum speed")
+            << QByteArray("VELOCIDADE_MINIMA_KBS=0\r\n") << QList<qint64>{1024 * mb, 4096 * mb, 0, 60, 1800};
+        QTest::newRow("not whole numbers above 0: the defaults")
+            << QByteArray(
+                   "TAMANHO_MAXIMO_PACOTE_MB=0\r\nTAMANHO_MAXIMO_EXTRAIDO_MB=-1\r\n"
+                   "VELOCIDADE_MINIMA_KBS=x\r\nJANELA_VELOCIDADE_SEGUNDOS=0\r\nPRAZO_DOWNLOAD_SEGUNDOS=1."
+                   "5\r\n")
+            << QList<qint64>{1024 * mb, 4096 * mb, 1024, 60, 1800};
+    }
+
+    // The download's and the unpacking's bounds, from the settings file.
+    void boundSettings() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QList<qint64>, bounds);
+        QTemporaryDir dir;
+        writeFile(QDir(dir.path()).filePath(updater::settingsFileName()), "[VeltraRenovax]\r\n" + ini);
+        const updater::Settings s = updater::loadSettings(dir.path());
+        QCOMPARE((QList<qint64>{s.download.maxBytes, s.unpack.maxUnpackedBytes, s.download.minBytesPerSecond,
+                                s.download.speedWindowSeconds, s.download.deadlineSeconds}),
+                 bounds);
+    }
+
     // Only the main program of the updater's own folder is closed, even
     // without an update, and one that ignores the request is killed. A copy
     // of the same name running from another folder (a second installation),
