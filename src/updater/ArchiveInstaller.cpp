@@ -11,10 +11,10 @@
 #include <QFileInfo>
 #include <QList>
 #include <cerrno>
-#include <cstring>
 #include <memory>
 
 #include "updater/FolderChange.h"
+#include "updater/SystemReason.h"
 
 namespace updater {
 
@@ -52,10 +52,6 @@ bool cleanRelative(const QString& name, QString* relative) {
     }
     *relative = parts.join(QLatin1Char('/'));
     return true;
-}
-
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool writeAll(int fd, const char* data, size_t n) {
@@ -105,6 +101,58 @@ bool unpackEntry(zip_t* zip, const Entry& e, int fd, QString* error) {
 bool physicallyInside(const QString& dir, const QString& canonicalRoot) {
     const QString c = QFileInfo(dir).canonicalFilePath();
     return !c.isEmpty() && (c == canonicalRoot || c.startsWith(canonicalRoot + QLatin1Char('/')));
+}
+
+// Lists the entries to unpack, checking each: false, with the reason, for
+// a name that leads out of the folder, a link or anything else that is
+// neither a file nor a folder. unpacked: the files' total size as the
+// central directory declares it.
+bool listEntries(zip_t* zip, QList<Entry>* entries, zip_uint64_t* unpacked, QString* error) {
+    *unpacked = 0;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        Entry e;
+        e.index = zip_uint64_t(i);
+        if (!cleanRelative(name, &e.relative)) {
+            *error = QStringLiteral("entrada recusada: %1").arg(name);
+            return false;
+        }
+        if (e.relative.isEmpty()) continue;  // "./" and the like: nothing to write
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(zip, e.index, 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX) {
+            const mode_t m = mode_t(attributes >> 16);
+            // The program needs no links: however they point, they are refused,
+            // like any other entry that is neither a file nor a folder.
+            if (S_ISLNK(m)) {
+                *error = QStringLiteral("link recusado: %1").arg(name);
+                return false;
+            }
+            if (S_ISDIR(m)) e.kind = EntryKind::Directory;
+            if ((m & S_IFMT) != 0 && !S_ISDIR(m) && !S_ISREG(m)) {
+                *error = QStringLiteral("entrada recusada: %1").arg(name);
+                return false;
+            }
+            e.mode = m & 0777;
+        }
+        if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
+            e.kind = EntryKind::Directory;
+        if (e.kind == EntryKind::File) {
+            zip_stat_t st;
+            if (zip_stat_index(zip, e.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+                *error = QStringLiteral("entrada sem tamanho: %1").arg(name);
+                return false;
+            }
+            e.size = st.size;
+            // Saturating: a sum past the bound is refused whatever its exact value.
+            *unpacked = st.size > ~zip_uint64_t(0) - *unpacked ? ~zip_uint64_t(0) : *unpacked + st.size;
+        }
+        entries->append(e);
+    }
+    return true;
 }
 
 }  // namespace
@@ -164,50 +212,8 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
 
     // First every entry is checked; nothing is written before all pass.
     QList<Entry> entries;
-    zip_uint64_t unpacked = 0;  // the files' sizes, as the central directory declares them
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        const char* raw = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        const QString name = raw ? QString::fromUtf8(raw) : QString();
-        Entry e;
-        e.index = zip_uint64_t(i);
-        if (!cleanRelative(name, &e.relative)) {
-            *error = QStringLiteral("entrada recusada: %1").arg(name);
-            return false;
-        }
-        if (e.relative.isEmpty()) continue;  // "./" and the like: nothing to write
-        zip_uint8_t opsys = 0;
-        zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(zip.get(), e.index, 0, &opsys, &attributes) == 0 &&
-            opsys == ZIP_OPSYS_UNIX) {
-            const mode_t m = mode_t(attributes >> 16);
-            // The program needs no links: however they point, they are refused,
-            // like any other entry that is neither a file nor a folder.
-            if (S_ISLNK(m)) {
-                *error = QStringLiteral("link recusado: %1").arg(name);
-                return false;
-            }
-            if (S_ISDIR(m)) e.kind = EntryKind::Directory;
-            if ((m & S_IFMT) != 0 && !S_ISDIR(m) && !S_ISREG(m)) {
-                *error = QStringLiteral("entrada recusada: %1").arg(name);
-                return false;
-            }
-            e.mode = m & 0777;
-        }
-        if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')))
-            e.kind = EntryKind::Directory;
-        if (e.kind == EntryKind::File) {
-            zip_stat_t st;
-            if (zip_stat_index(zip.get(), e.index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
-                *error = QStringLiteral("entrada sem tamanho: %1").arg(name);
-                return false;
-            }
-            e.size = st.size;
-            // Saturating: a sum past the bound is refused whatever its exact value.
-            unpacked = st.size > ~zip_uint64_t(0) - unpacked ? ~zip_uint64_t(0) : unpacked + st.size;
-        }
-        entries.append(e);
-    }
+    zip_uint64_t unpacked = 0;
+    if (!listEntries(zip.get(), &entries, &unpacked, error)) return false;
     if (unpacked > zip_uint64_t(qMax<qint64>(limits.maxUnpackedBytes, 0))) {
         *error = QStringLiteral("conteúdo extraído (%1 bytes) acima do máximo de %2 bytes")
                      .arg(unpacked)
@@ -216,12 +222,15 @@ bool extractArchive(const QString& archivePath, const QString& folder, QString* 
     }
     // The replaced files are kept until the end: the whole content must fit.
     struct statvfs fs;
-    if (::statvfs(QFile::encodeName(root).constData(), &fs) == 0 &&
-        unpacked > zip_uint64_t(fs.f_bavail) * zip_uint64_t(fs.f_frsize)) {
-        *error = QStringLiteral("conteúdo extraído (%1 bytes) maior que o espaço livre da pasta (%2 bytes)")
-                     .arg(unpacked)
-                     .arg(zip_uint64_t(fs.f_bavail) * zip_uint64_t(fs.f_frsize));
-        return false;
+    if (::statvfs(QFile::encodeName(root).constData(), &fs) == 0) {
+        const zip_uint64_t available = zip_uint64_t(fs.f_bavail) * zip_uint64_t(fs.f_frsize);
+        if (unpacked > available) {
+            *error =
+                QStringLiteral("conteúdo extraído (%1 bytes) maior que o espaço livre da pasta (%2 bytes)")
+                    .arg(unpacked)
+                    .arg(available);
+            return false;
+        }
     }
 
     // Then the files are written under temporary names beside their places;

@@ -6,16 +6,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <cerrno>
-#include <cstring>
 #include <deque>
+
+#include "updater/SystemReason.h"
 
 namespace updater {
 
 namespace {
-
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 QString tooLarge(qint64 maxBytes) {
     return QStringLiteral("o pacote passa do tamanho máximo de %1 bytes").arg(maxBytes);

@@ -7,7 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
+
+#include "updater/SystemReason.h"
 
 namespace updater {
 
@@ -21,10 +22,6 @@ QByteArray native(const QString& path) {
 QString besideHidden(const QString& path, const char* suffix) {
     const QFileInfo info(path);
     return info.path() + QStringLiteral("/.") + info.fileName() + QLatin1String(suffix);
-}
-
-QString systemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 
 #include <QDir>
 #include <QSet>
-#include <cstring>
 
 #include "platform/dialogs/Dialogs.h"
 #include "platform/log/LogFile.h"
 #include "platform/text/DateTimeFormats.h"
+#include "updater/SystemReason.h"
 
 namespace updater {
 
@@ -43,9 +43,8 @@ bool WriteTrace(const QString& programFolder, const QString& text) {
         platform::dialogs::error(QStringLiteral("Não foi possível criar o sub-diretório de log: %1")
                                      .arg(QDir::toNativeSeparators(folder)));
     else
-        platform::dialogs::error(
-            QStringLiteral("Não foi possível gravar no arquivo de log %1: %2")
-                .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(std::strerror(r.error))));
+        platform::dialogs::error(QStringLiteral("Não foi possível gravar no arquivo de log %1: %2")
+                                     .arg(QDir::toNativeSeparators(file), systemReason(r.error)));
     return false;
 }
 
