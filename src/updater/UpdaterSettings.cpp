@@ -30,7 +30,9 @@ Settings loadSettings(const QString& programFolder) {
         const qint64 n = text(key, QString()).trimmed().toLongLong(&ok);
         return ok && n >= least && n <= most ? n * unit : def;
     };
-    const qint64 mega = 1024 * 1024, tera = qint64(1) << 20;  // tera: in megabytes
+    // Up to 2^20 megabytes (a terabyte) and 2^20 kilobytes a second: the
+    // products stay far from overflowing.
+    const qint64 mega = 1024 * 1024, most = qint64(1) << 20;
     s.host = text("HOST", s.host);
     if (ini.contains(kSection, QStringLiteral("PORTA"))) {
         bool ok = false;
@@ -48,11 +50,11 @@ Settings loadSettings(const QString& programFolder) {
                                                   QByteArray::AbortOnBase64DecodingErrors);
     if (key.size() == crypto_sign_PUBLICKEYBYTES) s.publicKey = key;
     DownloadLimits& d = s.download;
-    d.maxBytes = bound("TAMANHO_MAXIMO_PACOTE_MB", 1, tera, mega, d.maxBytes);
-    d.minBytesPerSecond = bound("VELOCIDADE_MINIMA_KBS", 0, tera, 1024, d.minBytesPerSecond);
+    d.maxBytes = bound("TAMANHO_MAXIMO_PACOTE_MB", 1, most, mega, d.maxBytes);
+    d.minBytesPerSecond = bound("VELOCIDADE_MINIMA_KBS", 0, most, 1024, d.minBytesPerSecond);
     d.speedWindowSeconds = int(bound("JANELA_VELOCIDADE_SEGUNDOS", 1, 86400, 1, d.speedWindowSeconds));
     d.deadlineSeconds = int(bound("PRAZO_DOWNLOAD_SEGUNDOS", 1, 7 * 86400, 1, d.deadlineSeconds));
-    s.unpack.maxUnpackedBytes = bound("TAMANHO_MAXIMO_EXTRAIDO_MB", 1, tera, mega, s.unpack.maxUnpackedBytes);
+    s.unpack.maxUnpackedBytes = bound("TAMANHO_MAXIMO_EXTRAIDO_MB", 1, most, mega, s.unpack.maxUnpackedBytes);
     return s;
 }
 
