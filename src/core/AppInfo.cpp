@@ -13,6 +13,7 @@
 #include <QSysInfo>
 
 #include "core/VersionInfo.h"
+#include "platform/text/DateTimeFormats.h"
 #include "platform/version/VersionRecord.h"
 
 namespace core {
@@ -127,11 +128,7 @@ void setShortTimeFormat(const QString& format) {
 }
 
 QString longTimeFormat() {
-    static const QString f = [] {
-        QString s = stripZone(QLocale::system().timeFormat(QLocale::LongFormat));
-        return s.isEmpty() ? QStringLiteral("HH:mm:ss") : s;
-    }();
-    return f;
+    return platform::text::longTimeFormat();
 }
 
 void useDayFirstDates() {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/text/DateTimeFormats.h"
+
 namespace core {
 
 // The system name: INI section, trace-log prefix, update-script prefix.
@@ -42,7 +44,7 @@ void setShortTimeFormat(const QString& format);
 QString longTimeFormat();
 // The system's day-first date form, set by the splash and every screen.
 inline QString dayFirstDateFormat() {
-    return QStringLiteral("dd/MM/yyyy");
+    return platform::text::dayFirstDateFormat();
 }
 // The formats the screens' show steps set process-wide: dates day first
 // ("dd/mm/yyyy") and times "hh:mm:ss".

@@ -66,9 +66,7 @@ QString traceFilePath(const QDate& day) {
 }
 
 QString traceLine(const QDateTime& when, const QString& screen, const QString& text) {
-    return QLatin1Char('|') + when.date().toString(shortDateFormat()) + QLatin1Char('|') +
-           when.time().toString(longTimeFormat()) + QLatin1Char('|') + screen + QLatin1Char('|') + text +
-           QStringLiteral("\r\n");
+    return platform::log::traceLine(when, shortDateFormat(), screen, text);
 }
 
 QString traceValueText(const QString& label, const QString& value) {

@@ -34,15 +34,22 @@ std::optional<QByteArray> startTimeIfRunning(pid_t pid) {
     return fields[19];
 }
 
-QString programFileName(pid_t pid) {
-    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-    if (!exe.isEmpty()) {
-        QString name = QFileInfo(exe).fileName();
-        // A program file replaced or removed while running.
-        if (name.endsWith(QLatin1String(" (deleted)"))) name.chop(10);
-        return name;
-    }
-    return QString();
+// The program file a process runs, as the system resolved it when the
+// process started (a file replaced or removed since keeps its old path).
+QString programFileOf(pid_t pid) {
+    QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (exe.endsWith(QLatin1String(" (deleted)"))) exe.chop(10);
+    return exe;
+}
+
+// A program file's path as /proc shows it: links resolved. A missing file
+// (removed while its copies run) keeps its name in the resolved folder.
+QString resolvedProgramFile(const QString& programFile) {
+    const QFileInfo info(programFile);
+    const QString resolved = info.canonicalFilePath();
+    if (!resolved.isEmpty()) return resolved;
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
 }
 
 bool ours(pid_t pid) {
@@ -54,24 +61,26 @@ bool ours(pid_t pid) {
 
 }  // namespace
 
-QList<pid_t> findProcesses(const QString& programName) {
+QList<pid_t> findProcesses(const QString& programFile) {
     QList<pid_t> found;
+    const QString wanted = resolvedProgramFile(programFile);
+    if (wanted.isEmpty()) return found;
     const pid_t self = ::getpid();
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool ok = false;
         const pid_t pid = pid_t(entry.toInt(&ok));
         if (!ok || pid <= 0 || pid == self || !ours(pid)) continue;
-        if (programFileName(pid).compare(programName, Qt::CaseInsensitive) != 0) continue;
+        if (programFileOf(pid) != wanted) continue;
         if (!startTimeIfRunning(pid)) continue;
         found.append(pid);
     }
     return found;
 }
 
-int closeProcesses(const QString& programName, int graceMs) {
+int closeProcesses(const QString& programFile, int graceMs) {
     QList<Identity> running;
-    for (pid_t pid : findProcesses(programName)) {
+    for (pid_t pid : findProcesses(programFile)) {
         const auto start = startTimeIfRunning(pid);
         if (!start) continue;
         // A process we may not signal is left running.

@@ -14,9 +14,23 @@
 //                         "http://atualiza.exemplo.com.br:8080"
 //   CHAVE_PUBLICA         the maker's public signing key (base64), printed by
 //                         "veltra-admin create-signing-key"
+//   TAMANHO_MAXIMO_PACOTE_MB
+//                         the largest archive downloaded, in megabytes (1024)
+//   TAMANHO_MAXIMO_EXTRAIDO_MB
+//                         the most an archive may unpack to, in megabytes (4096)
+//   VELOCIDADE_MINIMA_KBS the lowest average speed a download may keep, in
+//                         kilobytes a second (1; 0: no minimum)
+//   JANELA_VELOCIDADE_SEGUNDOS
+//                         the seconds that average is taken over (60)
+//   PRAZO_DOWNLOAD_SEGUNDOS
+//                         the longest a download may take, in seconds (1800)
+// A bound that is not a whole number in its range keeps its default.
 
 #include <QByteArray>
 #include <QString>
+
+#include "updater/ArchiveInstaller.h"
+#include "updater/Download.h"
 
 namespace updater {
 
@@ -29,6 +43,8 @@ struct Settings {
     QString protocol = QStringLiteral("mysql");
     QString updateServer;
     QByteArray publicKey;  // raw key bytes; empty when absent or malformed
+    DownloadLimits download;
+    UnpackLimits unpack;
 };
 
 QString settingsFileName();

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "platform/dialogs/Dialogs.h"
@@ -72,6 +73,17 @@ UpdaterWindow::UpdaterWindow(const UpdaterOptions& options, QWidget* parent)
     top->addStretch(1);
     status_ = label(this, "LBLStatus", QString(), "silver", 13, Qt::AlignHCenter | Qt::AlignVCenter);
     top->addWidget(status_);
+    cancel_ = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancel_->setObjectName(QStringLiteral("btnCancelar"));
+    cancel_->setToolTip(QStringLiteral("Cancela o download (Esc)"));
+    cancel_->setShortcut(Qt::Key_Escape);
+    cancel_->setCursor(Qt::PointingHandCursor);
+    cancel_->setStyleSheet(QStringLiteral(
+        "QPushButton { color: white; background: transparent; border: 1px solid silver; padding: 3px 18px; }"
+        "QPushButton:hover { background: rgba(255, 255, 255, 40); }"));
+    cancel_->hide();
+    connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    top->addWidget(cancel_, 0, Qt::AlignHCenter);
     layout->addLayout(top, 1);
 
     progress_ = new QProgressBar(this);
@@ -120,16 +132,19 @@ void UpdaterWindow::paintEvent(QPaintEvent*) {
 void UpdaterWindow::showStatus(const QString& text) {
     status_->setText(text);
     emit statusShown(text);
-    // The window goes on painting while the run blocks the timer event.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // The window goes on painting while the run blocks the timer event; while
+    // the archive downloads it also takes the user's cancel.
+    QCoreApplication::processEvents(cancel_->isVisibleTo(this) ? QEventLoop::AllEvents
+                                                               : QEventLoop::ExcludeUserInputEvents);
 }
 
-void UpdaterWindow::showProgress(qint64 received, qint64 total) {
+bool UpdaterWindow::showProgress(qint64 received, qint64 total) {
     // The bar counts kilobytes, so that any archive size fits its range.
     const int max = int(qMin<qint64>(total / 1024, std::numeric_limits<int>::max()));
     if (progress_->maximum() != max) progress_->setRange(0, max);
     progress_->setValue(int(qMin<qint64>(received / 1024, max)));
     showStatus(downloadStatus(received, total));
+    return !cancelled_;
 }
 
 QString UpdaterWindow::programFile(const QString& name) const {
@@ -157,7 +172,7 @@ void UpdaterWindow::runOnce() {
 }
 
 bool UpdaterWindow::runSteps() {
-    closeProcesses(options_.mainProgram, options_.closeGraceMs);
+    closeProcesses(programFile(options_.mainProgram), options_.closeGraceMs);
 
     const qint64 local = versionNumber(localVersion(programFile(options_.mainProgram)));
     const Settings settings = loadSettings(options_.programFolder);
@@ -193,19 +208,24 @@ bool UpdaterWindow::runSteps() {
     if (server.isEmpty()) return failed(QStringLiteral("servidor de atualização não configurado"));
 
     QString why;
+    cancelled_ = false;
+    cancel_->show();
     showStatus(downloadStatus(0, 0));
     const bool downloaded = downloadToFile(
         server + kArchivePath, archive,
-        [this](qint64 received, qint64 total) { showProgress(received, total); }, &why);
+        [this](qint64 received, qint64 total) { return showProgress(received, total); }, &why,
+        settings.download);
+    cancel_->hide();
     progress_->setValue(0);
     if (!downloaded) return failed(why);
     showStatus(QStringLiteral("Download Finalizado ..."));
 
     QByteArray signature;
-    if (!downloadToMemory(server + kArchivePath + QStringLiteral(".sig"), 1024, &signature, &why))
+    if (!downloadToMemory(server + kArchivePath + QStringLiteral(".sig"), 1024, &signature, &why,
+                          settings.download))
         return failed(QStringLiteral("assinatura: ") + why);
     if (!verifySignature(archive, signature, settings.publicKey, &why)) return failed(why);
-    if (!extractArchive(archive, options_.programFolder, &why)) return failed(why);
+    if (!extractArchive(archive, options_.programFolder, &why, settings.unpack)) return failed(why);
 
     platform::dialogs::information(QStringLiteral("Sistema Atualizado! !"), QString(), this);
     return true;

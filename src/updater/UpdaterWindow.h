@@ -2,7 +2,8 @@
 // The updater's only window. One second after it is shown it runs the update
 // once: closes the main program, compares the versions, on the user's Yes
 // downloads, verifies and unpacks the update, then starts the main program
-// again and closes.
+// again and closes. While the archive downloads, a "Cancelar" button (or the
+// Esc key) gives the download up; the main program then starts as it was.
 
 #include <QString>
 #include <QTimer>
@@ -10,6 +11,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace updater {
 
@@ -27,6 +29,7 @@ public:
 
     QLabel* statusLine() const { return status_; }
     QProgressBar* progressBar() const { return progress_; }
+    QPushButton* cancelButton() const { return cancel_; }
 
 signals:
     // Every text shown in the status line, in order.
@@ -42,7 +45,8 @@ private:
     void runOnce();
     bool runSteps();  // the steps that may fail; false ends them at once
     void showStatus(const QString& text);
-    void showProgress(qint64 received, qint64 total);
+    // False once the user cancelled the download.
+    bool showProgress(qint64 received, qint64 total);
     void cleanUp();
     void startMainProgram();
     void trace(const QString& text);
@@ -52,6 +56,8 @@ private:
     QTimer timer_;
     QLabel* status_ = nullptr;
     QProgressBar* progress_ = nullptr;
+    QPushButton* cancel_ = nullptr;  // shown while the archive downloads
+    bool cancelled_ = false;
     bool shownOnce_ = false;
 };
 

@@ -6,6 +6,13 @@ system, printed as "port N" once listening). Each request is appended to the
 log file as "path<TAB>user-agent". While the folder holds a file named
 ".no-length" the answers carry no Content-Length (the body ends when the
 connection closes), like a server that announces no size.
+
+A file "<name>.mode" beside a requested name makes the server misbehave for
+that name, whether the file itself exists or not. Its first word is the mode,
+an optional second word a Content-Length to announce:
+  trickle   the body comes 2 bytes a second, for ever
+  endless   an endless body of zeros, as fast as the client reads it
+  silent    the answer's headers, then nothing until the client gives up
 """
 import argparse
 import http.server
@@ -13,6 +20,7 @@ import os
 import shutil
 import socketserver
 import sys
+import time
 
 
 def main():
@@ -32,6 +40,10 @@ def main():
             with open(args.log, "a", encoding="utf-8") as log:
                 log.write("%s\t%s\n" % (self.path, self.headers.get("User-Agent", "")))
             path = os.path.realpath(os.path.join(root, self.path.split("?")[0].lstrip("/")))
+            if path.startswith(root + os.sep) and os.path.isfile(path + ".mode"):
+                with open(path + ".mode", encoding="utf-8") as f:
+                    self.misbehave(f.read().split())
+                return
             if not path.startswith(root + os.sep) or not os.path.isfile(path):
                 self.send_error(404)
                 return
@@ -43,6 +55,31 @@ def main():
             self.end_headers()
             with open(path, "rb") as f:
                 shutil.copyfileobj(f, self.wfile, 1 << 16)
+
+        def misbehave(self, words):
+            mode = words[0] if words else ""
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            if len(words) > 1:
+                self.send_header("Content-Length", words[1])
+            self.end_headers()
+            # The client giving up ends the answer.
+            try:
+                if mode == "trickle":
+                    while True:
+                        self.wfile.write(b"PK")
+                        self.wfile.flush()
+                        time.sleep(1)
+                elif mode == "endless":
+                    zeros = bytes(1 << 16)
+                    while True:
+                        self.wfile.write(zeros)
+                else:
+                    # Until the client closes the connection.
+                    while self.connection.recv(1):
+                        pass
+            except OSError:
+                pass
 
     class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         daemon_threads = True

@@ -1,343 +1,36 @@
 // The updater program, driven through its real window: versions from a real
 // MariaDB instance (and from a Firebird database), downloads from a real HTTP
 // server on loopback, archives made and signed here, stand-ins of the main
-// program as real processes.
+// program as real processes. This suite: the window, the versions and the
+// run from start to restart.
 
-#include <mysql.h>
 #include <sys/stat.h>
-#include <zip.h>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 
+#include "UpdaterFixture.h"
+#include "core/AppInfo.h"
+#include "core/TraceLog.h"
+#include "platform/db/FbDatabase.h"
 #include "updater/UpdaterSettings.h"
+#include "updater/UpdaterTrace.h"
 #include "updater/UpdaterWindow.h"
 #include "updater/VersionCheck.h"
-#include "admin/AdminCommands.h"
-#include "platform/db/FbDatabase.h"
-#include "platform/dialogs/Dialogs.h"
-#include "platform/secrets/Secrets.h"
-#include "platform/version/VersionRecord.h"
 
-namespace {
+using namespace updater_test;
 
-// The tests' main program name: only the stand-ins of this suite carry it,
-// so the suite never touches a real copy of the program.
-const QString kMain = QStringLiteral("VELTRANOSIUMTST");
-const QString kPassword = QStringLiteral("S3nh@-Vers0es!");
-const QString kUserAgent =
-    QStringLiteral("Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0");
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& data) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
-
-// The stand-in's bytes with its version record set to a.b.c.0.
-QByteArray standinWithVersion(const QString& version) {
-    QByteArray data = readFile(QStringLiteral(STANDIN_PATH));
-    const QStringList p = version.split(QLatin1Char('.'));
-    const QByteArray magic("VELTRA-VERSION\x01\x00", 16);
-    const qsizetype at = data.indexOf(magic);
-    if (at < 0 || p.size() != 3) return {};
-    const quint32 ms = platform::version::packHigh(quint16(p[0].toUInt()), quint16(p[1].toUInt()));
-    const quint32 ls = platform::version::packHigh(quint16(p[2].toUInt()), 0);
-    std::memcpy(data.data() + at + 20, &ms, 4);
-    std::memcpy(data.data() + at + 24, &ls, 4);
-    return data;
-}
-
-struct ZipEntry {
-    QByteArray name;
-    QByteArray data;
-    quint32 mode = 0644;
-    bool link = false;  // data is the link's target
-};
-
-bool makeZip(const QString& path, const QList<ZipEntry>& entries) {
-    QFile::remove(path);
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z) return false;
-    for (const ZipEntry& e : entries) {
-        zip_source_t* src = zip_source_buffer(z, e.data.constData(), zip_uint64_t(e.data.size()), 0);
-        const zip_int64_t i = zip_file_add(z, e.name.constData(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-        if (i < 0) {
-            zip_source_free(src);
-            zip_discard(z);
-            return false;
-        }
-        const quint32 type = e.link ? S_IFLNK : S_IFREG;
-        zip_file_set_external_attributes(z, zip_uint64_t(i), 0, ZIP_OPSYS_UNIX, (type | e.mode) << 16);
-    }
-    return zip_close(z) == 0;
-}
-
-struct AdminRun {
-    int rc;
-    QString out, err;
-};
-AdminRun runAdmin(const QStringList& args) {
-    QString in, out, err;
-    QTextStream sin(&in), sout(&out), serr(&err);
-    const int rc = admin::run(args, sin, sout, serr);
-    sout.flush();
-    serr.flush();
-    return {rc, out, err};
-}
-
-// The maker's side: a signing key made with veltra-admin; its public key.
-struct SigningKey {
-    QString path;
-    QString publicKey;
-};
-
-// Files of a folder (relative paths), links included.
-QStringList filesUnder(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) out.append(QDir(folder).relativeFilePath(it.next()));
-    out.sort();
-    return out;
-}
-
-}  // namespace
-
-class TestUpdater : public QObject {
+class TestUpdater : public Fixture {
     Q_OBJECT
 
-    QTemporaryDir work_;
-    QProcess http_;
-    int httpPort_ = 0;
-    QString webRoot_, webLog_;
-    SigningKey key_, otherKey_;
-    int caseNo_ = 0;
-
-    // MariaDB private instance of the test run.
-    bool haveMaria_ = false;
-    MYSQL* maria_ = nullptr;
-    QString mariaDb_, mariaUser_;
-    int mariaPort_ = 0;
-
-    bool requireMaria() {
-        if (haveMaria_) return true;
-        if (qEnvironmentVariable("VELTRA_TEST_FB_REQUIRED") == QLatin1String("1")) {
-            QTest::qFail("MariaDB test instance not configured (VELTRA_TEST_MARIADB_*)", __FILE__, __LINE__);
-            return false;
-        }
-        QTest::qSkip("MariaDB test instance not configured", __FILE__, __LINE__);
-        return false;
-    }
-
-    bool sql(const QString& statement) {
-        const QByteArray s = statement.toUtf8();
-        if (mysql_real_query(maria_, s.constData(), s.size()) != 0) {
-            qWarning() << "MariaDB:" << mysql_error(maria_) << statement;
-            return false;
-        }
-        return true;
-    }
-
-    void setPublished(const QString& version) {
-        QVERIFY(
-            sql(QStringLiteral("DELETE FROM %1.versoes WHERE executavel = 'VELTRANOSIUM'").arg(mariaDb_)));
-        QVERIFY(
-            sql(QStringLiteral("INSERT INTO %1.versoes (executavel, versao) VALUES ('VELTRANOSIUM', '%2')")
-                    .arg(mariaDb_, version)));
-    }
-
-    SigningKey makeKey(const QString& name) {
-        SigningKey k;
-        k.path = work_.filePath(name);
-        const AdminRun r = runAdmin({QStringLiteral("create-signing-key"), k.path});
-        if (r.rc != 0) return k;
-        k.publicKey = r.out.trimmed().split(QLatin1Char('\n')).last().trimmed();
-        return k;
-    }
-
-    // One case's installation: a program folder with the settings, the key
-    // file and (optionally) the main program; a place on the web server.
-    struct Install {
-        QString folder;
-        QString webPrefix;  // path prefix of the case on the web server
-    };
-
-    Install newInstall(const QString& mainVersion, const QMap<QString, QString>& overrides = {}) {
-        ++caseNo_;
-        Install in;
-        in.folder = work_.filePath(QStringLiteral("inst%1").arg(caseNo_));
-        in.webPrefix = QStringLiteral("/caso%1").arg(caseNo_);
-        QDir().mkpath(in.folder);
-        QDir().mkpath(webRoot_ + in.webPrefix + QStringLiteral("/oplem"));
-        const QString keyFile = QDir(in.folder).filePath(platform::secrets::keyFileName());
-        platform::secrets::createKeyFile(keyFile);
-        QMap<QString, QString> v{
-            {QStringLiteral("HOST"), QStringLiteral("127.0.0.1")},
-            {QStringLiteral("PORTA"), QString::number(mariaPort_)},
-            {QStringLiteral("BANCO"), mariaDb_},
-            {QStringLiteral("USUARIO"), mariaUser_},
-            {QStringLiteral("SENHA"),
-             platform::secrets::protect(kPassword, *platform::secrets::loadKey(keyFile))},
-            {QStringLiteral("PROTOCOLO"), QStringLiteral("mysql")},
-            {QStringLiteral("SERVIDOR_ATUALIZACAO"),
-             QStringLiteral("http://127.0.0.1:%1%2").arg(httpPort_).arg(in.webPrefix)},
-            {QStringLiteral("CHAVE_PUBLICA"), key_.publicKey},
-        };
-        for (auto it = overrides.begin(); it != overrides.end(); ++it) v[it.key()] = it.value();
-        QString ini = QStringLiteral("[VeltraRenovax]\r\n");
-        for (auto it = v.begin(); it != v.end(); ++it)
-            ini += it.key() + '=' + it.value() + QStringLiteral("\r\n");
-        writeFile(QDir(in.folder).filePath(updater::settingsFileName()), ini.toUtf8());
-        if (!mainVersion.isEmpty()) installMain(in, mainVersion);
-        return in;
-    }
-
-    void installMain(const Install& in, const QString& version) {
-        const QString path = QDir(in.folder).filePath(kMain);
-        QVERIFY(writeFile(path, standinWithVersion(version)));
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner | QFile::ExeGroup);
-    }
-
-    QString archivePath(const Install& in) const {
-        return webRoot_ + in.webPrefix + QStringLiteral("/oplem/Veltrapak.zip");
-    }
-
-    void sign(const Install& in, const SigningKey& k) {
-        QCOMPARE(
-            runAdmin({QStringLiteral("sign-update"), archivePath(in), QStringLiteral("--key"), k.path}).rc,
-            0);
-    }
-
-    QStringList requestsOf(const Install& in) const {
-        QStringList out;
-        for (const QString& line : QString::fromUtf8(readFile(webLog_)).split(QLatin1Char('\n')))
-            if (line.startsWith(in.webPrefix + QLatin1Char('/'))) out.append(line);
-        return out;
-    }
-
-    struct Run {
-        QStringList statuses;
-        QList<platform::dialogs::Request> messages;
-        int progressAtEnd = -1;
-    };
-
-    // Shows the updater's window and waits until its one run is over.
-    Run runUpdater(const Install& in, QList<int> answers = {}, int graceMs = 1500) {
-        Run r;
-        platform::dialogs::Recorder recorder;
-        for (int a : answers) recorder.answer(a);
-        updater::UpdaterOptions options;
-        options.programFolder = in.folder;
-        options.mainProgram = kMain;
-        options.closeGraceMs = graceMs;
-        updater::UpdaterWindow window(options);
-        connect(&window, &updater::UpdaterWindow::statusShown, this,
-                [&r](const QString& s) { r.statuses.append(s); });
-        QSignalSpy finished(&window, &updater::UpdaterWindow::finished);
-        window.show();
-        if (!finished.wait(180000)) QTest::qFail("the updater's run did not end", __FILE__, __LINE__);
-        r.messages = recorder.messages();
-        r.progressAtEnd = window.progressBar()->value();
-        return r;
-    }
-
-    static QStringList questions(const Run& r) {
-        QStringList out;
-        for (const platform::dialogs::Request& m : r.messages)
-            if (m.icon == platform::dialogs::Icon::Question) out.append(m.text);
-        return out;
-    }
-
-    // The main program started again: its argument and working folder.
-    void verifyRestarted(const Install& in) {
-        const QString record = QDir(in.folder).filePath(QStringLiteral("restarted.txt"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(record).size() > 0, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(record)),
-                                  QStringLiteral("1\n%1\n%1\n").arg(in.folder), 5000);
-    }
-
-    QStringList traceLines(const Install& in) const {
-        const QString path =
-            QDir(in.folder).filePath(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
-                                         .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
-        QStringList lines = QString::fromLocal8Bit(readFile(path)).split(QStringLiteral("\r\n"));
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        return lines;
-    }
-
-    static QString traceText(const QString& line) { return line.section(QLatin1Char('|'), 4); }
-
 private slots:
-    void initTestCase() {
-        QVERIFY(work_.isValid());
-        webRoot_ = work_.filePath(QStringLiteral("web"));
-        webLog_ = work_.filePath(QStringLiteral("web.log"));
-        QDir().mkpath(webRoot_);
-        http_.setProgram(QStringLiteral("/usr/bin/python3"));
-        http_.setArguments({QStringLiteral(HTTP_SERVER_SCRIPT), QStringLiteral("--dir"), webRoot_,
-                            QStringLiteral("--log"), webLog_});
-        http_.start();
-        QVERIFY(http_.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(http_.canReadLine(), 20000);
-        const QString line = QString::fromUtf8(http_.readLine()).trimmed();
-        QVERIFY2(line.startsWith(QLatin1String("port ")), qPrintable(line));
-        httpPort_ = line.mid(5).toInt();
-
-        key_ = makeKey(QStringLiteral("fabricante.key"));
-        otherKey_ = makeKey(QStringLiteral("outra.key"));
-        QCOMPARE(QByteArray::fromBase64(key_.publicKey.toLatin1()).size(), 32);
-        QVERIFY(QFileInfo(key_.path).permissions() ==
-                (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser));
-
-        const QString socket = qEnvironmentVariable("VELTRA_TEST_MARIADB_SOCKET");
-        mariaPort_ = qEnvironmentVariableIntValue("VELTRA_TEST_MARIADB_PORT");
-        if (socket.isEmpty() || mariaPort_ == 0) return;
-        maria_ = mysql_init(nullptr);
-        const QByteArray user =
-            qEnvironmentVariable("VELTRA_TEST_MARIADB_USER", QStringLiteral("root")).toUtf8();
-        const QByteArray password = qEnvironmentVariable("VELTRA_TEST_MARIADB_PASSWORD").toUtf8();
-        const QByteArray sock = socket.toUtf8();
-        QVERIFY2(mysql_real_connect(maria_, "localhost", user.constData(),
-                                    password.isEmpty() ? nullptr : password.constData(), nullptr, 0,
-                                    sock.constData(), 0),
-                 mysql_error(maria_));
-        const QString tag = QString::number(QCoreApplication::applicationPid());
-        mariaDb_ = QStringLiteral("veltra_upd_") + tag;
-        mariaUser_ = QStringLiteral("quentaro_t") + tag;
-        QVERIFY(sql(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(mariaDb_)));
-        QVERIFY(sql(QStringLiteral("CREATE DATABASE %1").arg(mariaDb_)));
-        QVERIFY(sql(QStringLiteral("CREATE TABLE %1.versoes (executavel VARCHAR(60), versao VARCHAR(60))")
-                        .arg(mariaDb_)));
-        // A row of another program comes first: only the main program's counts.
-        QVERIFY(sql(QStringLiteral("INSERT INTO %1.versoes VALUES ('OUTRO', '9999.9.9')").arg(mariaDb_)));
-        QVERIFY(sql(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(mariaUser_)));
-        QVERIFY(sql(
-            QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(mariaUser_, kPassword)));
-        QVERIFY(sql(QStringLiteral("GRANT SELECT ON %1.* TO '%2'@'127.0.0.1'").arg(mariaDb_, mariaUser_)));
-        haveMaria_ = true;
-    }
-
-    void cleanupTestCase() {
-        if (maria_) {
-            if (haveMaria_) {
-                sql(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(mariaDb_));
-                sql(QStringLiteral("DROP USER IF EXISTS '%1'@'127.0.0.1'").arg(mariaUser_));
-            }
-            mysql_close(maria_);
-        }
-        http_.kill();
-        http_.waitForFinished();
-    }
+    void initTestCase() { setUpFixture(); }
+    void cleanupTestCase() { tearDownFixture(); }
 
     // The window as designed, and nothing runs before the timer.
     void windowLayout() {
@@ -471,8 +164,7 @@ private slots:
                         {{kMain.toUtf8(), standinWithVersion(QStringLiteral("2023.101.103")), 0755},
                          {"docs/leia-me.txt", "Nova versão\n", 0644},
                          {"bin/ferramenta.sh", "#!/bin/sh\necho ok\n", 0750},
-                         {"dados/grande.bin", big, 0640},
-                         {"atalho", "docs/leia-me.txt", 0777, true}}));
+                         {"dados/grande.bin", big, 0640}}));
         sign(in, key_);
         // While the web root holds this flag the server sends no Content-Length.
         const QString noLength = webRoot_ + QStringLiteral("/.no-length");
@@ -490,8 +182,6 @@ private slots:
         QCOMPARE(readFile(d.filePath(QStringLiteral("docs/leia-me.txt"))), QByteArray("Nova versão\n"));
         QCOMPARE(readFile(d.filePath(QStringLiteral("docs/antigo.txt"))), QByteArray("fica"));
         QCOMPARE(readFile(d.filePath(QStringLiteral("dados/grande.bin"))), big);
-        QCOMPARE(QFile::symLinkTarget(d.filePath(QStringLiteral("atalho"))),
-                 d.filePath(QStringLiteral("docs/leia-me.txt")));
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(d.filePath(kMain)).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0755u);
@@ -536,106 +226,6 @@ private slots:
         QVERIFY(r.statuses.contains(QStringLiteral("Download Finalizado ...")));
         QCOMPARE(r.progressAtEnd, 0);
         verifyRestarted(in);
-    }
-
-    void refusedArchives_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<QString>("reason");  // part of the trace line
-        QTest::newRow("tampered archive") << "tampered"
-                                          << "assinatura não confere";
-        QTest::newRow("signature of another key") << "wrong-key"
-                                                  << "assinatura não confere";
-        QTest::newRow("missing signature") << "no-signature"
-                                           << "assinatura:";
-        QTest::newRow("entry climbing out (../x)") << "dotdot"
-                                                   << "entrada recusada: ../";
-        QTest::newRow("absolute entry") << "absolute"
-                                        << "entrada recusada: /";
-        QTest::newRow("link pointing outside") << "link-out"
-                                               << "link recusado: saida";
-        QTest::newRow("truncated archive") << "truncated"
-                                           << "";
-        QTest::newRow("damaged entry, signed as it is") << "damaged"
-                                                        << "dados.bin";
-        QTest::newRow("no archive on the server") << "absent"
-                                                  << "";
-        QTest::newRow("server unreachable") << "no-server"
-                                            << "";
-    }
-
-    // A refused or failed archive changes nothing, leaves no archive behind
-    // and the main program starts all the same, without a message.
-    void refusedArchives() {
-        QFETCH(QString, kind);
-        QFETCH(QString, reason);
-        if (!requireMaria()) return;
-        setPublished(QStringLiteral("2.0.0"));
-        QMap<QString, QString> overrides;
-        if (kind == QLatin1String("no-server")) {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            const quint16 port = probe.serverPort();
-            probe.close();
-            overrides[QStringLiteral("SERVIDOR_ATUALIZACAO")] =
-                QStringLiteral("http://127.0.0.1:%1").arg(port);
-        }
-        const Install in = newInstall(QStringLiteral("1.0.0"), overrides);
-        const QString outside = work_.filePath(QStringLiteral("fora-%1.txt").arg(caseNo_));
-        QList<ZipEntry> entries{{"novo.txt", "novo", 0644}, {kMain.toUtf8(), "#!/bin/sh\nexit 0\n", 0755}};
-        if (kind == QLatin1String("dotdot"))
-            entries.append({QStringLiteral("../fora-%1.txt").arg(caseNo_).toUtf8(), "x", 0644});
-        if (kind == QLatin1String("absolute")) entries.append({outside.toUtf8(), "x", 0644});
-        if (kind == QLatin1String("link-out")) entries.append({"saida", "../../..", 0777, true});
-        QByteArray noise(256 * 1024, '\0');
-        for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
-        if (kind == QLatin1String("damaged")) entries.append({"dados.bin", noise, 0644});
-        if (kind != QLatin1String("absent")) QVERIFY(makeZip(archivePath(in), entries));
-        if (kind == QLatin1String("truncated")) {
-            QByteArray data = readFile(archivePath(in));
-            data.chop(data.size() / 3);
-            QVERIFY(writeFile(archivePath(in), data));
-        }
-        if (kind == QLatin1String("damaged")) {
-            // The last entry's data damaged: its check sum fails after the others were read.
-            QByteArray data = readFile(archivePath(in));
-            const qsizetype central =
-                data.lastIndexOf(QByteArray("PK\x01\x02", 4), data.lastIndexOf("dados.bin"));
-            QVERIFY(central > 0);
-            for (qsizetype i = central - 2000; i < central - 1000; ++i) data[i] = char(data[i] ^ 0x5A);
-            QVERIFY(writeFile(archivePath(in), data));
-        }
-        if (kind == QLatin1String("wrong-key"))
-            sign(in, otherKey_);
-        else if (kind != QLatin1String("no-signature") && kind != QLatin1String("absent"))
-            sign(in, key_);
-        if (kind == QLatin1String("tampered")) {
-            QByteArray data = readFile(archivePath(in));
-            const qsizetype at = data.indexOf("novo");
-            QVERIFY(at > 0);
-            data[at] = 'N';
-            QVERIFY(writeFile(archivePath(in), data));
-        }
-        const QByteArray oldMain = readFile(QDir(in.folder).filePath(kMain));
-        const QStringList before = filesUnder(in.folder);
-
-        const Run r = runUpdater(in, {platform::dialogs::Yes});
-        QCOMPARE(questions(r).size(), 1);
-        QCOMPARE(r.messages.size(), 1);  // the question only
-        QCOMPARE(readFile(QDir(in.folder).filePath(kMain)), oldMain);
-        QVERIFY(!QFile::exists(QDir(in.folder).filePath(QStringLiteral("novo.txt"))));
-        QVERIFY(!QFile::exists(outside));
-        QVERIFY(!QFile::exists(QDir(in.folder).filePath(QStringLiteral("Veltrapak.zip"))));
-        verifyRestarted(in);
-        QStringList after = filesUnder(in.folder);
-        after.removeAll(QStringLiteral("restarted.txt"));
-        after.removeAll(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
-                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
-        QCOMPARE(after, before);
-        const QStringList trace = traceLines(in);
-        QCOMPARE(trace.size(), 1);
-        QVERIFY2(traceText(trace[0]).startsWith(QStringLiteral("Atualização não aplicada: ") + reason),
-                 qPrintable(trace[0]));
-        QCOMPARE(r.progressAtEnd, 0);
     }
 
     void protocols_data() {
@@ -725,7 +315,8 @@ private slots:
         QCOMPARE(r.statuses, QStringList{QStringLiteral("Conectando ao servidor...")});
         const QStringList trace = traceLines(in);
         QCOMPARE(trace.size(), 2);
-        static const QRegularExpression form(QStringLiteral("^\\|[^|]+\\|[^|]+\\|VeltraRenovax\\|"));
+        static const QRegularExpression form(
+            QStringLiteral("^\\|\\d\\d/\\d\\d/\\d{4}\\|\\d\\d:\\d\\d:\\d\\d\\|VeltraRenovax\\|"));
         for (const QString& line : trace) QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
         QVERIFY(
             traceText(trace[0]).startsWith(QStringLiteral("Erro ao tentar conectar no banco de dados! ")));
@@ -741,21 +332,52 @@ private slots:
         verifyRestarted(in);
     }
 
-    // A trace folder that cannot be made is reported once; the run goes on.
-    void logFolderCannotBeMade() {
+    void traceCannotBeWritten_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");  // %1: the day's trace file
+        QTest::newRow("LOGS is a file") << "file"
+                                        << "Não foi possível criar o sub-diretório de log";
+        QTest::newRow("day file on a full device")
+            << "full"
+            << QStringLiteral("Não foi possível gravar no arquivo de log %1: ") +
+                   QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+
+    // A trace folder that cannot be made, or a day file that cannot be
+    // written, is reported once, with the system's reason; the run goes on.
+    void traceCannotBeWritten() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
         QTcpServer probe;
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const QString port = QString::number(probe.serverPort());
         probe.close();
         const Install in = newInstall(QStringLiteral("1.0.0"), {{QStringLiteral("PORTA"), port}});
-        QVERIFY(writeFile(QDir(in.folder).filePath(QStringLiteral("LOGS")), "um arquivo no lugar da pasta"));
-        const Run r = runUpdater(in, {});
+        const QString logs = QDir(in.folder).filePath(QStringLiteral("LOGS"));
+        if (kind == QLatin1String("file")) QVERIFY(writeFile(logs, "um arquivo no lugar da pasta"));
+        if (kind == QLatin1String("full")) {
+            if (!QFileInfo(QStringLiteral("/dev/full")).isWritable()) QSKIP("/dev/full is not usable here");
+            QVERIFY(QDir().mkpath(logs));
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), QDir(in.folder).filePath(traceFileName())));
+        }
+        const Run r = runUpdater(in, {});  // two trace lines: the connection fails
         QCOMPARE(r.messages.size(), 1);
         QCOMPARE(r.messages[0].icon, platform::dialogs::Icon::Error);
-        QVERIFY2(
-            r.messages[0].text.startsWith(QStringLiteral("Não foi possível criar o sub-diretório de log")),
-            qPrintable(r.messages[0].text));
+        QVERIFY2(r.messages[0].text.startsWith(
+                     message.arg(QDir::toNativeSeparators(QDir(in.folder).filePath(traceFileName())))),
+                 qPrintable(r.messages[0].text));
         verifyRestarted(in);
+    }
+
+    // The updater's lines have the main program's form, since both write the
+    // same day file: the date day first ("dd/MM/yyyy"), the long time.
+    void traceLineForm() {
+        core::useDayFirstDates();
+        const QDateTime when(QDate(2024, 1, 31), QTime(23, 59, 58));
+        QCOMPARE(updater::traceLine(when, QStringLiteral("texto")),
+                 core::traceLine(when, QStringLiteral("VeltraRenovax"), QStringLiteral("texto")));
+        QCOMPARE(updater::traceLine(when, QStringLiteral("texto")),
+                 QStringLiteral("|31/01/2024|23:59:58|VeltraRenovax|texto\r\n"));
     }
 
     // Empty port means 0; absent keys keep the defaults.
@@ -775,28 +397,76 @@ private slots:
         QCOMPARE(s.password, QStringLiteral("simples"));
     }
 
-    // Running copies of the main program, in any folder and letter case, are
-    // closed even without an update; one that ignores the request is killed.
+    void boundSettings_data() {
+        QTest::addColumn<QByteArray>("ini");  // lines of [VeltraRenovax]
+        QTest::addColumn<QList<qint64>>("bounds");
+        // archive bytes, unpacked bytes, bytes a second, window and deadline seconds
+        const qint64 mb = 1024 * 1024;
+        QTest::newRow("absent: the defaults")
+            << QByteArray() << QList<qint64>{1024 * mb, 4096 * mb, 1024, 60, 1800};
+        QTest::newRow("set") << QByteArray(
+                                    "TAMANHO_MAXIMO_PACOTE_MB=5\r\nTAMANHO_MAXIMO_EXTRAIDO_MB= 7 \r\n"
+                                    "VELOCIDADE_MINIMA_KBS=3\r\nJANELA_VELOCIDADE_SEGUNDOS=4\r\n"
+                                    "PRAZO_DOWNLOAD_SEGUNDOS=9\r\n")
+                             << QList<qint64>{5 * mb, 7 * mb, 3072, 4, 9};
+        QTest::newRow("no minimum speed")
+            << QByteArray("VELOCIDADE_MINIMA_KBS=0\r\n") << QList<qint64>{1024 * mb, 4096 * mb, 0, 60, 1800};
+        QTest::newRow("not whole numbers above 0: the defaults")
+            << QByteArray(
+                   "TAMANHO_MAXIMO_PACOTE_MB=0\r\nTAMANHO_MAXIMO_EXTRAIDO_MB=-1\r\n"
+                   "VELOCIDADE_MINIMA_KBS=x\r\nJANELA_VELOCIDADE_SEGUNDOS=0\r\nPRAZO_DOWNLOAD_SEGUNDOS=1."
+                   "5\r\n")
+            << QList<qint64>{1024 * mb, 4096 * mb, 1024, 60, 1800};
+    }
+
+    // The download's and the unpacking's bounds, from the settings file.
+    void boundSettings() {
+        QFETCH(QByteArray, ini);
+        QFETCH(QList<qint64>, bounds);
+        QTemporaryDir dir;
+        writeFile(QDir(dir.path()).filePath(updater::settingsFileName()), "[VeltraRenovax]\r\n" + ini);
+        const updater::Settings s = updater::loadSettings(dir.path());
+        QCOMPARE((QList<qint64>{s.download.maxBytes, s.unpack.maxUnpackedBytes, s.download.minBytesPerSecond,
+                                s.download.speedWindowSeconds, s.download.deadlineSeconds}),
+                 bounds);
+    }
+
+    // Only the main program of the updater's own folder is closed, even
+    // without an update, and one that ignores the request is killed. A copy
+    // of the same name running from another folder (a second installation),
+    // in any letter case, and other programs are left running.
     void closesRunningMainProgram() {
         if (!requireMaria()) return;
         setPublished(QStringLiteral("1.0.0"));
         const Install in = newInstall(QStringLiteral("1.0.0"));
+        enum class Fate { Ends, Killed, Runs };
         struct Copy {
-            QString name, mode;
-            std::unique_ptr<QProcess> process;
-            QString file;
+            QString folder;  // empty: the installation's own program file
+            QString name;
+            QString mode;
+            Fate fate;
+            std::unique_ptr<QProcess> process = {};
+            QString file = {};
         };
         std::vector<Copy> copies;
-        copies.push_back({kMain.toLower(), QStringLiteral("--wait"), nullptr, {}});
-        copies.push_back({QStringLiteral("VeltranosiumTST"), QStringLiteral("--ignore"), nullptr, {}});
-        copies.push_back({QStringLiteral("outro_programa"), QStringLiteral("--wait"), nullptr, {}});
+        copies.push_back({{}, kMain, QStringLiteral("--wait"), Fate::Ends});
+        copies.push_back({{}, kMain, QStringLiteral("--ignore"), Fate::Killed});
+        copies.push_back({QStringLiteral("segunda"), kMain, QStringLiteral("--wait"), Fate::Runs});
+        copies.push_back(
+            {QStringLiteral("minusculas"), kMain.toLower(), QStringLiteral("--wait"), Fate::Runs});
+        copies.push_back({QStringLiteral("outro"), QStringLiteral("outro_programa"), QStringLiteral("--wait"),
+                          Fate::Runs});
         int n = 0;
         for (Copy& c : copies) {
-            const QString dir = work_.filePath(QStringLiteral("copia%1_%2").arg(caseNo_).arg(++n));
-            QDir().mkpath(dir);
-            const QString exe = QDir(dir).filePath(c.name);
-            QVERIFY(QFile::copy(QStringLiteral(STANDIN_PATH), exe));
-            c.file = QDir(dir).filePath(QStringLiteral("estado.txt"));
+            ++n;
+            QString exe = QDir(in.folder).filePath(kMain);
+            if (!c.folder.isEmpty()) {
+                const QString dir = work_.filePath(QStringLiteral("copia%1_%2").arg(caseNo_).arg(c.folder));
+                QDir().mkpath(dir);
+                exe = QDir(dir).filePath(c.name);
+                QVERIFY(QFile::copy(QStringLiteral(STANDIN_PATH), exe));
+            }
+            c.file = work_.filePath(QStringLiteral("estado%1_%2.txt").arg(caseNo_).arg(n));
             QVERIFY(writeFile(c.file, ""));
             c.process = std::make_unique<QProcess>();
             c.process->start(exe, {c.mode, c.file});
@@ -805,19 +475,34 @@ private slots:
         }
         const Run r = runUpdater(in, {}, 1000);
         QCOMPARE(r.messages.size(), 0);
-
-        QVERIFY(copies[0].process->waitForFinished(10000));
-        QCOMPARE(copies[0].process->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(readFile(copies[0].file), QByteArray("term"));
-
-        QVERIFY(copies[1].process->waitForFinished(10000));
-        QCOMPARE(copies[1].process->exitStatus(), QProcess::CrashExit);
-        QCOMPARE(readFile(copies[1].file), QByteArray("started"));
-
-        QCOMPARE(copies[2].process->state(), QProcess::Running);
-        copies[2].process->kill();
-        copies[2].process->waitForFinished();
         verifyRestarted(in);
+
+        for (Copy& c : copies) {
+            const QString what = c.folder.isEmpty() ? c.mode : c.folder;
+            // An ended copy may have been noticed already while the run went on.
+            const bool ended = c.process->state() == QProcess::NotRunning ||
+                               (c.fate != Fate::Runs && c.process->waitForFinished(10000));
+            switch (c.fate) {
+                case Fate::Ends:
+                    QVERIFY2(ended, qPrintable(what));
+                    QCOMPARE(c.process->exitStatus(), QProcess::NormalExit);
+                    QCOMPARE(readFile(c.file), QByteArray("term"));
+                    break;
+                case Fate::Killed:
+                    QVERIFY2(ended, qPrintable(what));
+                    QCOMPARE(c.process->exitStatus(), QProcess::CrashExit);
+                    QCOMPARE(readFile(c.file), QByteArray("started"));
+                    break;
+                case Fate::Runs:  // never asked to end: a --wait copy would have written "term"
+                    QVERIFY2(!ended, qPrintable(what));
+                    QCOMPARE(readFile(c.file), QByteArray("started"));
+                    break;
+            }
+        }
+        for (Copy& c : copies) {
+            c.process->kill();
+            c.process->waitForFinished();
+        }
     }
 
     // The maker's commands refuse what they cannot do.

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "platform/text/DateTimeFormats.h"
+
 namespace platform::log {
 
 namespace {
@@ -26,6 +28,13 @@ int openForAppend(const QByteArray& path) {
 }
 
 }  // namespace
+
+QString traceLine(const QDateTime& when, const QString& dateFormat, const QString& screen,
+                  const QString& text) {
+    return QLatin1Char('|') + when.date().toString(dateFormat) + QLatin1Char('|') +
+           when.time().toString(text::longTimeFormat()) + QLatin1Char('|') + screen + QLatin1Char('|') +
+           text + QStringLiteral("\r\n");
+}
 
 AppendResult appendToLog(const QString& folder, const QString& file, const QByteArray& bytes,
                          const std::function<bool(const QString& folder)>& makeFolder) {

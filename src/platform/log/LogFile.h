@@ -6,6 +6,7 @@
 // Each line is one open, one write and one close.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -16,6 +17,12 @@ struct AppendResult {
     bool folderFailed = false;  // the missing folder could not be made
     int error = 0;              // errno of the failed open or write
 };
+
+// A trace line as both programs write it, CR LF included:
+// "|" date "|" time "|" screen "|" text, the date in dateFormat and the time
+// in the workstation's long time format (platform::text::longTimeFormat).
+QString traceLine(const QDateTime& when, const QString& dateFormat, const QString& screen,
+                  const QString& text);
 
 // Appends bytes to the file in the folder. When the folder is missing,
 // makeFolder makes it (the caller decides how: one level, or with its
