@@ -30,9 +30,9 @@ int HtmlFontSize(double points) {
 
 namespace {
 
-// A value inside a double-quoted attribute: a font name must not end the
-// attribute or the tag.
-QString attributeValue(const QString& v) {
+// A value inside a double-quoted attribute (a font name must not end the
+// attribute or the tag), or a record's data in a letter: text, never markup.
+QString escaped(QStringView v) {
     QString out;
     out.reserve(v.size());
     for (QChar c : v) {
@@ -70,28 +70,6 @@ struct Slots {
     QString color;
     bool escape = false;  // a record's data: its characters are text, never markup
 };
-
-// The characters of data put into a letter as HTML text.
-QString escapedText(QStringView t) {
-    QString out;
-    out.reserve(t.size() + 8);
-    for (QChar c : t) {
-        switch (c.unicode()) {
-            case '&':
-                out += QStringLiteral("&amp;");
-                break;
-            case '<':
-                out += QStringLiteral("&lt;");
-                break;
-            case '>':
-                out += QStringLiteral("&gt;");
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // The page a browser shows for the HTML being written, built from the same
 // steps: one paragraph per line, bold, italic and underline as counts of
@@ -437,9 +415,9 @@ private:
         for (;;) {
             const qsizetype at = t.indexOf(QChar(0x2028), from);
             const QStringView raw = QStringView(t).mid(from, at < 0 ? t.size() - from : at - from);
-            QString escaped;
-            if (escape) escaped = escapedText(raw);
-            const QStringView piece = escape ? QStringView(escaped) : raw;
+            QString safe;
+            if (escape) safe = escaped(raw);
+            const QStringView piece = escape ? QStringView(safe) : raw;
             out_ += piece;
             if (page_) page_->text(piece);
             if (at < 0) break;
@@ -479,9 +457,9 @@ private:
             !f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush;
         s.color = platform::text::htmlColorOf(f.foreground().color(), automatic);
         s.tags[Font] = QStringLiteral("</font><font face=\"%1\" size=%2 color=\"%3\">")
-                           .arg(attributeValue(s.face))
+                           .arg(escaped(s.face))
                            .arg(s.size)
-                           .arg(attributeValue(s.color));
+                           .arg(escaped(s.color));
         s.tags[Center] = s.on[Center] ? QStringLiteral("<center>") : QStringLiteral("</center>");
         s.tags[Right] = s.on[Right] ? QStringLiteral("<div align=\"right\">") : QStringLiteral("</div>");
         s.escape = f.boolProperty(kLetterDataProperty);

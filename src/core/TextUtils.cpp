@@ -2,6 +2,7 @@
 
 #include <QCollator>
 #include <QFile>
+#include <QFileInfo>
 
 #include "core/AppInfo.h"
 
@@ -145,9 +146,11 @@ bool IsFlagSet(const QString& text) {
 }
 
 qint64 FileSizeOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    return f.size();
+    // Read from the file system, never by opening: a FIFO or a device would
+    // block or never end.
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isReadable()) return -1;
+    return info.size();
 }
 
 }  // namespace core

@@ -31,7 +31,8 @@ void warnOnce(const QString& text) {
     if (warnedFolders().contains(traceFolder())) return;
     warnedFolders().insert(traceFolder());
     if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [text] { platform::dialogs::error(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [text] { platform::dialogs::error(text); }, Qt::QueuedConnection);
     else
         platform::dialogs::error(text);
 }

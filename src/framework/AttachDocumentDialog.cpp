@@ -215,6 +215,15 @@ void AttachDocumentDialog::ConfirmarClick() {
                v_arquivo);
         return;
     }
+    // Only a regular file is copied: a FIFO would hang the copy, a device
+    // (/dev/zero) would fill the shared folder.
+    if (picked.exists() && !picked.isFile()) {
+        refuse(QStringLiteral("O arquivo escolhido não é um arquivo comum (é uma pasta, um canal ou um "
+                              "dispositivo) e não pode ser anexado: ") +
+                   QDir::toNativeSeparators(source),
+               v_arquivo);
+        return;
+    }
     if (descricao->text().trimmed() == QLatin1String("..") || docs::hasParentPart(descricao->text())) {
         refuse(QStringLiteral("A descrição do documento não pode conter \"..\" como parte de caminho !!!"),
                descricao);
@@ -236,6 +245,15 @@ void AttachDocumentDialog::ConfirmarClick() {
         documentId_.clear();
         dialogs::error(QStringLiteral("Não foi possível criar o sub-diretório: ") + destination, QString(),
                        this);
+        return;
+    }
+    // The record's folder, its links resolved, must lie in the documents folder.
+    if (!docs::liesWithin(destination, folder)) {
+        documentId_.clear();
+        const QString message = QStringLiteral("A pasta do cadastro está fora da pasta dos documentos: ") +
+                                QDir::toNativeSeparators(destination);
+        core::WriteTrace(message);
+        dialogs::error(message, QString(), this);
         return;
     }
 

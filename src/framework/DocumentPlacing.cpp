@@ -1,6 +1,8 @@
 #include "framework/DocumentPlacing.h"
 
+#include <sys/stat.h>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -116,6 +118,50 @@ std::optional<QString> documentFile(const QString& documentsFolder, int kind, co
     const QString inside = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
     if (!path.startsWith(inside) || path.size() == inside.size()) return std::nullopt;
     return QDir::toNativeSeparators(path);
+}
+
+bool liesWithin(const QString& folder, const QString& within) {
+    const QString real = QFileInfo(QDir::fromNativeSeparators(folder)).canonicalFilePath();
+    const QString base = QFileInfo(QDir::fromNativeSeparators(nativeFromStored(within))).canonicalFilePath();
+    if (real.isEmpty() || base.isEmpty()) return false;
+    return real == base || real.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
+}
+
+QString fileRefusal(const QString& path, const QString& within) {
+    const QString shown = QDir::toNativeSeparators(path);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(QDir::fromNativeSeparators(path)).constData(), &st) != 0)
+        return QStringLiteral("O arquivo do documento não foi encontrado: %1").arg(shown);
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("O arquivo do documento é um link simbólico e não é usado: %1").arg(shown);
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral(
+                   "O arquivo do documento não é um arquivo comum (é uma pasta, um canal ou um dispositivo) "
+                   "e não é usado: %1")
+            .arg(shown);
+    if (!liesWithin(QFileInfo(QDir::fromNativeSeparators(path)).absolutePath(), within))
+        return QStringLiteral("O arquivo do documento está fora da pasta dos documentos e não é usado: %1")
+            .arg(shown);
+    return QString();
+}
+
+QString allowedFolder(const QString& documentsFolder, const QString& caminho) {
+    return isNetworkPath(caminho) ? fileServerSetting().folder : documentsFolder;
+}
+
+std::optional<QString> usableDocumentFile(const QString& documentsFolder, int kind, const QString& caminho,
+                                          QString* why) {
+    const std::optional<QString> path = documentFile(documentsFolder, kind, caminho);
+    if (!path) {
+        if (why) *why = QStringLiteral("Caminho do documento inválido: ") + caminho;
+        return std::nullopt;
+    }
+    const QString refusal = fileRefusal(*path, allowedFolder(documentsFolder, caminho));
+    if (!refusal.isEmpty()) {
+        if (why) *why = refusal;
+        return std::nullopt;
+    }
+    return path;
 }
 
 bool sameFolder(const QString& a, const QString& b) {

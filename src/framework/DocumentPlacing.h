@@ -22,7 +22,10 @@
 //
 // Nothing read from a row, typed or picked may lead out of the documents
 // folder: file names and record codes must be one plain path part, and a
-// caminho with ".." parts gives no path.
+// caminho with ".." parts gives no path. A file is used only when it is a
+// regular file whose real folder lies inside the documents folder (or the
+// file server's, for a network path): a planted link, FIFO or device is
+// refused in plain words (fileRefusal).
 
 #include <QString>
 #include <optional>
@@ -81,6 +84,21 @@ bool isNetworkPath(const QString& caminho);
 // Where a path on the file server (\\NAME\share\...) lies for this
 // workstation; nothing for a path of another server or one with ".." parts.
 std::optional<QString> localPathOf(const QString& networkPath, const FileServer& server);
+
+// Why the file at a document's path may not be attached, opened, mailed or
+// deleted; empty when it may. It must be a regular file (not a symbolic
+// link: the last part of the path is not followed; not a folder, a FIFO or
+// a device) whose real folder lies inside `within`. Nothing is opened.
+QString fileRefusal(const QString& path, const QString& within);
+// The folder a row's file must lie in: the file server's folder for a
+// network path, else the documents folder.
+QString allowedFolder(const QString& documentsFolder, const QString& caminho);
+// The file of a row that may be used (documentFile, then fileRefusal); with
+// none, why in *why (in words for the user).
+std::optional<QString> usableDocumentFile(const QString& documentsFolder, int kind, const QString& caminho,
+                                          QString* why);
+// Whether a folder, links resolved, lies inside another (or is it).
+bool liesWithin(const QString& folder, const QString& within);
 
 // A document's row as stored: its kind (`ID_TIPO`) and `caminho`.
 struct StoredDocument {

@@ -1,6 +1,7 @@
 #include "framework/DocumentsTab.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -189,13 +190,14 @@ bool DocumentsTab::openSelected() {
     }
     if (!row) return false;
     const QString folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
-    const std::optional<QString> path = documents::documentFile(folder, row->kind, row->caminho);
+    QString why;
+    const std::optional<QString> path = documents::usableDocumentFile(folder, row->kind, row->caminho, &why);
     if (!path) {
-        const QString message = QStringLiteral("Caminho do documento inválido: ") + row->caminho;
-        core::WriteTrace(message);
-        dialogs::error(message, QString(), this);
+        core::WriteTrace(why);
+        dialogs::error(why, QString(), this);
         return false;
     }
+    core::WriteTraceValue(QStringLiteral("Caminho do documento"), *path);
     return dialogs::openPath(*path, true);
 }
 
@@ -226,15 +228,26 @@ bool DocumentsTab::deleteSelected() {
         return false;
     }
     // The file goes once the row is gone for good: a refused deletion keeps both.
+    // Only a regular file inside the documents folder is removed: never what
+    // a planted link points to, nor a FIFO or device.
     if (removesFile) {
         bool removed = false;
-        if (file && QFile::exists(*file)) {
-            core::WriteTraceValue(QStringLiteral("Excluindo arquivo"), *file);
-            removed = QFile::remove(*file);
-            if (!removed) core::WriteTrace(QStringLiteral("Não foi possível excluir o arquivo: ") + *file);
+        QString refusal;
+        if (file && QFileInfo::exists(*file)) {
+            refusal = documents::fileRefusal(*file, documents::allowedFolder(folder, caminho));
+            if (refusal.isEmpty()) {
+                core::WriteTraceValue(QStringLiteral("Excluindo arquivo"), *file);
+                removed = QFile::remove(*file);
+                if (!removed)
+                    core::WriteTrace(QStringLiteral("Não foi possível excluir o arquivo: ") + *file);
+            } else {
+                core::WriteTrace(refusal);
+            }
         }
         const QString shown = file ? *file : caminho;
-        dialogs::information(shown + (removed ? deletedText_ : notDeletedText_), QString(), this);
+        QString told = shown + (removed ? deletedText_ : notDeletedText_);
+        if (!refusal.isEmpty()) told += QLatin1Char('\n') + refusal;
+        dialogs::information(told, QString(), this);
     }
     refresh();
     emit documentDeleted();

@@ -456,7 +456,7 @@ QList<EmailDocument> EmailScreen::readDocuments() {
     return rows;
 }
 
-QString EmailScreen::documentPath(const QString& id) {
+QString EmailScreen::documentPath(const QString& id, QString* refusal) {
     std::optional<documents::StoredDocument> row;
     try {
         row = documents::readDocument(id);
@@ -465,7 +465,20 @@ QString EmailScreen::documentPath(const QString& id) {
         return QString();
     }
     if (!row) return QString();
-    return documents::documentFile(documentsFolder_, row->kind, row->caminho).value_or(QString());
+    const std::optional<QString> path = documents::documentFile(documentsFolder_, row->kind, row->caminho);
+    if (!path) return QString();
+    // A file that is there but may not travel (a link, a FIFO, a device, or
+    // outside the documents folder) is refused in words; a missing one is
+    // told by the copy.
+    if (QFileInfo::exists(*path) || QFileInfo(*path).isSymLink()) {
+        const QString why =
+            documents::fileRefusal(*path, documents::allowedFolder(documentsFolder_, row->caminho));
+        if (!why.isEmpty()) {
+            if (refusal) *refusal = why;
+            return QString();
+        }
+    }
+    return *path;
 }
 
 void EmailScreen::compose() {
@@ -507,7 +520,14 @@ void EmailScreen::checkAttachments() {
     const QList<EmailDocument>& rows = model_->rows();
     for (int row = int(rows.size()) - 1; row >= 0; --row) {
         if (!rows[row].ticked) continue;
-        const QString path = documentPath(rows[row].id);
+        QString refusal;
+        const QString path = documentPath(rows[row].id, &refusal);
+        if (!refusal.isEmpty()) {
+            core::WriteTrace(refusal);
+            dialogs::information(refusal, kAttention, this);
+            model_->setTicked(row, false);
+            break;
+        }
         if (core::FileSizeOf(path) > kMaxAttachmentBytes) {
             dialogs::information(QStringLiteral("Arquivo anexado não pode ser maior do que 25Mb"), QString(),
                                  this);
@@ -563,7 +583,15 @@ void EmailScreen::sendMail() {
     const QList<EmailDocument> rows = model_->rows();
     for (int row = int(rows.size()) - 1; row >= 0; --row) {
         if (!rows[row].ticked) continue;
-        const QString source = documentPath(rows[row].id);
+        QString refusal;
+        const QString source = documentPath(rows[row].id, &refusal);
+        if (!refusal.isEmpty()) {
+            // Nothing goes, as for a file too large.
+            core::WriteTrace(refusal);
+            dialogs::information(refusal, kAttention, this);
+            stopped_ = true;
+            return;
+        }
         const QString copy = QDir(staging->path()).filePath(QFileInfo(source).fileName());
         if (core::FileSizeOf(source) > kMaxAttachmentBytes) {
             dialogs::information(QStringLiteral("Arquivo é maior doqe 25Mb"), QString(), this);

@@ -198,8 +198,9 @@ private:
     QWidget* buildAttachmentGroup();
     QWidget* buildBottomBar();
     void readSettings();
-    // The file of a document row (placing rule); empty when it has none.
-    QString documentPath(const QString& id);
+    // The file of a document row (placing rule); empty when it has none, or
+    // when it may not travel (then why in *refusal).
+    QString documentPath(const QString& id, QString* refusal = nullptr);
     void showProgress(int percent);
     void finishSend();
 

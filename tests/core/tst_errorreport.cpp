@@ -39,11 +39,12 @@ class TestErrorReport : public QObject {
                 .arg(port)
                 .arg(platform::secrets::protect(password, key), extra));
     }
-    // The lines of today's trace log after the marker "Erro ao enviar E-Mail:".
+    // The reason traced after "Erro ao enviar E-Mail:" (on the same line, after the visible line break).
     QString mailErrorTraced() {
         const QString log = QString::fromUtf8(folder->traceBytes());
-        const qsizetype at = log.indexOf(QStringLiteral("|Erro ao enviar E-Mail:\r\n"));
-        return at < 0 ? QString() : log.mid(at).section(QStringLiteral("\r\n"), 1, 1);
+        const QString marker = QStringLiteral("|Erro ao enviar E-Mail:\\n");
+        const qsizetype at = log.indexOf(marker);
+        return at < 0 ? QString() : log.mid(at + marker.size()).section(QStringLiteral("\r\n"), 0, 0);
     }
 
     // A statement that fails, as a screen's save would.
@@ -121,9 +122,10 @@ private slots:
         QCOMPARE(report.reportLines(), expected);
         QCOMPARE(report.memo()->toPlainText(), expected.join(QLatin1Char('\n')));
 
-        // Trace: the message, then the version read.
+        // Trace: the message on one line (its breaks shown as \n), then the version read.
         const QStringList trace = folder->traceLines(QDate(2024, 5, 6));
-        QCOMPARE(testing::traceText(trace.value(0)), error);
+        QCOMPARE(testing::traceText(trace.value(0)),
+                 QString(error).replace(QLatin1Char('\n'), QStringLiteral("\\n")));
         QVERIFY(trace.join(QLatin1Char('\n'))
                     .contains(QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1")));
         // The box, with the application's title, the error icon and OK.

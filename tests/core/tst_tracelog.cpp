@@ -1,6 +1,7 @@
 // The trace log: files per day, line forms, the screen column, CriaSubDir.
 
 #include <sys/stat.h>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include "core/AppInfo.h"
@@ -54,6 +55,50 @@ private slots:
         const QStringList lines = folder.traceLines();
         QVERIFY2(lines[0].endsWith(QStringLiteral("||antes da janela")), qPrintable(lines[0]));
         QCOMPARE(testing::traceScreen(lines[1]), QStringLiteral("frmPrincipal"));
+    }
+
+    // A line break inside a value, a statement or the screen name never
+    // starts a line of its own: every physical line begins with its date,
+    // time and screen, and the break shows as a visible escape.
+    void lineBreaksCannotStartALine_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("written");
+        const QString forged =
+            QStringLiteral("|01/01/2020|00:00:00|frmPrincipal|Login (ADMIN) Entrou no Sistema");
+        QTest::newRow("CR LF") << QStringLiteral("C:\\doc.pdf\r\n") + forged
+                               << QStringLiteral("C:\\doc.pdf\\n") + forged;
+        QTest::newRow("LF") << QStringLiteral("a\nb\n") << QStringLiteral("a\\nb\\n");
+        QTest::newRow("CR") << QStringLiteral("a\rb") << QStringLiteral("a\\nb");
+        QTest::newRow("database message of three lines")
+            << QStringLiteral(
+                   "violation of FOREIGN KEY constraint\n-Foreign key references are present\n-key")
+            << QStringLiteral(
+                   "violation of FOREIGN KEY constraint\\n-Foreign key references are present\\n-key");
+        QTest::newRow("other separators")
+            << QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b") + QChar(0x0B) + QStringLiteral("c") +
+                   QChar(0x85) + QStringLiteral("d") + QChar(0x0C) + QStringLiteral("e") + QChar(0x2029)
+            << QStringLiteral("a\\u2028b\\u000bc\\u0085d\\u000ce\\u2029");
+    }
+    void lineBreaksCannotStartALine() {
+        QFETCH(QString, value);
+        QFETCH(QString, written);
+        testing::ProgramFolder folder;
+        mainValues().setPanel(1, QStringLiteral("frm\nTela"));
+        WriteTrace(value);
+        WriteTraceValue(QStringLiteral("Caminho"), value);
+        mainValues().setPanel(1, QString());
+        const QByteArray bytes = folder.traceBytes();
+        QCOMPARE(bytes.count('\n'), 2);
+        QCOMPARE(bytes.count('\r'), 2);
+        const QStringList lines = folder.traceLines();
+        QCOMPARE(lines.size(), 2);
+        for (const QString& l : lines) {
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\|\\d\\d/\\d\\d/\\d{4}\\|")).match(l).hasMatch(),
+                     qPrintable(l));
+            QCOMPARE(testing::traceScreen(l), QStringLiteral("frm\\nTela"));
+        }
+        QCOMPARE(testing::traceText(lines[0]), written);
+        QCOMPARE(testing::traceText(lines[1]), traceValueText(QStringLiteral("Caminho"), written));
     }
 
     void valueLabelsAreCutOrPaddedToFifty_data() {

@@ -146,6 +146,16 @@ protected:
         return out;
     }
 
+    // After each case: an empty host, and no transaction left running.
+    bool afterEach() {
+        for (DocumentsTab* t : host->findChildren<DocumentsTab*>(Qt::FindDirectChildrenOnly)) delete t;
+        return testing::activeTransactions(ts.dm()).isEmpty();
+    }
+    void tearDown() {
+        delete host;
+        ts.close();
+    }
+
     // The session and the folders; false when something could not be made.
     bool setUp(const QString& tag) {
         if (!tmp.isValid()) return false;

@@ -10,15 +10,8 @@ class TestDocumentMigration : public DocumentsFixture {
 
 private slots:
     void initTestCase() { QVERIFY(setUp(QStringLiteral("docmigration"))); }
-    void cleanupTestCase() {
-        delete host;
-        ts.close();
-    }
-    void cleanup() {
-        // Each case starts with an empty host.
-        for (DocumentsTab* t : host->findChildren<DocumentsTab*>(Qt::FindDirectChildrenOnly)) delete t;
-        QVERIFY(testing::activeTransactions(ts.dm()).isEmpty());
-    }
+    void cleanupTestCase() { tearDown(); }
+    void cleanup() { QVERIFY(afterEach()); }
 
     // ---------------------------------------------------------------- legacy folders
 

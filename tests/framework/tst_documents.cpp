@@ -4,6 +4,8 @@
 // network folders. Real files in a temporary folder, a real database, boxes
 // answered by the dialog recorder, the dialog driven by clicks and keys.
 
+#include <sys/stat.h>
+
 #include "DocumentsFixture.h"
 
 class TestDocuments : public DocumentsFixture {
@@ -11,15 +13,8 @@ class TestDocuments : public DocumentsFixture {
 
 private slots:
     void initTestCase() { QVERIFY(setUp(QStringLiteral("docs"))); }
-    void cleanupTestCase() {
-        delete host;
-        ts.close();
-    }
-    void cleanup() {
-        // Each case starts with an empty host.
-        for (DocumentsTab* t : host->findChildren<DocumentsTab*>(Qt::FindDirectChildrenOnly)) delete t;
-        QVERIFY(testing::activeTransactions(ts.dm()).isEmpty());
-    }
+    void cleanupTestCase() { tearDown(); }
+    void cleanup() { QVERIFY(afterEach()); }
 
     // ---------------------------------------------------------------- placing rule
 
@@ -480,6 +475,98 @@ private slots:
         QVERIFY(t->deleteSelected());
         QCOMPARE(documentCount(QStringLiteral("ID = 90500")), QStringLiteral("0"));
         QCOMPARE(readAll(outside), QByteArray("fora"));
+    }
+
+    // A document whose file is a link planted in the record's folder, a FIFO
+    // or a device is neither opened, mailed nor deleted, and a FIFO picked
+    // for attaching is not copied: each is refused in words, nothing hangs,
+    // nothing outside the documents folder is read or touched. A record
+    // folder that is a link out of the documents folder takes no file.
+    void linksAndSpecialFilesAreRefused() {
+        const QString outside = QDir(tmp.path()).filePath(QStringLiteral("segredo.txt"));
+        QVERIFY(writeFile(outside, "SEGREDO"));
+        const QString folder801 = QDir(docs).filePath(QStringLiteral("801"));
+        QVERIFY(QDir().mkpath(folder801));
+        QVERIFY(QFile::link(outside, QDir(folder801).filePath(QStringLiteral("link.txt"))));
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(QDir(folder801).filePath(QStringLiteral("canal"))).constData(), 0600),
+            0);
+        const QString insert = QStringLiteral(
+            "INSERT INTO ARQ_DOCUMENTO (ID, ID_EMPRESA, ID_CODIGO, ID_TIPO, DESCRICAO, CAMINHO) "
+            "VALUES (?, 1, 801, 4, ?, ?)");
+        exec(insert, {90801, QStringLiteral("LINK"), QStringLiteral("801\\link.txt")});
+        exec(insert, {90802, QStringLiteral("CANAL"), QStringLiteral("801\\canal")});
+        exec(insert, {90803, QStringLiteral("DISPOSITIVO"), QStringLiteral("801\\zero")});
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), QDir(folder801).filePath(QStringLiteral("zero"))));
+        DocumentsTab* t = tab(4, QStringLiteral("801"));
+        QCOMPARE(t->model()->rowCount(), 3);
+        auto rowOf = [t](const QString& id) {
+            for (int r = 0; r < t->model()->rowCount(); ++r)
+                if (t->model()->row(r).id == id) return r;
+            return -1;
+        };
+        Recorder rec;
+        // Opening.
+        for (const auto& [id, words] :
+             {std::pair{QStringLiteral("90801"), QStringLiteral("link simbólico")},
+              std::pair{QStringLiteral("90802"), QStringLiteral("não é um arquivo comum")},
+              std::pair{QStringLiteral("90803"), QStringLiteral("link simbólico")}}) {
+            rec.clear();
+            doubleClickRow(t, rowOf(id));
+            QVERIFY(openedPaths(rec).isEmpty());
+            QCOMPARE(rec.messages().size(), 1);
+            QVERIFY2(rec.messageTexts().first().contains(words), qPrintable(rec.messageTexts().first()));
+        }
+        // Mailing: ticking them is refused at once, and unticks them.
+        {
+            workplan::WorkPlanEmailScreen screen(session(), QStringLiteral("801"));
+            QStringList told;
+            rec.clear();
+            rec.onModal = [&](QDialog* d) {
+                auto* m = qobject_cast<workplan::WorkPlanEmailScreen*>(d);
+                if (!m) return;
+                auto* model = m->attachmentList()->model();
+                for (int r = 0; r < model->rowCount(); ++r) {
+                    model->setData(model->index(r, 0), Qt::Checked, Qt::CheckStateRole);
+                    m->checkAttachments();
+                    QVERIFY(!m->documents()[r].ticked);
+                }
+            };
+            screen.runModal();
+            rec.onModal = nullptr;
+            QCOMPARE(rec.messages().size(), 3);
+            for (const QString& text : rec.messageTexts())
+                QVERIFY2(text.startsWith(QStringLiteral("O arquivo do documento ")), qPrintable(text));
+        }
+        // Deleting: the rows go, the files they name are left, the outside file untouched.
+        rec.clear();
+        clickRow(t, rowOf(QStringLiteral("90801")));
+        rec.answer(platform::dialogs::Yes);
+        QVERIFY(t->deleteSelected());
+        QVERIFY(rec.messageTexts().value(1).contains(QStringLiteral("Favor verifique, anexo não deletado!")));
+        QVERIFY(rec.messageTexts().value(1).contains(QStringLiteral("link simbólico")));
+        QCOMPARE(readAll(outside), QByteArray("SEGREDO"));
+        QVERIFY(QFileInfo(QDir(folder801).filePath(QStringLiteral("link.txt"))).isSymLink());
+
+        // Attaching a FIFO: refused before any copy.
+        const QString fifo = QDir(source).filePath(QStringLiteral("fila"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        rec.clear();
+        DocumentsTab* t2 = tab(1, QStringLiteral("803"));
+        QVERIFY(!attach(t2, rec, fifo, QStringLiteral("fila")));
+        QVERIFY(rec.messageTexts().value(0).contains(QStringLiteral("não é um arquivo comum")));
+        QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = 803")), QStringLiteral("0"));
+
+        // A record folder planted as a link out of the documents folder takes nothing.
+        const QString away = QDir(tmp.path()).filePath(QStringLiteral("longe"));
+        QVERIFY(QDir().mkpath(away));
+        QVERIFY(QFile::link(away, QDir(docs).filePath(QStringLiteral("804"))));
+        rec.clear();
+        DocumentsTab* t3 = tab(1, QStringLiteral("804"));
+        QVERIFY(!attach(t3, rec, userFile(QStringLiteral("plano.txt"), "p"), QStringLiteral("plano")));
+        QVERIFY(rec.messageTexts().value(0).startsWith(QStringLiteral("A pasta do cadastro está fora")));
+        QVERIFY(QDir(away).entryList(QDir::Files).isEmpty());
+        QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = 804")), QStringLiteral("0"));
     }
 
     // The database refuses the row: rolled back, the error report shown, the

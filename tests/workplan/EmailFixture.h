@@ -306,6 +306,18 @@ protected:
         return d.entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     }
 
+    // Each case: boxes recorded, the installation's INI as the cases expect it;
+    // the screens closed after it.
+    void beforeEach() {
+        rec = std::make_unique<Recorder>();
+        writeIni();
+        QApplication::setActiveWindow(&s.mainWindow());
+    }
+    bool afterEach() {
+        rec.reset();
+        return closeScreen(kEntryKey) && closeScreen(kQueryKey);
+    }
+
     // The session, the catalogue rows and two items; false when the login failed.
     bool setUp(const QString& tag) {
         s.open(tag);

@@ -156,6 +156,18 @@ protected:
         return out;
     }
 
+    // Each case: every box answered; the screen closed and the held ids cleared after it.
+    void beforeEach() {
+        anyBox = std::make_unique<Recorder>();
+        QApplication::setActiveWindow(&s.mainWindow());
+    }
+    bool afterEach() {
+        const bool closed = close();
+        WorkPlanEntryScreen::clearHeldIds();
+        anyBox.reset();
+        return closed;
+    }
+
     // The session and the catalogue rows of the cases; false when the login failed.
     bool setUp(const QString& tag) {
         s.open(tag);

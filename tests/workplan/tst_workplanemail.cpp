@@ -14,16 +14,8 @@ class TestWorkPlanEmail : public EmailFixture {
 private slots:
     void initTestCase() { QVERIFY(setUp(QStringLiteral("workplanemail"))); }
     void cleanupTestCase() { s.close(); }
-    void init() {
-        rec = std::make_unique<Recorder>();
-        writeIni();
-        QApplication::setActiveWindow(&s.mainWindow());
-    }
-    void cleanup() {
-        rec.reset();
-        QVERIFY(closeScreen(kEntryKey));
-        QVERIFY(closeScreen(kQueryKey));
-    }
+    void init() { beforeEach(); }
+    void cleanup() { QVERIFY(afterEach()); }
 
     // The screen as it opens from the entry screen: its fields, the content
     // boxes with the first six ticked, the documents of the item and a

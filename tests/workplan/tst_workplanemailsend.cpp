@@ -12,16 +12,8 @@ class TestWorkPlanEmailSend : public EmailFixture {
 private slots:
     void initTestCase() { QVERIFY(setUp(QStringLiteral("workplanemailsend"))); }
     void cleanupTestCase() { s.close(); }
-    void init() {
-        rec = std::make_unique<Recorder>();
-        writeIni();
-        QApplication::setActiveWindow(&s.mainWindow());
-    }
-    void cleanup() {
-        rec.reset();
-        QVERIFY(closeScreen(kEntryKey));
-        QVERIFY(closeScreen(kQueryKey));
-    }
+    void init() { beforeEach(); }
+    void cleanup() { QVERIFY(afterEach()); }
 
     // The whole send: the recipients (commas or blanks between them), the
     // copy, no blind copy, the subject, the HTML body as email.html, the

@@ -11,15 +11,8 @@ class TestWorkPlanEntry : public EntryFixture {
 private slots:
     void initTestCase() { QVERIFY(setUp(QStringLiteral("workplanentry"))); }
     void cleanupTestCase() { s.close(); }
-    void init() {
-        anyBox = std::make_unique<Recorder>();
-        QApplication::setActiveWindow(&s.mainWindow());
-    }
-    void cleanup() {
-        QVERIFY(close());
-        WorkPlanEntryScreen::clearHeldIds();
-        anyBox.reset();
-    }
+    void init() { beforeEach(); }
+    void cleanup() { QVERIFY(afterEach()); }
 
     // The screen as it opens: names, captions, idle buttons.
     void opensIdle() {

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "core/MainValues.h"
+#include "core/TextUtils.h"
 #include "core/TraceLog.h"
 #include "framework/KeyedComboBox.h"
 #include "platform/access/AccessControl.h"
@@ -381,7 +382,10 @@ private slots:
     }
 
     // A click on a column header sorts by it; the next one reverses.
+    // The subject header sorts as a Brazilian reader expects: an accented
+    // initial with its plain letter, not after Z.
     void sortByHeader() {
+        testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET TITULO = 'ÉDITO' WHERE ID = 103"));
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);
         QHeaderView* header = screen->list()->horizontalHeader();
@@ -391,10 +395,15 @@ private slots:
         QStringList subjects;
         for (const auto& r : screen->model()->rows()) subjects << r.subject;
         QStringList sorted = subjects;
-        std::sort(sorted.begin(), sorted.end());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return core::CompareText(a, b) < 0; });
         QCOMPARE(subjects, sorted);
+        QVERIFY2(subjects.indexOf(QStringLiteral("ÉDITO")) < subjects.indexOf(QStringLiteral("VISITA")),
+                 qPrintable(subjects.join(u',')));
+        QVERIFY(subjects.indexOf(QStringLiteral("CONVENIO")) < subjects.indexOf(QStringLiteral("ÉDITO")));
         testing::clickButton(screen, "btAtualizar");
         QCOMPARE(screen->model()->rows().first().subject, sorted.first());
+        testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET TITULO = 'AVULSO' WHERE ID = 103"));
     }
 
     // A double click opens the item in the entry screen.

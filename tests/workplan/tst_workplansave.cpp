@@ -36,15 +36,8 @@ class TestWorkPlanSave : public EntryFixture {
 private slots:
     void initTestCase() { QVERIFY(setUp(QStringLiteral("workplansave"))); }
     void cleanupTestCase() { s.close(); }
-    void init() {
-        anyBox = std::make_unique<Recorder>();
-        QApplication::setActiveWindow(&s.mainWindow());
-    }
-    void cleanup() {
-        QVERIFY(close());
-        WorkPlanEntryScreen::clearHeldIds();
-        anyBox.reset();
-    }
+    void init() { beforeEach(); }
+    void cleanup() { QVERIFY(afterEach()); }
 
     // An impossible or half-typed date stops the save with "Data inválida!"
     // for that field, once, whether the save came from F2 or from a click on

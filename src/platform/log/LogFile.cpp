@@ -29,11 +29,39 @@ int openForAppend(const QByteArray& path) {
 
 }  // namespace
 
+QString oneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        switch (c) {
+            case u'\r':
+                // A CR LF pair is one break.
+                if (i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+                out += QStringLiteral("\\n");
+                break;
+            case u'\n':
+                out += QStringLiteral("\\n");
+                break;
+            case 0x0B:
+            case 0x0C:
+            case 0x85:
+            case 0x2028:
+            case 0x2029:
+                out += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+                break;
+            default:
+                out += QChar(c);
+        }
+    }
+    return out;
+}
+
 QString traceLine(const QDateTime& when, const QString& dateFormat, const QString& screen,
                   const QString& text) {
     return QLatin1Char('|') + when.date().toString(dateFormat) + QLatin1Char('|') +
-           when.time().toString(text::longTimeFormat()) + QLatin1Char('|') + screen + QLatin1Char('|') +
-           text + QStringLiteral("\r\n");
+           when.time().toString(text::longTimeFormat()) + QLatin1Char('|') + oneLine(screen) +
+           QLatin1Char('|') + oneLine(text) + QStringLiteral("\r\n");
 }
 
 AppendResult appendToLog(const QString& folder, const QString& file, const QByteArray& bytes,

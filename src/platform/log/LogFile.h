@@ -18,9 +18,17 @@ struct AppendResult {
     int error = 0;              // errno of the failed open or write
 };
 
+// A text made one line of the log: every line break in it (CR LF, CR or LF)
+// becomes the two visible characters \n, and the other characters that
+// readers take for a line break (vertical tab, form feed, NEL, the Unicode
+// line and paragraph separators) the escape \uXXXX; so a value can never
+// start a line of its own.
+QString oneLine(const QString& text);
+
 // A trace line as both programs write it, CR LF included:
 // "|" date "|" time "|" screen "|" text, the date in dateFormat and the time
 // in the workstation's long time format (platform::text::longTimeFormat).
+// Screen and text are made one line each (oneLine).
 QString traceLine(const QDateTime& when, const QString& dateFormat, const QString& screen,
                   const QString& text);
 
