@@ -359,6 +359,8 @@ QWidget* EmailScreen::buildBottomBar() {
     progressLabel_->hide();
     panel_->hide();
     row->addWidget(panel_, 1);
+    // While the panel is hidden the buttons keep their size; the space is left empty.
+    row->addStretch(0);
 
     connect(back_, &QPushButton::clicked, this, &EmailScreen::reject);
     connect(send_, &QPushButton::clicked, this, &EmailScreen::sendMail);
