@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
 
         // The screen, opened as the user opens it; its first fill is not timed.
         const long hwmBeforeOpen = statusKb("VmHWM");
-        workplan::WorkPlanQueryScreen::clearHeldFilters();
+        s.session().held.clear();
         QAction* command = s.mainWindow().action(QStringLiteral("btPlanoTrabalho"));
         if (!command || !command->isEnabled()) {
             std::fprintf(stderr, "the query screen's command is not available\n");

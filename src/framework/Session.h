@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/MainValues.h"
+#include "framework/HeldState.h"
 
 class QWidget;
 
@@ -31,6 +32,8 @@ struct Session {
     platform::access::AccessControl* access = nullptr;  // null until the data module is attached
     ScreenRegistry* screens = nullptr;
     QWidget* mainWindow = nullptr;  // parent of modal windows and boxes
+    // What the screens keep for the program run (cleared at a logoff).
+    HeldState held;
 
     // Opens a child screen by its key, or brings the open one to the front; nullptr when
     // the program does not have it.

@@ -427,6 +427,8 @@ void MainWindow::attachDataModule(DataModule& dm) {
 }
 
 void MainWindow::Logoff() {
+    // What the screens held belongs to the user who leaves.
+    session_.held.clear();
     if (access_) access_->logoff();
 }
 

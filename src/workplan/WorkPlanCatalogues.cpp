@@ -9,6 +9,7 @@
 
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
+#include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/text/ColorNames.h"
@@ -26,10 +27,7 @@ const QList<framework::ControlRight> kCatalogueRights = {
     {QStringLiteral("Imprimir"), QStringLiteral("Imprimir")},
     {QStringLiteral("Pesquisar"), QStringLiteral("Pesquisar")}};
 
-QString& heldEntityOfRun() {
-    static QString id;
-    return id;
-}
+const QString kAreaKey = QStringLiteral("TfrmCadSubItemTrabalho");
 
 }  // namespace
 
@@ -123,12 +121,16 @@ AreaScreen::AreaScreen(framework::Session& session, const framework::CatalogueSp
     connect(entity_, &QComboBox::activated, this, &AreaScreen::entityChosen);
 }
 
-QString AreaScreen::heldEntity() {
-    return heldEntityOfRun();
+QString AreaScreen::heldEntity() const {
+    return session().held.value(kAreaKey, QStringLiteral("entidade"));
 }
 
 void AreaScreen::setHeldEntity(const QString& id) {
-    heldEntityOfRun() = id.trimmed();
+    setHeldEntity(session(), id);
+}
+
+void AreaScreen::setHeldEntity(framework::Session& session, const QString& id) {
+    session.held.setValue(kAreaKey, QStringLiteral("entidade"), id);
 }
 
 std::optional<std::pair<QString, QVariant>> AreaScreen::scope() const {

@@ -26,9 +26,11 @@ public:
     AreaScreen(framework::Session& session, const framework::CatalogueSpec& spec, QWidget* parent = nullptr);
 
     framework::KeyedComboBox* entityList() const { return entity_; }
-    // The entity held by the areas screen in this program run ("" none).
-    static QString heldEntity();
-    static void setHeldEntity(const QString& id);
+    // The entity held by the areas screen in this program run ("" none),
+    // kept in the session's held state.
+    QString heldEntity() const;
+    void setHeldEntity(const QString& id);
+    static void setHeldEntity(framework::Session& session, const QString& id);
 
 protected:
     std::optional<std::pair<QString, QVariant>> scope() const override;

@@ -18,6 +18,7 @@
 #include "framework/DocumentsTab.h"
 #include "framework/FieldValidators.h"
 #include "framework/KeyedComboBox.h"
+#include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/richtext/RichEdit.h"
@@ -33,10 +34,11 @@ constexpr unsigned kPaleYellow = 0x9BFFFF;
 constexpr int kDocumentKind = 4;
 constexpr int kSearchKind = 94;
 
-std::array<QString, WorkPlanEntryScreen::HeldCount>& heldOfRun() {
-    static std::array<QString, WorkPlanEntryScreen::HeldCount> ids;
-    return ids;
-}
+// The names under which the held ids are kept.
+const std::array<QString, WorkPlanEntryScreen::HeldCount> kHeldNames = {
+    QStringLiteral("entidade"),    QStringLiteral("area1"),        QStringLiteral("area2"),
+    QStringLiteral("status"),      QStringLiteral("responsavel1"), QStringLiteral("responsavel2"),
+    QStringLiteral("responsavel3")};
 
 // The columns of an item as the screen and its audit trail see them.
 const QStringList kColumns = {QStringLiteral("ID"),
@@ -68,16 +70,16 @@ using framework::typedDate;
 
 }  // namespace
 
-QString WorkPlanEntryScreen::heldId(Held which) {
-    return heldOfRun()[which];
+QString WorkPlanEntryScreen::heldId(Held which) const {
+    return session().held.value(kHeldKey, kHeldNames[which]);
 }
 
 void WorkPlanEntryScreen::setHeldId(Held which, const QString& id) {
-    heldOfRun()[which] = id.trimmed();
+    session().held.setValue(kHeldKey, kHeldNames[which], id);
 }
 
 void WorkPlanEntryScreen::clearHeldIds() {
-    for (QString& id : heldOfRun()) id.clear();
+    session().held.clear(kHeldKey);
 }
 
 WorkPlanEntryScreen::WorkPlanEntryScreen(framework::Session& session, QWidget* parent)

@@ -6,8 +6,8 @@
 // documents of kind 4.
 //
 // The seven ids the lists hold (entity, area 1 and 2, status, responsible 1
-// to 3) live for the program run: Cancel clears them, closing the screen does
-// not, so the next opening preselects them.
+// to 3) live for the program run in the session's held state: Cancel clears
+// them, closing the screen does not, so the next opening preselects them.
 //
 // Save writes the row in one change (with its audit rows), then each text in
 // a change of its own (with its audit row). The screen stays on the saved
@@ -44,9 +44,11 @@ public:
 
     explicit WorkPlanEntryScreen(framework::Session& session, QWidget* parent = nullptr);
 
-    static QString heldId(Held which);
-    static void setHeldId(Held which, const QString& id);
-    static void clearHeldIds();
+    // The key under which the session keeps the held ids.
+    static inline const QString kHeldKey = QStringLiteral("TfrmCadPlanoTrabalho");
+    QString heldId(Held which) const;
+    void setHeldId(Held which, const QString& id);
+    void clearHeldIds();
 
     // Whether a field was changed since the item was loaded or begun.
     bool hasUnsavedEdits() const { return dirty_; }

@@ -39,11 +39,7 @@ namespace {
 constexpr quint32 kPaleYellow = 0x9BFFFF;
 const QString kEntryScreen = QStringLiteral("TfrmCadPlanoTrabalho");
 
-// The filters of this screen, held for the program run.
-WorkPlanFilter& heldOfRun() {
-    static WorkPlanFilter held;
-    return held;
-}
+const QString kQueryKey = QStringLiteral("TfrmPlanoTrabalho");
 
 framework::KeyedComboBox* filterList(QWidget* parent, const char* name) {
     auto* box = new framework::KeyedComboBox(parent);
@@ -57,14 +53,22 @@ framework::KeyedComboBox* filterList(QWidget* parent, const char* name) {
 
 }  // namespace
 
-WorkPlanFilter WorkPlanQueryScreen::heldFilters() {
-    WorkPlanFilter f = heldOfRun();
-    f.concludedFrom = QDate();
+WorkPlanFilter WorkPlanQueryScreen::heldFilters() const {
+    const framework::HeldState& held = session_.held;
+    WorkPlanFilter f;
+    f.entity = held.value(kQueryKey, QStringLiteral("entidade"));
+    f.area = held.value(kQueryKey, QStringLiteral("area"));
+    f.responsible = held.value(kQueryKey, QStringLiteral("responsavel"));
+    f.status = held.value(kQueryKey, QStringLiteral("status"));
     return f;
 }
 
-void WorkPlanQueryScreen::clearHeldFilters() {
-    heldOfRun() = WorkPlanFilter();
+void WorkPlanQueryScreen::holdFilters(const WorkPlanFilter& f) {
+    framework::HeldState& held = session_.held;
+    held.setValue(kQueryKey, QStringLiteral("entidade"), f.entity);
+    held.setValue(kQueryKey, QStringLiteral("area"), f.area);
+    held.setValue(kQueryKey, QStringLiteral("responsavel"), f.responsible);
+    held.setValue(kQueryKey, QStringLiteral("status"), f.status);
 }
 
 WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* parent)
@@ -184,13 +188,10 @@ void WorkPlanQueryScreen::activateStep() {
 }
 
 void WorkPlanQueryScreen::fillFilterLists() {
-    WorkPlanFilter& held = heldOfRun();
+    const WorkPlanFilter held = heldFilters();
     FilterIds ids{held.entity, held.area, held.responsible, held.status};
     refillFilterLists({entity_, area_, responsible_, status_}, ids);
-    held.entity = ids.entity;
-    held.area = ids.area;
-    held.responsible = ids.responsible;
-    held.status = ids.status;
+    holdFilters({ids.entity, ids.area, ids.responsible, ids.status, QDate()});
 }
 
 void WorkPlanQueryScreen::refresh() {
@@ -198,7 +199,7 @@ void WorkPlanQueryScreen::refresh() {
     QList<WorkPlanRow> rows;
     try {
         fillFilterLists();
-        WorkPlanFilter filter = heldOfRun();
+        WorkPlanFilter filter = heldFilters();
         filter.concludedFrom = concluded_->isChecked() ? concludedFrom_->date() : QDate();
         rows = queryWorkPlan(framework::values(session_).cod_empresa, filter);
     } catch (const platform::db::Error& e) {
@@ -212,11 +213,7 @@ void WorkPlanQueryScreen::refresh() {
 }
 
 void WorkPlanQueryScreen::filterChosen() {
-    WorkPlanFilter& held = heldOfRun();
-    held.entity = entity_->heldId();
-    held.area = area_->heldId();
-    held.responsible = responsible_->heldId();
-    held.status = status_->heldId();
+    holdFilters({entity_->heldId(), area_->heldId(), responsible_->heldId(), status_->heldId(), QDate()});
     refresh();
 }
 

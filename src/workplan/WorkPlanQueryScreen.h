@@ -32,10 +32,9 @@ class WorkPlanQueryScreen : public QWidget {
 public:
     explicit WorkPlanQueryScreen(framework::Session& session, QWidget* parent = nullptr);
 
-    // The filters held for the program run (ids as text, "" = none).
-    static WorkPlanFilter heldFilters();
-    // Forgets the held filters (a new program run).
-    static void clearHeldFilters();
+    // The filters held for the program run in the session's held state (ids
+    // as text, "" = none; no end date).
+    WorkPlanFilter heldFilters() const;
 
     QTableView* list() const { return list_; }
     WorkPlanQueryModel* model() const { return model_; }
@@ -56,6 +55,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    void holdFilters(const WorkPlanFilter& f);
     void activateStep();
     void fillFilterLists();
     void filterChosen();

@@ -116,7 +116,7 @@ private slots:
             QStringLiteral(
                 "INSERT INTO TIPO_TRABALHO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)"),
             {kEntity, QStringLiteral("ENTIDADE DOS CASOS")});
-        workplan::AreaScreen::setHeldEntity(QString::number(kEntity));
+        workplan::AreaScreen::setHeldEntity(s.session(), QString::number(kEntity));
         // A documents folder, so that no show warns of a missing one.
         testing::exec(QStringLiteral("INSERT INTO TAB_PARAMETROS (ID, CHAVE, VALOR) VALUES (900, "
                                      "'GER_CAMINHO_ARQUIVO', ?)"),

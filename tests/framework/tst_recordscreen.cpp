@@ -333,7 +333,7 @@ private slots:
         platform::dialogs::Recorder rec;
         auto* screen = qobject_cast<workplan::AreaScreen*>(testing::openCatalogue(s, key));
         QVERIFY(screen);
-        QCOMPARE(workplan::AreaScreen::heldEntity(), QString());
+        QCOMPARE(screen->heldEntity(), QString());
         testing::typeCode(screen, QString());
         testing::typeDescription(screen, QStringLiteral("SEM ENTIDADE"));
         rec.clear();
@@ -346,7 +346,7 @@ private slots:
         // Choosing BETA (entities of any company, by name): its areas are listed.
         QTest::keyClick(screen->entityList(), Qt::Key_Down);
         QTest::keyClick(screen->entityList(), Qt::Key_Down);
-        QCOMPARE(workplan::AreaScreen::heldEntity(), QStringLiteral("32"));
+        QCOMPARE(screen->heldEntity(), QStringLiteral("32"));
         QCOMPARE(screen->listModel()->rows().size(), 1);
         QCOMPARE(screen->listModel()->rows().first().code, QStringLiteral("41"));
         QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
@@ -378,7 +378,7 @@ private slots:
             testing::scalar(QStringLiteral("SELECT ID_TIPO_TRABALHO FROM SUB_ITEM_TRABALHO WHERE ID = 42")),
             QStringLiteral("31"));
         QVERIFY(testing::closeCatalogue(s, key));
-        workplan::AreaScreen::setHeldEntity(QString());
+        workplan::AreaScreen::setHeldEntity(s.session(), QString());
     }
 };
 

@@ -163,7 +163,7 @@ protected:
     }
     bool afterEach() {
         const bool closed = close();
-        WorkPlanEntryScreen::clearHeldIds();
+        s.session().held.clear(WorkPlanEntryScreen::kHeldKey);
         anyBox.reset();
         return closed;
     }

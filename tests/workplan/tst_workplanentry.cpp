@@ -166,7 +166,7 @@ private slots:
         // Choosing the other entity drops the areas that are not its own.
         QVERIFY(choose(screen->list(WorkPlanEntryScreen::Entity), kOtherEntity));
         QVERIFY(screen->list(WorkPlanEntryScreen::Area1)->heldId().isEmpty());
-        QVERIFY(WorkPlanEntryScreen::heldId(WorkPlanEntryScreen::Area2).isEmpty());
+        QVERIFY(screen->heldId(WorkPlanEntryScreen::Area2).isEmpty());
         QVERIFY(screen->hasUnsavedEdits());
     }
 
@@ -269,7 +269,9 @@ private slots:
                  QString::number(kResp2));
         QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
         for (int h = 0; h < WorkPlanEntryScreen::HeldCount; ++h)
-            QVERIFY(WorkPlanEntryScreen::heldId(WorkPlanEntryScreen::Held(h)).isEmpty());
+            QVERIFY(screen->heldId(WorkPlanEntryScreen::Held(h)).isEmpty());
+        // They live in the session's held state, nowhere else.
+        QVERIFY(s.session().held.value(WorkPlanEntryScreen::kHeldKey, QStringLiteral("entidade")).isEmpty());
         QCOMPARE(screen->list(WorkPlanEntryScreen::Entity)->currentIndex(), 0);
     }
 

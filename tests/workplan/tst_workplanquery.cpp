@@ -184,7 +184,7 @@ private slots:
     void cleanupTestCase() { s.close(); }
     void init() {
         anyBox = std::make_unique<platform::dialogs::Recorder>();
-        WorkPlanQueryScreen::clearHeldFilters();
+        s.session().held.clear();
     }
     void cleanup() {
         QVERIFY(closeScreen(kQuery));
@@ -346,7 +346,7 @@ private slots:
         QVERIFY(choose(screen, "tipo_trabalho", "1"));
         QCOMPARE(ids(list(screen, "subtipo_trabalho")), (QStringList{"", "11", "12"}));
         QCOMPARE(list(screen, "subtipo_trabalho")->heldId(), QString());
-        QCOMPARE(WorkPlanQueryScreen::heldFilters().area, QString());
+        QCOMPARE(screen->heldFilters().area, QString());
         QCOMPARE(codes(screen), (QStringList{"101", "100"}));
         // The status list offers inactive statuses too, the others only active rows.
         QCOMPARE(ids(list(screen, "status")), (QStringList{"", "31", "32"}));
