@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kDescriptionLength = 100;
 constexpr int kCodeLength = 10;
-constexpr unsigned kLightYellow = 0x80FFFF;
 
 QLabel* fieldLabel(QWidget* parent, const QString& text, QWidget* buddy) {
     auto* l = new QLabel(text, parent);
@@ -90,9 +89,7 @@ CatalogueScreen::CatalogueScreen(Session& session, const CatalogueSpec& spec, QW
     description_->setObjectName(QStringLiteral("descricao"));
     description_->setMaxLength(kDescriptionLength);
     description_->setValidator(new LetterCaseValidator(LetterCaseValidator::Case::Upper, description_));
-    QPalette p = description_->palette();
-    p.setColor(QPalette::Base, platform::text::fromValue(kLightYellow));
-    description_->setPalette(p);
+    paintField(description_, FieldColour::Required);
     grid_->addWidget(fieldLabel(body(), QStringLiteral("Descrição"), description_), 2, 0);
     grid_->addWidget(description_, 2, 1);
 

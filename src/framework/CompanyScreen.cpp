@@ -23,6 +23,7 @@
 #include "core/TraceLog.h"
 #include "framework/CompanyFields.h"
 #include "framework/NewCodeDialog.h"
+#include "framework/ScreenParts.h"
 #include "framework/Search.h"
 #include "framework/Session.h"
 #include "platform/dialogs/Dialogs.h"
@@ -141,9 +142,7 @@ void CompanyScreen::buildFields() {
 
     codigo_ = text("codigo", 9, digits, 8);
     razaoSocial_ = text("razao_social", 80, upper, 0);
-    QPalette yellow = razaoSocial_->palette();
-    yellow.setColor(QPalette::Base, platform::text::fromValue(0x9BFFFF));
-    razaoSocial_->setPalette(yellow);
+    paintField(razaoSocial_, FieldColour::List);
     sigla_ = text("sigla", 10, upper, 10);
     nomeFantasia_ = text("nome_fantasia", 60, upper, 0);
     cnpj_ = masked("cnpj", QStringLiteral("00.000.000/0000-00;_"), 16);

@@ -18,8 +18,17 @@ KeyedComboBox::KeyedComboBox(QWidget* parent, bool blankFirst) : QComboBox(paren
     setEditable(false);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(20);
-    if (blankFirst_) addItem(QStringLiteral(" "));
+    if (blankFirst_) addItem(firstText_);
     connect(this, &QComboBox::currentIndexChanged, this, [this] { holdSelection(); });
+    // Connected first: the screens' own handlers of a choice see its outcome.
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (blankChoosesFirstRow_ && blankFirst_ && index == 0 && count() > 1) setCurrentIndex(1);
+    });
+}
+
+void KeyedComboBox::setFirstEntryText(const QString& text) {
+    firstText_ = text;
+    if (blankFirst_ && count() > 0) setItemText(0, text);
 }
 
 QString KeyedComboBox::entryText(const QString& description, const QString& id) {
@@ -39,7 +48,7 @@ void KeyedComboBox::fill(const KeyedRows& rows) {
     {
         const QSignalBlocker block(this);
         clear();
-        if (blankFirst_) addItem(QStringLiteral(" "));
+        if (blankFirst_) addItem(firstText_);
         for (const auto& [id, description] : rows)
             addItem(description.left(kDescriptionWidth).trimmed(), entryText(description, id.trimmed()));
     }
@@ -49,18 +58,28 @@ void KeyedComboBox::fill(const KeyedRows& rows) {
 void KeyedComboBox::setHeldId(const QString& id) {
     const QString wanted = id.trimmed();
     int index = 0;  // the blank entry, or the first row when there is none
+    bool matched = wanted.isEmpty();
     if (!wanted.isEmpty()) {
         for (int i = 0; i < count(); ++i) {
             if (idAt(i) == wanted) {
                 index = i;
+                matched = true;
                 break;
             }
         }
     }
+    if (!matched && unmatched_ == Unmatched::Nothing) index = -1;
     if (count() == 0) index = -1;
     {
         const QSignalBlocker block(this);
         setCurrentIndex(index);
+    }
+    if (!matched && unmatched_ == Unmatched::KeepId) {
+        if (held_ != wanted) {
+            held_ = wanted;
+            emit heldIdChanged(held_);
+        }
+        return;
     }
     holdSelection();
 }

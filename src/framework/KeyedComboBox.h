@@ -12,6 +12,14 @@
 // held id (else the blank entry) and then reads the held id back from the
 // selection, so an id no longer offered becomes none. Screens write heldId(),
 // never the description, into their rows.
+//
+// Options for the lists that differ:
+// - the first entry may carry a text meaning "no filter" ("TODOS",
+//   "<TODOS STATUS>") instead of the single blank; its id is none all the same;
+// - choosing the blank entry may select the first real entry instead (a
+//   status that, once chosen, cannot be emptied);
+// - a held id that is no longer offered may select nothing (no entry shown,
+//   held none), or stay held while the first entry is shown (a preset filter).
 
 #include <QComboBox>
 #include <QList>
@@ -33,6 +41,19 @@ public:
     // The entry of a row, and the id of an entry ("" for the blank entry).
     static QString entryText(const QString& description, const QString& id);
     static QString idOf(const QString& entry);
+
+    // What a refill does with a held id that no list entry has.
+    enum class Unmatched {
+        FirstEntry,  // the blank (or first) entry is selected; the id is held no more
+        Nothing,     // no entry is selected; the id is held no more
+        KeepId,      // the first entry is shown; the id stays held
+    };
+
+    // The first entry's text (" " unless set); it means none.
+    void setFirstEntryText(const QString& text);
+    // Choosing the first entry selects the first real entry instead.
+    void setBlankChoosesFirstRow(bool on) { blankChoosesFirstRow_ = on; }
+    void setUnmatched(Unmatched u) { unmatched_ = u; }
 
     // The (ID, DESCRICAO) rows a query returns, in their order, read in a
     // look-up of their own. Throws the database layer's error.
@@ -59,6 +80,9 @@ private:
     void holdSelection();
 
     bool blankFirst_;
+    QString firstText_ = QStringLiteral(" ");
+    bool blankChoosesFirstRow_ = false;
+    Unmatched unmatched_ = Unmatched::FirstEntry;
     QString held_;
 };
 

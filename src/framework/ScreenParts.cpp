@@ -116,6 +116,14 @@ void applyScreenRights(QWidget* screen, const Session& session) {
     session.access->applyFormRights(screen, group);
 }
 
+void paintField(QWidget* field, FieldColour colour) {
+    const QColor c = platform::text::fromValue(colour == FieldColour::Required ? 0x80FFFF : 0x9BFFFF);
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, c);
+    p.setColor(QPalette::Button, c);
+    field->setPalette(p);
+}
+
 void maximiseAndPaint(QWidget* screen, const Session& session) {
     if (QMdiSubWindow* f = frameOf(screen); f && !f->isMaximized() && !f->isMinimized()) f->showMaximized();
     const std::optional<QColor> c = platform::text::stringToColor(values(session).tela_color);

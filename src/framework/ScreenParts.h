@@ -38,6 +38,12 @@ void activateIfActive(QWidget* screen);
 bool isActiveScreen(const QWidget* screen);
 // Hides the controls of the screen's permission group that the user's profile does not grant.
 void applyScreenRights(QWidget* screen, const Session& session);
+// The house colours of fields, painted as the field's base (and a list's
+// button): the pale yellow ($9BFFFF) of choice lists and looked-up fields,
+// the light yellow ($80FFFF) of a required field.
+enum class FieldColour { List, Required };
+void paintField(QWidget* field, FieldColour colour);
+
 // Maximises the screen in the main window and paints it in the background
 // colour of the main-window values.
 void maximiseAndPaint(QWidget* screen, const Session& session);

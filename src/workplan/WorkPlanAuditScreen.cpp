@@ -25,8 +25,6 @@ namespace {
 
 using core::SharedQuery;
 
-constexpr unsigned kPaleYellow = 0x9BFFFF;
-
 QString dateTimeText(const QVariant& v) {
     const QDateTime t = v.toDateTime();
     return t.isValid() ? t.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) : v.toString();
@@ -101,9 +99,7 @@ WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* p
     descrTitulo_->setMaxLength(100);
     descrTitulo_->setValidator(
         new framework::LetterCaseValidator(framework::LetterCaseValidator::Case::Upper, descrTitulo_));
-    QPalette yellow = descrTitulo_->palette();
-    yellow.setColor(QPalette::Base, platform::text::fromValue(kPaleYellow));
-    descrTitulo_->setPalette(yellow);
+    framework::paintField(descrTitulo_, framework::FieldColour::List);
     auto* titleLabel = new QLabel(QStringLiteral("Assunto / Atividade"), body());
     titleLabel->setBuddy(descrTitulo_);
 

@@ -9,6 +9,7 @@
 
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
+#include "framework/ScreenParts.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
@@ -17,8 +18,6 @@
 namespace workplan {
 
 namespace {
-
-constexpr unsigned kPaleYellow = 0x9BFFFF;
 
 // The buttons under rights on every work-plan catalogue.
 const QList<framework::ControlRight> kCatalogueRights = {
@@ -98,10 +97,7 @@ AreaScreen::AreaScreen(framework::Session& session, const framework::CatalogueSp
     : framework::CatalogueScreen(session, spec, parent) {
     entity_ = new framework::KeyedComboBox(body());
     entity_->setObjectName(QStringLiteral("tipo_trabalho"));
-    QPalette p = entity_->palette();
-    p.setColor(QPalette::Base, platform::text::fromValue(kPaleYellow));
-    p.setColor(QPalette::Button, platform::text::fromValue(kPaleYellow));
-    entity_->setPalette(p);
+    framework::paintField(entity_, framework::FieldColour::List);
     refresh_ = new QToolButton(body());
     refresh_->setObjectName(QStringLiteral("pesq_tipoplano"));
     refresh_->setText(QStringLiteral("..."));

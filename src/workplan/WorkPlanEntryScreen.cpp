@@ -18,6 +18,7 @@
 #include "framework/DocumentsTab.h"
 #include "framework/FieldValidators.h"
 #include "framework/KeyedComboBox.h"
+#include "framework/ScreenParts.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
@@ -30,7 +31,6 @@ namespace workplan {
 
 namespace {
 
-constexpr unsigned kPaleYellow = 0x9BFFFF;
 constexpr int kDocumentKind = 4;
 constexpr int kSearchKind = 94;
 
@@ -208,10 +208,7 @@ framework::KeyedComboBox* WorkPlanEntryScreen::addList(Held which, const QString
                                                        const QString& button) {
     auto* l = new framework::KeyedComboBox(body());
     l->setObjectName(name);
-    QPalette p = l->palette();
-    p.setColor(QPalette::Base, platform::text::fromValue(kPaleYellow));
-    p.setColor(QPalette::Button, platform::text::fromValue(kPaleYellow));
-    l->setPalette(p);
+    framework::paintField(l, framework::FieldColour::List);
     auto* b = new QToolButton(body());
     b->setObjectName(button);
     b->setText(QStringLiteral("..."));

@@ -36,7 +36,6 @@ namespace workplan {
 
 namespace {
 
-constexpr quint32 kPaleYellow = 0x9BFFFF;
 const QString kEntryScreen = QStringLiteral("TfrmCadPlanoTrabalho");
 
 const QString kQueryKey = QStringLiteral("TfrmPlanoTrabalho");
@@ -44,10 +43,7 @@ const QString kQueryKey = QStringLiteral("TfrmPlanoTrabalho");
 framework::KeyedComboBox* filterList(QWidget* parent, const char* name) {
     auto* box = new framework::KeyedComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, platform::text::fromValue(kPaleYellow));
-    p.setColor(QPalette::Button, platform::text::fromValue(kPaleYellow));
-    box->setPalette(p);
+    framework::paintField(box, framework::FieldColour::List);
     return box;
 }
 
