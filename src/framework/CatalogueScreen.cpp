@@ -224,6 +224,18 @@ bool CatalogueScreen::recordExists(const QString& code) {
     return true;
 }
 
+QVariantMap CatalogueScreen::storedState(const QString& code) {
+    const std::optional<int> id = keyValue(code);
+    if (!id) return {};
+    core::OpenQuery(
+        core::Query2,
+        QStringLiteral("SELECT DESCRICAO, ATIVO FROM %1 WHERE ID = ? AND ID_EMPRESA = ?").arg(spec_.table),
+        {*id, companyCode().toInt()});
+    if (core::AtEnd(core::Query2)) return {};
+    return {{QStringLiteral("DESCRICAO"), core::FieldValue(core::Query2, QStringLiteral("DESCRICAO"))},
+            {QStringLiteral("ATIVO"), core::FieldValue(core::Query2, QStringLiteral("ATIVO"))}};
+}
+
 QString CatalogueScreen::drawCode() {
     return core::NextFreeCode(spec_.generator, spec_.table, QStringLiteral("ID"));
 }

@@ -96,6 +96,7 @@ protected:
     bool readRecord(const QString& code) override;
     void enterNewRecord() override;
     bool recordExists(const QString& code) override;
+    QVariantMap storedState(const QString& code) override;
     QString drawCode() override;
     void insertRecord(const QString& code) override;
     void updateRecord(const QString& code) override;

@@ -82,10 +82,16 @@ bool RecordCycleScreen::load() {
     } else {
         std::optional<bool> found;
         QString failure;
+        QVariantMap state;
         try {
             core::Lookup look;
+            const bool before = filling_;
+            filling_ = true;
             found = readRecord(code);
+            filling_ = before;
+            if (*found) state = storedState(code);
         } catch (const platform::db::Error& e) {
+            filling_ = false;
             failure = e.message();
         }
         // The look-up has ended: boxes and reports may show now.
@@ -105,6 +111,7 @@ bool RecordCycleScreen::load() {
             return false;
         }
         existing = true;
+        loadedState_ = state;
         code_->setEnabled(false);
         button(Button::Excluir)->setEnabled(true);
         state_ = State::Loaded;
@@ -112,13 +119,57 @@ bool RecordCycleScreen::load() {
     button(Button::Salvar)->setEnabled(true);
     button(Button::Cancelar)->setEnabled(true);
     afterLoad(existing);
+    edited_ = false;
     loading_ = false;
     return true;
 }
 
+QString RecordCycleScreen::changedElsewhereQuestion() {
+    return QStringLiteral(
+        "Outra estação de trabalho alterou este registro depois que ele foi aberto aqui.\n\n"
+        "Sim: recarregar o registro como está gravado agora (as alterações feitas aqui são "
+        "descartadas).\n"
+        "Não: gravar as alterações feitas aqui por cima das dela.\n"
+        "Cancelar: voltar ao registro sem gravar.");
+}
+
+void RecordCycleScreen::markEdited() {
+    if (!filling_ && state_ != State::Idle) edited_ = true;
+}
+
 void RecordCycleScreen::save() {
     core::ErrorScope scope;
-    if (!code_ || !canSave()) return;
+    if (!code_) return;
+    // A record changed by another workstation since it was loaded is not
+    // overwritten silently.
+    if (state_ == State::Loaded && !loadedState_.isEmpty()) {
+        const QString code = code_->text().trimmed();
+        QVariantMap now;
+        QString failure;
+        try {
+            core::Lookup look;
+            now = storedState(code);
+        } catch (const platform::db::Error& e) {
+            failure = e.message();
+        }
+        if (!failure.isEmpty()) {
+            core::ReportError(this, objectName(), core::LastStatement(), failure);
+            return;
+        }
+        if (!now.isEmpty() && now != loadedState_) {
+            const int answer = platform::dialogs::message(
+                changedElsewhereQuestion(), QStringLiteral("ATENÇÃO"), platform::dialogs::Icon::Question,
+                platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel,
+                platform::dialogs::Cancel, this);
+            if (answer == platform::dialogs::Yes) {
+                edited_ = false;
+                openRecord(code);
+                return;
+            }
+            if (answer != platform::dialogs::No) return;
+        }
+    }
+    if (!canSave()) return;
     const QString before = code_->text();
     QString code = before.trimmed();
     QString failure;
@@ -141,10 +192,18 @@ void RecordCycleScreen::save() {
     if (failed) {
         code_->setText(before);
         core::ReportError(this, objectName(), core::LastStatement(), failure);
-        focusMainField();
+        focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
         return;
     }
+    edited_ = false;
     afterSave(code);
+    // What is stored now is what the next save compares with.
+    try {
+        core::Lookup look;
+        loadedState_ = storedState(code);
+    } catch (const platform::db::Error&) {
+        loadedState_.clear();
+    }
     if (!staySaved_) {
         cancel();
         return;
@@ -176,7 +235,7 @@ void RecordCycleScreen::remove() {
     if (failed) {
         // The report is built and mailed; its window stays closed.
         core::ReportError(this, objectName(), core::LastStatement(), failure, false);
-        focusMainField();
+        focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
         return;
     }
     cancel();
@@ -184,7 +243,12 @@ void RecordCycleScreen::remove() {
 
 void RecordCycleScreen::cancel() {
     core::ErrorScope scope;
+    const bool before = filling_;
+    filling_ = true;
     clearFields();
+    filling_ = before;
+    edited_ = false;
+    loadedState_.clear();
     if (code_) {
         code_->clear();
         code_->setEnabled(true);
@@ -235,6 +299,20 @@ void RecordCycleScreen::pick(const QString& code) {
         load();
         focusMainField();
     }
+}
+
+bool RecordCycleScreen::openRecord(const QString& code) {
+    if (edited_ && state_ != State::Idle &&
+        !platform::dialogs::confirm(QStringLiteral("Este cadastro tem alterações que não foram salvas.\r\n"
+                                                   "Deseja descartar as alterações não salvas?"),
+                                    QStringLiteral("Confirmação"), this))
+        return false;
+    cancel();
+    if (!code_) return false;
+    code_->setText(code.trimmed());
+    if (!load()) return false;
+    focusMainField();
+    return true;
 }
 
 void RecordCycleScreen::showEvent(QShowEvent* e) {

@@ -15,9 +15,18 @@
 // - a failed delete rolls back, builds and mails the error report without
 //   its window, returns the focus to the main field; the row stays.
 // No transaction or look-up stays open while a box or dialog is shown.
+//
+// The cycle also keeps the unsaved-edits flag (the screens mark an edit;
+// fields filled by the screen itself are no edit), asks "discard changes?"
+// before another record replaces edits in hand (openRecord), and, where the
+// screen gives the stored state of a record, notices at a save that another
+// workstation changed the record since it was loaded: the user then reloads
+// it, writes over it, or goes back to it.
 
 #include <QString>
+#include <QVariantMap>
 
+#include "framework/RecordOpener.h"
 #include "framework/RecordScreen.h"
 
 class QLineEdit;
@@ -25,7 +34,7 @@ class QToolButton;
 
 namespace framework {
 
-class RecordCycleScreen : public RecordScreen {
+class RecordCycleScreen : public RecordScreen, public RecordOpener {
     Q_OBJECT
 public:
     enum class State { Idle, New, Loaded };
@@ -56,6 +65,15 @@ public:
     // The search button beside the code field (hint "Pesquisa de Clientes").
     QToolButton* createSearchButton(QWidget* parent);
 
+    // Whether a field was changed since the record was loaded, begun or saved.
+    bool hasUnsavedEdits() const { return edited_; }
+    // The field that takes the focus after a failed save (the main field unless set).
+    void setFailedSaveFocus(QWidget* w) { failedSaveFocus_ = w; }
+
+    // The question a save asks when another workstation changed the record
+    // since it was loaded.
+    static QString changedElsewhereQuestion();
+
 public slots:
     // Loads the record of the code field, or enters the new-record state when it is
     // empty. False when the code has no row (the code is then cleared and focused).
@@ -67,6 +85,10 @@ public slots:
     void searchHandOver();
     // A row of the screen's list was picked: its code loads through the load trigger.
     void pick(const QString& code);
+    // Opens the record of a code as if it were typed: back to idle first; with
+    // unsaved edits the user is asked whether to drop them, and No keeps
+    // everything as it is (false). False too when the code has no record.
+    bool openRecord(const QString& code) override;
 
 protected:
     // Wires the code and main fields; call once from the descendant's constructor.
@@ -97,6 +119,22 @@ protected:
     // returns to idle or stays on the record; later steps of their own run here.
     virtual void afterSave(const QString& code) { (void)code; }
 
+    // The stored state of the record of a code that a save compares with the
+    // state read at load (its data columns; the writer's name and time left
+    // out); empty when there is no such record or the screen does not check.
+    // Runs inside a look-up.
+    virtual QVariantMap storedState(const QString& code) {
+        (void)code;
+        return {};
+    }
+
+    // An edit of the user (ignored while the screen fills fields itself or is idle).
+    void markEdited();
+    void setEdited(bool on) { edited_ = on; }
+    // Fields filled by the screen itself are no edit.
+    void setFilling(bool on) { filling_ = on; }
+    bool filling() const { return filling_; }
+
     // Focus to a field without the focus counting as a load trigger.
     void focusQuietly(QWidget* w);
     void focusMainField() { focusQuietly(main_); }
@@ -115,6 +153,10 @@ private:
     bool quiet_ = false;    // focus moves made by the cycle itself
     bool loading_ = false;  // a load is running (its boxes move the focus)
     bool firstShown_ = false;
+    bool edited_ = false;
+    bool filling_ = false;
+    QWidget* failedSaveFocus_ = nullptr;
+    QVariantMap loadedState_;  // the record's stored state when it was loaded or saved
 };
 
 }  // namespace framework

@@ -119,6 +119,7 @@ WorkPlanEntryScreen::WorkPlanEntryScreen(framework::Session& session, QWidget* p
             [this] { focusQuietly(lists_[Status]); });
 
     setCycleFields(code_, title_, LoadTrigger::CodeLeft);
+    setFailedSaveFocus(lists_[Status]);
     provisions_->installEventFilter(this);
 }
 
@@ -183,7 +184,7 @@ QWidget* WorkPlanEntryScreen::buildFields() {
     title_->setMaxLength(100);
     title_->setValidator(
         new framework::LetterCaseValidator(framework::LetterCaseValidator::Case::Upper, title_));
-    connect(title_, &QLineEdit::textEdited, this, &WorkPlanEntryScreen::markDirty);
+    connect(title_, &QLineEdit::textEdited, this, &WorkPlanEntryScreen::markEdited);
     addRow(QStringLiteral("Assunto / Atividade"), title_);
 
     listRow(Status, QStringLiteral("Status do Plano de Trabalho"), QStringLiteral("status"),
@@ -227,7 +228,7 @@ QLineEdit* WorkPlanEntryScreen::addDate(const QString& name) {
     d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
     connect(d, &QLineEdit::textEdited, this, [this, d] {
         if (refusedDate_ == d) refusedDate_ = nullptr;
-        markDirty();
+        markEdited();
     });
     // A date is checked when the field is left: an impossible one is refused there.
     connect(d, &QLineEdit::editingFinished, this, [this, d] {
@@ -251,7 +252,7 @@ QToolButton* WorkPlanEntryScreen::calendarButton(QLineEdit* date) {
         if (current.isValid()) calendar->setSelectedDate(current);
         auto take = [this, date, calendar](QDate day) {
             date->setText(day.toString(QStringLiteral("dd/MM/yyyy")));
-            markDirty();
+            markEdited();
             calendar->close();
         };
         connect(calendar, &QCalendarWidget::clicked, calendar, take);
@@ -283,7 +284,7 @@ QWidget* WorkPlanEntryScreen::buildTextTab(platform::richtext::RichEdit** editor
     e->setLineWrapMode(QTextEdit::NoWrap);
     bar->setEditor(e);
     v->addWidget(e, 1);
-    connect(e, &QTextEdit::textChanged, this, &WorkPlanEntryScreen::markDirty);
+    connect(e, &QTextEdit::textChanged, this, &WorkPlanEntryScreen::markEdited);
     *editor = e;
     (counter ? provisionsBar_ : resultsBar_) = bar;
     return page;
@@ -298,10 +299,6 @@ void WorkPlanEntryScreen::refuseDate(QLineEdit* d) {
     platform::dialogs::error(QStringLiteral("Data inválida!"), QString(), this);
     tabs_->setCurrentIndex(0);
     focusQuietly(d);
-}
-
-void WorkPlanEntryScreen::markDirty() {
-    if (!filling_ && state() != State::Idle) dirty_ = true;
 }
 
 void WorkPlanEntryScreen::updateCount() {
@@ -382,14 +379,14 @@ void WorkPlanEntryScreen::fillList(Held which) {
             failure = e.message();
         }
     }
-    const bool before = filling_;
-    filling_ = true;
+    const bool before = filling();
+    setFilling(true);
     framework::KeyedComboBox* l = lists_[which];
     l->fill(rows);
     l->setHeldId(heldId(which));
     // An id no longer offered is held no more.
     setHeldId(which, l->heldId());
-    filling_ = before;
+    setFilling(before);
     if (!failure.isEmpty()) core::ReportError(this, objectName(), core::LastStatement(), failure);
 }
 
@@ -399,7 +396,7 @@ void WorkPlanEntryScreen::chosen(Held which) {
         fillList(Area1);
         fillList(Area2);
     }
-    markDirty();
+    markEdited();
 }
 
 QVariantMap WorkPlanEntryScreen::storedRow(const QString& code) {
@@ -425,7 +422,7 @@ bool WorkPlanEntryScreen::readRecord(const QString& code) {
     if (core::IsEmpty(core::Query1)) return false;
     QHash<QString, QString> t;
     for (const QString& c : kColumns) t.insert(c, core::FieldText(core::Query1, c));
-    filling_ = true;
+    setFilling(true);
     title_->setText(t.value(QStringLiteral("TITULO")));
     setHeldId(Status, t.value(QStringLiteral("ID_STATUS")));
     setHeldId(Entity, t.value(QStringLiteral("ID_TIPO")));
@@ -441,7 +438,7 @@ bool WorkPlanEntryScreen::readRecord(const QString& code) {
     end_->setText(t.value(QStringLiteral("DATA_TERMINO")));
     updateCount();
     for (Held h : {Status, Entity, Responsible1, Responsible2, Responsible3, Area1, Area2}) fillList(h);
-    filling_ = false;
+    setFilling(false);
     return true;
 }
 
@@ -460,7 +457,6 @@ void WorkPlanEntryScreen::afterLoad(bool existing) {
         documents_->clear();
     else
         documents_->setRecord(code);
-    dirty_ = false;
 }
 
 bool WorkPlanEntryScreen::canSave() {
@@ -514,6 +510,12 @@ bool WorkPlanEntryScreen::recordExists(const QString& code) {
     if (core::IsEmpty(core::Query1)) return false;
     before_ = storedRow(code);
     return true;
+}
+
+QVariantMap WorkPlanEntryScreen::storedState(const QString& code) {
+    QVariantMap row = storedRow(code);
+    row.remove(QStringLiteral("USUARIO"));
+    return row;
 }
 
 QString WorkPlanEntryScreen::drawCode() {
@@ -600,7 +602,7 @@ void WorkPlanEntryScreen::afterSave(const QString& code) {
     // unwritten, and the edits count as unsaved still.
     const bool stored = storeText(QStringLiteral("PROVIDENCIA2"), code, provisions_) &&
                         storeText(QStringLiteral("OBSERVACAO"), code, results_);
-    dirty_ = !stored;
+    setEdited(!stored);
 }
 
 void WorkPlanEntryScreen::deleteRecord(const QString& code) {
@@ -611,7 +613,7 @@ void WorkPlanEntryScreen::deleteRecord(const QString& code) {
 }
 
 void WorkPlanEntryScreen::clearFields() {
-    filling_ = true;
+    setFilling(true);
     title_->clear();
     provisions_->clear();
     results_->clear();
@@ -619,15 +621,13 @@ void WorkPlanEntryScreen::clearFields() {
     deadline_->clear();
     end_->clear();
     clearHeldIds();
-    filling_ = false;
-    dirty_ = false;
+    setFilling(false);
 }
 
 void WorkPlanEntryScreen::afterCancel() {
     deleteDocument_->setEnabled(false);
     attach_->setEnabled(false);
     email_->setEnabled(false);
-    dirty_ = false;
 }
 
 void WorkPlanEntryScreen::attachDocument() {
@@ -649,19 +649,6 @@ void WorkPlanEntryScreen::attachDocument() {
 void WorkPlanEntryScreen::deleteDocument() {
     if (!documents_->hasSelection()) return;
     if (documents_->deleteSelected()) cancel();
-}
-
-bool WorkPlanEntryScreen::openItem(const QString& code) {
-    if (dirty_ && state() != State::Idle &&
-        !platform::dialogs::confirm(QStringLiteral("Este cadastro tem alterações que não foram salvas.\r\n"
-                                                   "Deseja descartar as alterações não salvas?"),
-                                    QStringLiteral("Confirmação"), this))
-        return false;
-    cancel();
-    code_->setText(code.trimmed());
-    if (!load()) return false;
-    focusMainField();
-    return true;
 }
 
 }  // namespace workplan

@@ -50,9 +50,6 @@ public:
     void setHeldId(Held which, const QString& id);
     void clearHeldIds();
 
-    // Whether a field was changed since the item was loaded or begun.
-    bool hasUnsavedEdits() const { return dirty_; }
-
     QLineEdit* titleField() const { return title_; }
     framework::KeyedComboBox* list(Held which) const { return lists_[which]; }
     QLineEdit* startDate() const { return start_; }
@@ -67,16 +64,10 @@ public:
 
     void showStep() override;
 
-public slots:
-    // Opens an item as if its code were typed (the query screen calls this):
-    // back to idle first; with unsaved edits the user is asked whether to drop
-    // them, and No keeps everything as it is (false). False too when the code
-    // has no row.
-    bool openItem(const QString& code);
-
 protected:
     bool readRecord(const QString& code) override;
     bool recordExists(const QString& code) override;
+    QVariantMap storedState(const QString& code) override;
     QString drawCode() override;
     void insertRecord(const QString& code) override;
     void updateRecord(const QString& code) override;
@@ -99,7 +90,6 @@ private:
     void fillList(Held which);
     void fillAll();
     void chosen(Held which);
-    void markDirty();
     static bool validDate(const QLineEdit* d);
     // "Data inválida!", the focus back to the field.
     void refuseDate(QLineEdit* d);
@@ -139,8 +129,6 @@ private:
     QString changeKind_;
     QLineEdit* refusedDate_ = nullptr;  // the date just refused as its field was left
     bool folderWarned_ = false;         // the missing documents folder was told
-    bool dirty_ = false;
-    bool filling_ = false;  // fields filled by the screen itself
 };
 
 }  // namespace workplan

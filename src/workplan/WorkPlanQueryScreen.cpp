@@ -21,6 +21,7 @@
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
 #include "framework/KeyedComboBox.h"
+#include "framework/RecordOpener.h"
 #include "framework/ScreenParts.h"
 #include "framework/ScreenRegistry.h"
 #include "framework/Session.h"
@@ -248,11 +249,8 @@ bool WorkPlanQueryScreen::openInEntryScreen(const QString& code) {
     if (code.isEmpty() || !session_.openChildScreen) return false;
     QWidget* w = session_.openChildScreen(kEntryScreen);
     if (!w) return false;
-    bool ok = false;
-    if (!QMetaObject::invokeMethod(w, "openItem", Qt::DirectConnection, Q_RETURN_ARG(bool, ok),
-                                   Q_ARG(QString, code)))
-        return false;
-    return ok;
+    framework::RecordOpener* entry = framework::recordOpenerOf(w);
+    return entry && entry->openRecord(code);
 }
 
 }  // namespace workplan

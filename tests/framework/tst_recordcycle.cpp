@@ -521,6 +521,53 @@ private slots:
         QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("MINHA"));
     }
 
+    // Another workstation changed the row since it was loaded here (it
+    // deactivated it): the save asks; Cancel keeps the screen as it is,
+    // "Sim" reloads the stored row (the stale tick does not revert the
+    // deactivation), "Não" writes over it.
+    void rowChangedElsewhereSinceLoaded() {
+        const CatalogueSpec c = specOf(QStringLiteral("TfrmCadStatus"));
+        const int id = addRow(c, QStringLiteral("ORIGINAL"), QStringLiteral("S"));
+        CatalogueScreen* screen = open(c.key);
+        QVERIFY(screen);
+        testing::typeCode(screen, QString::number(id));
+        QVERIFY(screen->activeBox()->isChecked());
+        testing::exec(
+            QStringLiteral("UPDATE %1 SET ATIVO = 'N', USUARIO = 'OUTRA' WHERE ID = ?").arg(c.table), {id});
+        testing::typeDescription(screen, QStringLiteral("MINHA"));
+        platform::dialogs::Recorder rec;
+        rec.answer(platform::dialogs::Cancel);
+        press(Qt::Key_F2);
+        QCOMPARE(rec.messageTexts(), QStringList{framework::RecordCycleScreen::changedElsewhereQuestion()});
+        QCOMPARE(rec.messages().first().icon, Icon::Question);
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("ORIGINAL"));
+        QCOMPARE(screen->descriptionField()->text(), QStringLiteral("MINHA"));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        // Reload: the stored row, unticked; nothing written.
+        rec.clear();
+        rec.answer(platform::dialogs::Yes);
+        press(Qt::Key_F2);
+        QCOMPARE(screen->descriptionField()->text(), QStringLiteral("ORIGINAL"));
+        QVERIFY(!screen->activeBox()->isChecked());
+        QCOMPARE(column(c, QStringLiteral("USUARIO"), id), QStringLiteral("OUTRA"));
+        // Saved now, the deactivation stays.
+        testing::typeDescription(screen, QStringLiteral("MINHA"));
+        rec.clear();
+        press(Qt::Key_F2);
+        QVERIFY(rec.messages().isEmpty());
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("MINHA"));
+        QCOMPARE(column(c, QStringLiteral("ATIVO"), id), QStringLiteral("N"));
+        // Overwrite: "Não" writes this screen's values over the other's.
+        testing::typeCode(screen, QString::number(id));
+        testing::exec(QStringLiteral("UPDATE %1 SET DESCRICAO = 'DELA' WHERE ID = ?").arg(c.table), {id});
+        testing::typeDescription(screen, QStringLiteral("DE NOVO MINHA"));
+        rec.clear();
+        rec.answer(platform::dialogs::No);
+        press(Qt::Key_F2);
+        QCOMPARE(rec.messageTexts(), QStringList{framework::RecordCycleScreen::changedElsewhereQuestion()});
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("DE NOVO MINHA"));
+    }
+
     // The list is in the order a Brazilian reader expects, not by code point.
     void listsInBrazilianOrder() {
         const CatalogueSpec c = specOf(QStringLiteral("TfrmCadResponsavel"));

@@ -564,21 +564,21 @@ private slots:
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
         Recorder rec;
-        bool ok = false;
-        QVERIFY(QMetaObject::invokeMethod(screen, "openItem", Q_RETURN_ARG(bool, ok),
-                                          Q_ARG(QString, QString::number(first))));
-        QVERIFY(ok);
+        // As a list screen hands a record over: through the record screens' interface.
+        framework::RecordOpener* opener = framework::recordOpenerOf(screen);
+        QVERIFY(opener);
+        QVERIFY(opener->openRecord(QString::number(first)));
         QVERIFY(rec.messages().isEmpty());
         QCOMPARE(screen->titleField()->text(), QStringLiteral("PRIMEIRO"));
         // Loaded and untouched: the next item comes without a question.
-        QVERIFY(screen->openItem(QString::number(second)));
+        QVERIFY(screen->openRecord(QString::number(second)));
         QVERIFY(rec.messages().isEmpty());
         QCOMPARE(screen->codeField()->text(), QString::number(second));
         // Edited: No keeps the edit.
         screen->titleField()->setFocus();
         QTest::keyClicks(screen->titleField(), "x");
         rec.answer(platform::dialogs::No);
-        QVERIFY(!screen->openItem(QString::number(first)));
+        QVERIFY(!screen->openRecord(QString::number(first)));
         QCOMPARE(rec.messages().size(), 1);
         QCOMPARE(rec.messages().first().buttons, platform::dialogs::Yes | platform::dialogs::No);
         QVERIFY(rec.messages().first().text.contains(
@@ -588,12 +588,12 @@ private slots:
         // Yes drops it and loads the item.
         rec.clear();
         rec.answer(platform::dialogs::Yes);
-        QVERIFY(screen->openItem(QString::number(first)));
+        QVERIFY(screen->openRecord(QString::number(first)));
         QCOMPARE(screen->titleField()->text(), QStringLiteral("PRIMEIRO"));
         QCOMPARE(column(QStringLiteral("TITULO"), second), QStringLiteral("SEGUNDO"));
         // A marked item is refused as when typed.
         rec.clear();
-        QVERIFY(!screen->openItem(QStringLiteral("99998")));
+        QVERIFY(!screen->openRecord(QStringLiteral("99998")));
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Cadastro não encontrado ou deletado!")});
     }
 };

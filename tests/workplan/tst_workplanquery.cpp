@@ -20,6 +20,7 @@
 #include "core/TextUtils.h"
 #include "core/TraceLog.h"
 #include "framework/KeyedComboBox.h"
+#include "framework/RecordOpener.h"
 #include "platform/access/AccessControl.h"
 #include "shell/MainWindow.h"
 #include "support/PdfText.h"
@@ -39,13 +40,12 @@ const QString kQuery = QStringLiteral("TfrmPlanoTrabalho");
 const QString kEntry = QStringLiteral("TfrmCadPlanoTrabalho");
 
 // Stands in for the entry screen: records the items it is asked to open.
-class EntryStandIn : public QWidget {
+class EntryStandIn : public QWidget, public framework::RecordOpener {
     Q_OBJECT
 public:
     EntryStandIn() { setObjectName(QStringLiteral("frmCadPlanoTrabalho")); }
     QStringList opened;
-public slots:
-    bool openItem(const QString& code) {
+    bool openRecord(const QString& code) override {
         opened << code;
         return true;
     }
@@ -436,7 +436,7 @@ private slots:
         QApplication::processEvents();
         auto* shown = qobject_cast<workplan::WorkPlanEntryScreen*>(s.mainWindow().childScreen(kEntry));
         QVERIFY(shown);
-        QVERIFY(shown->openItem(QStringLiteral("101")));
+        QVERIFY(shown->openRecord(QStringLiteral("101")));
         QCOMPARE(shown->titleField()->text(), QStringLiteral("CONVENIO"));
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);

@@ -123,7 +123,7 @@ private slots:
         const int other = addItem(QStringLiteral("OUTRO ITEM"));
         rec.clear();
         rec.answer(platform::dialogs::No);
-        QVERIFY(!screen->openItem(QString::number(other)));
+        QVERIFY(!screen->openRecord(QString::number(other)));
         QCOMPARE(rec.messages().size(), 1);
         QCOMPARE(rec.messages().first().icon, platform::dialogs::Icon::Question);
         QCOMPARE(screen->codeField()->text(), QString::number(id));
@@ -150,6 +150,43 @@ private slots:
                  QStringLiteral("1"));
     }
 
+    // Another workstation saved the item since it was loaded here: the save
+    // asks before anything (not the title question, which would name a
+    // change this user never made); "Sim" reloads the other's item, "Não"
+    // writes this screen's item over it.
+    void itemChangedElsewhereSinceLoaded() {
+        const int id = addItem(QStringLiteral("TITULO INICIAL"));
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString::number(id));
+        testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET TITULO = 'TITULO DELA', OBSERVACAO = 'dela' "
+                                     "WHERE ID = ?"),
+                      {id});
+        typeProvisions(screen, QStringLiteral(" minha parte"));
+        Recorder rec;
+        rec.answer(platform::dialogs::Yes);
+        QTest::keyClick(screen->provisions(), Qt::Key_F2);
+        QCOMPARE(rec.messageTexts(), QStringList{framework::RecordCycleScreen::changedElsewhereQuestion()});
+        QCOMPARE(screen->titleField()->text(), QStringLiteral("TITULO DELA"));
+        QCOMPARE(screen->results()->toPlainText(), QStringLiteral("dela"));
+        QVERIFY(!screen->provisions()->toPlainText().contains(QStringLiteral("minha parte")));
+        QVERIFY(!screen->hasUnsavedEdits());
+        QVERIFY(auditRows(id).isEmpty());
+        // Over the other's: the title question names what the overwrite changes.
+        testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET TITULO = 'OUTRO TITULO' WHERE ID = ?"), {id});
+        typeProvisions(screen, QStringLiteral(" por cima"));
+        rec.clear();
+        rec.answer(platform::dialogs::No);
+        rec.answer(platform::dialogs::Yes);
+        QTest::keyClick(screen->provisions(), Qt::Key_F2);
+        QCOMPARE(rec.messageTexts().size(), 2);
+        QVERIFY(rec.messageTexts().last().startsWith(
+            QStringLiteral("O Título está sendo alterado de: OUTRO TITULO")));
+        QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("TITULO DELA"));
+        QVERIFY(platform::richtext::storedToPlainText(column(QStringLiteral("PROVIDENCIA2"), id))
+                    .contains(QStringLiteral("por cima")));
+    }
+
     // Without a documents folder (an emptied parameter, stored as "NULL") the
     // screen says so when it opens, not again at each item the query list
     // opens in it (each Cancel runs the show step again).
@@ -163,8 +200,8 @@ private slots:
         Recorder rec;
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        QVERIFY(screen->openItem(QString::number(a)));
-        QVERIFY(screen->openItem(QString::number(b)));
+        QVERIFY(screen->openRecord(QString::number(a)));
+        QVERIFY(screen->openRecord(QString::number(b)));
         QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
         testing::exec(
             QStringLiteral("UPDATE TAB_PARAMETROS SET VALOR = ? WHERE CHAVE = 'GER_CAMINHO_ARQUIVO'"),
