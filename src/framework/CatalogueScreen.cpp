@@ -123,7 +123,9 @@ CatalogueScreen::CatalogueScreen(Session& session, const CatalogueSpec& spec, QW
             deleteDocument_ = button(Button::Pesquisar);
         }
         connect(attach_, &QPushButton::clicked, this, &CatalogueScreen::attachDocument);
-        connect(deleteDocument_, &QPushButton::clicked, this, &CatalogueScreen::deleteDocument);
+        connect(deleteDocument_, &QPushButton::clicked, documents_, &DocumentsTab::deleteSelected);
+        // A deletion closes the record, as Cancel does.
+        connect(documents_, &DocumentsTab::documentDeleted, this, &CatalogueScreen::cancel);
         connect(documents_, &DocumentsTab::selectionChanged, this,
                 [this] { deleteDocument_->setEnabled(documents_->hasSelection()); });
     } else {
@@ -142,21 +144,7 @@ bool CatalogueScreen::boxFlag(const QVariant& stored) {
 
 void CatalogueScreen::showStep() {
     RecordCycleScreen::showStep();
-    if (spec_.documentKind > 0) {
-        QString failure;
-        try {
-            folder_ = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO")).trimmed();
-        } catch (const platform::db::Error& e) {
-            failure = e.message();
-        }
-        if (!failure.isEmpty()) {
-            core::ReportError(this, objectName(), core::LastStatement(), failure);
-        } else if (folder_.isEmpty() && !folderWarned_) {
-            // Told once per opening of the screen, not after every save or Cancel.
-            folderWarned_ = true;
-            missingFolder();
-        }
-    }
+    if (documents_) documents_->readFolder();
     beforeList();
     fillList();
     if (documents_) {
@@ -309,24 +297,8 @@ void CatalogueScreen::afterCancel() {
     deleteDocument_->setEnabled(false);
 }
 
-void CatalogueScreen::missingFolder() {
-    platform::dialogs::error(
-        QStringLiteral("Não foi informado o caminho dos documentos.\n"
-                       "Entre no Menu / Configurações e infrome o diretório dos DOCUMENTOS."),
-        QString(), this);
-}
-
 void CatalogueScreen::attachDocument() {
-    if (folder_.isEmpty()) {
-        missingFolder();
-        return;
-    }
-    documents_->attach();
-}
-
-void CatalogueScreen::deleteDocument() {
-    if (!documents_->hasSelection()) return;
-    if (documents_->deleteSelected()) cancel();
+    documents_->attachTo(codeField()->text());
 }
 
 }  // namespace framework

@@ -107,8 +107,6 @@ protected:
 
 private:
     void attachDocument();
-    void deleteDocument();
-    void missingFolder();
 
     CatalogueSpec spec_;
     QGridLayout* grid_ = nullptr;
@@ -120,8 +118,6 @@ private:
     DocumentsTab* documents_ = nullptr;
     QPushButton* attach_ = nullptr;
     QPushButton* deleteDocument_ = nullptr;
-    QString folder_;             // the documents folder, read at every show
-    bool folderWarned_ = false;  // its absence was told
     // The stored values of the row a save updates, read when the save finds it.
     QVariant storedDescription_;
     QVariant storedActive_;

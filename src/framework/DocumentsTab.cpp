@@ -162,6 +162,34 @@ QString DocumentsTab::selectedId() const {
     return model_->row(picked.first().row()).id;
 }
 
+QString DocumentsTab::readFolder() {
+    QString folder;
+    try {
+        folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO")).trimmed();
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, frameName(), core::LastStatement(), e.message());
+        return QString();
+    }
+    if (folder.isEmpty() && !folderWarned_) {
+        // Told once per opening of the screen, not at every Cancel or save.
+        folderWarned_ = true;
+        dialogs::error(documents::missingFolderMessage(), QString(), this);
+    }
+    return folder;
+}
+
+bool DocumentsTab::attachTo(const QString& code, const QString& unsavedMessage) {
+    if (!unsavedMessage.isEmpty() && code.trimmed().isEmpty()) {
+        // The folder comes first, as the screens always checked it first.
+        const QString folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
+        dialogs::error(folder.trimmed().isEmpty() ? documents::missingFolderMessage() : unsavedMessage,
+                       QString(), this);
+        return false;
+    }
+    record_ = code.trimmed();
+    return attach();
+}
+
 bool DocumentsTab::attach() {
     const QString folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
     if (folder.trimmed().isEmpty()) {

@@ -62,11 +62,24 @@ public:
     void clear();
     void refresh();
 
+    // Reads the documents folder (GER_CAMINHO_ARQUIVO), as the screens' show
+    // step does; when it is not set the screen is told so once per opening
+    // (the tab lives as long as its screen). A failed read is reported.
+    QString readFolder();
     // Opens the attach dialog for the record, then refreshes. False when nothing was attached.
     // With the documents folder not set, says so and opens nothing.
     bool attach();
-    // Deletes the selected document after the confirmation. False when nothing was deleted.
+    // "Anexar" on a screen: the record of that code (also when empty, the
+    // dialog then refusing the call), or, when unsavedMessage is given and
+    // the code is empty, that message and nothing else.
+    bool attachTo(const QString& code, const QString& unsavedMessage = QString());
+public slots:
+    // Deletes the selected document after the confirmation (nothing without
+    // a selection); tells whether the file went, as the kind says. False
+    // when nothing was deleted.
     bool deleteSelected();
+
+public:
     // Opens the selected document with the desktop's default program.
     bool openSelected();
     bool hasSelection() const;
@@ -99,6 +112,7 @@ private:
     QString record_;
     QTableView* view_ = nullptr;
     DocumentListModel* model_ = nullptr;
+    bool folderWarned_ = false;  // the missing documents folder was told
     QString deletedText_ = QStringLiteral("Anexo deletado!");
     QString notDeletedText_ = QStringLiteral("Favor verifique, anexo não deletado!");
 };

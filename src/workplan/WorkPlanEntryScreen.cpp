@@ -110,7 +110,9 @@ WorkPlanEntryScreen::WorkPlanEntryScreen(framework::Session& session, QWidget* p
     email_ = addButton(QStringLiteral("btEnviarEmail"), QStringLiteral("Enviar E-mail"));
     email_->setEnabled(false);
     connect(attach_, &QPushButton::clicked, this, &WorkPlanEntryScreen::attachDocument);
-    connect(deleteDocument_, &QPushButton::clicked, this, &WorkPlanEntryScreen::deleteDocument);
+    connect(deleteDocument_, &QPushButton::clicked, documents_, &framework::DocumentsTab::deleteSelected);
+    // A deletion closes the item, as Cancel does.
+    connect(documents_, &framework::DocumentsTab::documentDeleted, this, &WorkPlanEntryScreen::cancel);
     connect(email_, &QPushButton::clicked, this,
             [this] { WorkPlanEmailScreen::run(this->session(), code_->text().trimmed(), this); });
     connect(documents_, &framework::DocumentsTab::selectionChanged, this,
@@ -312,25 +314,9 @@ bool WorkPlanEntryScreen::eventFilter(QObject* watched, QEvent* e) {
     return framework::RecordCycleScreen::eventFilter(watched, e);
 }
 
-void WorkPlanEntryScreen::missingFolder() {
-    platform::dialogs::error(framework::documents::missingFolderMessage(), QString(), this);
-}
-
 void WorkPlanEntryScreen::showStep() {
     framework::RecordCycleScreen::showStep();
-    QString failure;
-    try {
-        folder_ = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO")).trimmed();
-    } catch (const platform::db::Error& e) {
-        failure = e.message();
-    }
-    if (!failure.isEmpty()) {
-        core::ReportError(this, objectName(), core::LastStatement(), failure);
-    } else if (folder_.isEmpty() && !folderWarned_) {
-        // Told once per opening of the screen, not at every Cancel.
-        folderWarned_ = true;
-        missingFolder();
-    }
+    documents_->readFolder();
     documents_->clear();
     fillAll();
     tabs_->setCurrentIndex(0);
@@ -631,24 +617,8 @@ void WorkPlanEntryScreen::afterCancel() {
 }
 
 void WorkPlanEntryScreen::attachDocument() {
-    if (folder_.isEmpty()) {
-        missingFolder();
-        return;
-    }
-    if (code_->text().trimmed().isEmpty()) {
-        platform::dialogs::error(
-            QStringLiteral(
-                "Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!"),
-            QString(), this);
-        return;
-    }
-    documents_->setRecord(code_->text().trimmed());
-    documents_->attach();
-}
-
-void WorkPlanEntryScreen::deleteDocument() {
-    if (!documents_->hasSelection()) return;
-    if (documents_->deleteSelected()) cancel();
+    documents_->attachTo(code_->text(), QStringLiteral("Você precisa primeiro salvar este cadastro, para "
+                                                       "depois anexar documentos a ele!"));
 }
 
 }  // namespace workplan

@@ -95,8 +95,6 @@ private:
     void refuseDate(QLineEdit* d);
     void updateCount();
     void attachDocument();
-    void deleteDocument();
-    void missingFolder();
     // The row as stored now (upper-case column names), empty when there is none.
     static QVariantMap storedRow(const QString& code);
     // The row as a save leaves it: the stored columns and the editors' texts.
@@ -123,12 +121,10 @@ private:
     QPushButton* attach_ = nullptr;
     QPushButton* deleteDocument_ = nullptr;
     QPushButton* email_ = nullptr;
-    QString folder_;
     QVariantMap before_;  // the stored row a running save started from
     AuditChange change_;  // the audit change of the running save
     QString changeKind_;
     QLineEdit* refusedDate_ = nullptr;  // the date just refused as its field was left
-    bool folderWarned_ = false;         // the missing documents folder was told
 };
 
 }  // namespace workplan

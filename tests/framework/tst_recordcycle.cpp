@@ -604,7 +604,7 @@ private slots:
         CatalogueScreen* screen = open(c.key);
         QVERIFY(screen);
         const QString missing = QStringLiteral(
-            "Não foi informado o caminho dos documentos.\nEntre no Menu / Configurações e infrome o "
+            "Não foi informado o caminho dos documentos.\r\nEntre no Menu / Configurações e infrome o "
             "diretório dos DOCUMENTOS.");
         QCOMPARE(rec.messageTexts(), QStringList{missing});
         testing::typeCode(screen, QString());

@@ -231,7 +231,7 @@ private slots:
     // without a documents folder refuses with the folder message (also shown at show).
     void swappedDocumentButtonsFollowTheKeys() {
         const QString folderMessage = QStringLiteral(
-            "Não foi informado o caminho dos documentos.\nEntre no Menu / Configurações e infrome o "
+            "Não foi informado o caminho dos documentos.\r\nEntre no Menu / Configurações e infrome o "
             "diretório dos "
             "DOCUMENTOS.");
         platform::dialogs::Recorder rec;
