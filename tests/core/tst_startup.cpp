@@ -23,8 +23,8 @@ class TestStartup : public QObject {
         QStringList trace;  // texts of the trace lines
     };
 
-    // Copies the program into a folder with the given QUENTARO.INI and runs it.
-    static Outcome runProgram(const QTemporaryDir& dir, const QString& iniText) {
+    // Copies the program into a folder with the given QUENTARO.INI; its path.
+    static QString prepare(const QTemporaryDir& dir, const QString& iniText) {
         const QString exe = dir.filePath(QStringLiteral("VELTRANOSIUM"));
         if (!QFileInfo::exists(exe)) {
             QFile::copy(QStringLiteral(PROGRAM_FILE), exe);
@@ -35,67 +35,69 @@ class TestStartup : public QObject {
         if (!iniText.isNull() && ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
             ini.write(iniText.toUtf8());
         ini.close();
-        const QString record = dir.filePath(QStringLiteral("dialogs.jsonl"));
-        QFile::remove(record);
         QDir(dir.filePath(QStringLiteral("LOGS"))).removeRecursively();
-
+        return exe;
+    }
+    // The texts of the day's trace lines of the folder.
+    static QStringList traceOf(const QTemporaryDir& dir) {
+        QStringList out;
+        QFile tf(dir.filePath(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
+                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))));
+        if (tf.open(QIODevice::ReadOnly))
+            for (const QString& l : QString::fromLocal8Bit(tf.readAll()).split(QStringLiteral("\r\n")))
+                if (!l.isEmpty()) out << testing::traceText(l);
+        return out;
+    }
+    // The program's environment: offscreen, a single-instance name of its own;
+    // the boxes recorded and answered when record is given, real otherwise.
+    static QProcessEnvironment environment(const QString& record) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("VELTRA_DIALOG_RECORD"), record);
+        if (record.isEmpty())
+            env.remove(QStringLiteral("VELTRA_DIALOG_RECORD"));
+        else
+            env.insert(QStringLiteral("VELTRA_DIALOG_RECORD"), record);
         env.insert(QStringLiteral("VELTRA_INSTANCE_SUFFIX"),
                    QStringLiteral("-startup-%1").arg(QCoreApplication::applicationPid()));
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(dir.path());
-        p.start(exe, {});
-        Outcome o;
-        o.finished = p.waitForFinished(60000);
+        return env;
+    }
+    // Waits for the end (killing a program that does not end) and takes its outcome.
+    static void finish(QProcess& p, Outcome& o, int ms) {
+        o.finished = p.waitForFinished(ms);
         if (!o.finished) {
             p.kill();
             p.waitForFinished();
         }
         o.exitCode = p.exitCode();
         o.status = p.exitStatus();
+    }
+
+    // Runs the program in a folder with the given QUENTARO.INI, its boxes recorded.
+    static Outcome runProgram(const QTemporaryDir& dir, const QString& iniText) {
+        const QString exe = prepare(dir, iniText);
+        const QString record = dir.filePath(QStringLiteral("dialogs.jsonl"));
+        QFile::remove(record);
+        QProcess p;
+        p.setProcessEnvironment(environment(record));
+        p.setWorkingDirectory(dir.path());
+        p.start(exe, {});
+        Outcome o;
+        finish(p, o, 60000);
         QFile rf(record);
         if (rf.open(QIODevice::ReadOnly))
             for (const QByteArray& line : rf.readAll().split('\n'))
                 if (!line.isEmpty()) o.dialogs << QJsonDocument::fromJson(line).object();
-        QFile tf(dir.filePath(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
-                                  .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")))));
-        if (tf.open(QIODevice::ReadOnly))
-            for (const QString& l : QString::fromLocal8Bit(tf.readAll()).split(QStringLiteral("\r\n")))
-                if (!l.isEmpty()) o.trace << testing::traceText(l);
+        o.trace = traceOf(dir);
         return o;
     }
 
     // Starts the program with real boxes (nothing answers them), waits for a
     // trace line, asks it to stop as the updater or `timeout` does, and
-    // gives it time to end; the trace is read afterwards.
+    // gives it time to end.
     static Outcome stopProgram(const QTemporaryDir& dir, const QString& iniText, const QString& waitFor) {
-        const QString exe = dir.filePath(QStringLiteral("VELTRANOSIUM"));
-        QFile::copy(QStringLiteral(PROGRAM_FILE), exe);
-        QFile::setPermissions(exe, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QFile ini(dir.filePath(QStringLiteral("QUENTARO.INI")));
-        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate)) ini.write(iniText.toUtf8());
-        ini.close();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.remove(QStringLiteral("VELTRA_DIALOG_RECORD"));
-        env.insert(QStringLiteral("VELTRA_INSTANCE_SUFFIX"),
-                   QStringLiteral("-stop-%1").arg(QCoreApplication::applicationPid()));
-        const QString traceFile =
-            dir.filePath(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
-                             .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
-        auto trace = [&traceFile] {
-            QStringList out;
-            QFile tf(traceFile);
-            if (tf.open(QIODevice::ReadOnly))
-                for (const QString& l : QString::fromLocal8Bit(tf.readAll()).split(QStringLiteral("\r\n")))
-                    if (!l.isEmpty()) out << testing::traceText(l);
-            return out;
-        };
+        const QString exe = prepare(dir, iniText);
         QProcess p;
-        p.setProcessEnvironment(env);
+        p.setProcessEnvironment(environment(QString()));
         p.setWorkingDirectory(dir.path());
         p.start(exe, {});
         Outcome o;
@@ -103,23 +105,16 @@ class TestStartup : public QObject {
         bool seen = false;
         for (int i = 0; i < 600 && !seen && p.state() == QProcess::Running; ++i) {
             p.waitForFinished(100);
-            seen = trace().contains(waitFor);
+            seen = traceOf(dir).contains(waitFor);
         }
-        if (!seen) {
-            p.kill();
-            p.waitForFinished();
-            o.trace = trace();
-            return o;
-        }
-        p.terminate();  // SIGTERM
-        o.finished = p.waitForFinished(30000);
-        if (!o.finished) {
+        if (seen) {
+            p.terminate();  // SIGTERM
+            finish(p, o, 30000);
+        } else {
             p.kill();
             p.waitForFinished();
         }
-        o.exitCode = p.exitCode();
-        o.status = p.exitStatus();
-        o.trace = trace();
+        o.trace = traceOf(dir);
         return o;
     }
 

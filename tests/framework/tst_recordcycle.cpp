@@ -6,13 +6,13 @@
 #include <QDialog>
 #include <QToolButton>
 
-#include "ScreenDriver.h"
 #include "activities/ActivityScreens.h"
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
 #include "platform/secrets/Secrets.h"
 #include "projects/ProjectScreens.h"
 #include "support/MailServer.h"
+#include "support/ScreenDriver.h"
 #include "workplan/WorkPlanCatalogues.h"
 
 using framework::CatalogueScreen;

@@ -9,8 +9,8 @@
 
 #include <QGridLayout>
 #include <QTableView>
-#include "ScreenDriver.h"
 #include "core/AppInfo.h"
+#include "support/ScreenDriver.h"
 
 #include "core/DataAccess.h"
 #include "core/MainValues.h"

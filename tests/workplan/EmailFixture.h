@@ -41,6 +41,7 @@
 #include "platform/richtext/RichText.h"
 #include "shell/MainWindow.h"
 #include "support/MailServer.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "workplan/WorkPlanEmailScreen.h"
 #include "workplan/WorkPlanEntryScreen.h"
@@ -212,23 +213,9 @@ protected:
     // ---------------------------------------------------------------- driving
 
     workplan::WorkPlanEntryScreen* openEntry() {
-        QAction* a = s.mainWindow().action(QStringLiteral("mnuPlanoTrabalho"));
-        if (!a || !a->isEnabled()) return nullptr;
-        a->trigger();
-        auto* screen = qobject_cast<workplan::WorkPlanEntryScreen*>(s.mainWindow().childScreen(kEntryKey));
-        QApplication::processEvents();
-        return screen;
+        return testing::openScreen<workplan::WorkPlanEntryScreen>(s, kEntryKey);
     }
-    bool closeScreen(const QString& key) {
-        QWidget* w = s.mainWindow().childScreen(key);
-        if (!w) return true;
-        QPushButton* back = button(w, "Voltar");
-        if (!back) back = button(w, "btVoltar");
-        QTest::mouseClick(back, Qt::LeftButton);
-        for (int i = 0; i < 100 && s.mainWindow().childScreen(key); ++i) QTest::qWait(10);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !s.mainWindow().childScreen(key);
-    }
+    bool closeScreen(const QString& key) { return testing::closeScreen(s, key); }
     // Loads the item in the entry screen, clicks its "Enviar E-mail" and
     // works in the e-mail screen while it is shown.
     bool mailItem(const QString& code, const std::function<void(WorkPlanEmailScreen*)>& work) {

@@ -24,6 +24,7 @@
 #include "platform/richtext/RichEdit.h"
 #include "platform/richtext/RichText.h"
 #include "shell/MainWindow.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "workplan/AuditTrail.h"
 #include "workplan/WorkPlanAuditScreen.h"
@@ -56,29 +57,10 @@ protected:
     std::unique_ptr<Recorder> anyBox;
     int nextItem = 5000;
 
-    WorkPlanEntryScreen* open() {
-        QAction* a = s.mainWindow().action(QStringLiteral("mnuPlanoTrabalho"));
-        if (!a || !a->isEnabled()) return nullptr;
-        a->trigger();
-        auto* screen = qobject_cast<WorkPlanEntryScreen*>(s.mainWindow().childScreen(kKey));
-        QApplication::processEvents();
-        return screen;
-    }
-    bool close() {
-        QWidget* w = s.mainWindow().childScreen(kKey);
-        if (!w) return true;
-        QTest::mouseClick(barButton(w, "Voltar"), Qt::LeftButton);
-        for (int i = 0; i < 100 && s.mainWindow().childScreen(kKey); ++i) QTest::qWait(10);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !s.mainWindow().childScreen(kKey);
-    }
+    WorkPlanEntryScreen* open() { return testing::openScreen<WorkPlanEntryScreen>(s, kKey); }
+    bool close() { return testing::closeScreen(s, kKey); }
     static void typeCode(WorkPlanEntryScreen* screen, const QString& code) {
-        QLineEdit* c = screen->codeField();
-        QTest::mouseClick(c, Qt::LeftButton);
-        c->selectAll();
-        QTest::keyClick(c, Qt::Key_Delete);
-        QTest::keyClicks(c, code);
-        QTest::keyClick(c, Qt::Key_Tab);
+        testing::typeCode(screen, code);
     }
     // Picks the entry of an id by keys (Home, then Down), as a user does.
     static bool choose(framework::KeyedComboBox* list, int id) {
@@ -154,6 +136,20 @@ protected:
             out << row.join(u'|');
         }
         return out;
+    }
+
+    // A trigger that makes the database refuse a provisions text holding RECUSADO (on), or none (off).
+    static void refuseProvisions(bool on) {
+        if (on) {
+            testing::exec(QStringLiteral("CREATE EXCEPTION E_TEXTO_RECUSADO 'Texto recusado'"));
+            testing::exec(
+                QStringLiteral("CREATE TRIGGER TG_TEXTO_RECUSADO FOR PLANO_TRABALHO BEFORE UPDATE AS BEGIN "
+                               "IF (NEW.PROVIDENCIA2 CONTAINING 'RECUSADO') THEN EXCEPTION "
+                               "E_TEXTO_RECUSADO; END"));
+        } else {
+            testing::exec(QStringLiteral("DROP TRIGGER TG_TEXTO_RECUSADO"));
+            testing::exec(QStringLiteral("DROP EXCEPTION E_TEXTO_RECUSADO"));
+        }
     }
 
     // Each case: every box answered; the screen closed and the held ids cleared after it.

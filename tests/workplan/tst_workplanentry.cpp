@@ -307,11 +307,7 @@ private slots:
 
     // A text the database refuses: the row stays stored, that text and the next are not, the box says so.
     void failedTextStore() {
-        testing::exec(QStringLiteral("CREATE EXCEPTION E_TEXTO_RECUSADO 'Texto recusado'"));
-        testing::exec(
-            QStringLiteral("CREATE TRIGGER TG_TEXTO_RECUSADO FOR PLANO_TRABALHO BEFORE UPDATE AS BEGIN "
-                           "IF (NEW.PROVIDENCIA2 CONTAINING 'RECUSADO') THEN EXCEPTION "
-                           "E_TEXTO_RECUSADO; END"));
+        refuseProvisions(true);
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
         typeCode(screen, QString());
@@ -325,7 +321,7 @@ private slots:
         QTest::keyClicks(screen->results(), "resultado");
         Recorder rec;
         QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
-        testing::exec(QStringLiteral("DROP TRIGGER TG_TEXTO_RECUSADO"));
+        refuseProvisions(false);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro não pode ser processado.")});
         const int id = screen->codeField()->text().toInt();
         QVERIFY(id > 0);

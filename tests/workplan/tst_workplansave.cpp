@@ -11,20 +11,6 @@ class TestWorkPlanSave : public EntryFixture {
 
     int itemCount() { return testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PLANO_TRABALHO")).toInt(); }
 
-    // A trigger that refuses a provisions text holding RECUSADO.
-    static void refuseTexts(bool on) {
-        if (on) {
-            testing::exec(QStringLiteral("CREATE EXCEPTION E_TEXTO_RECUSADO2 'Texto recusado'"));
-            testing::exec(
-                QStringLiteral("CREATE TRIGGER TG_TEXTO_RECUSADO2 FOR PLANO_TRABALHO BEFORE UPDATE AS BEGIN "
-                               "IF (NEW.PROVIDENCIA2 CONTAINING 'RECUSADO') THEN EXCEPTION "
-                               "E_TEXTO_RECUSADO2; END"));
-        } else {
-            testing::exec(QStringLiteral("DROP TRIGGER TG_TEXTO_RECUSADO2"));
-            testing::exec(QStringLiteral("DROP EXCEPTION E_TEXTO_RECUSADO2"));
-        }
-    }
-
     static void typeProvisions(WorkPlanEntryScreen* screen, const QString& text) {
         screen->tabs()->setCurrentIndex(1);
         screen->provisions()->setFocus();
@@ -105,11 +91,11 @@ private slots:
         screen->titleField()->selectAll();
         QTest::keyClicks(screen->titleField(), "titulo novo");
         typeProvisions(screen, QStringLiteral(" RECUSADO"));
-        refuseTexts(true);
+        refuseProvisions(true);
         Recorder rec;
         rec.answer(platform::dialogs::Yes);  // the title question
         QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
-        refuseTexts(false);
+        refuseProvisions(false);
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("Registro não pode ser processado."));
         QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("TITULO NOVO"));
         QVERIFY(!column(QStringLiteral("PROVIDENCIA2"), id).contains(QStringLiteral("RECUSADO")));

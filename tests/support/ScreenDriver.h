@@ -1,6 +1,7 @@
 #pragma once
-// Driving catalogue screens of a logged-in session by the main window's
-// commands, clicks and keys.
+// Driving the screens of a logged-in session by the main window's commands,
+// clicks and keys: opening a screen by its command, closing it with its
+// "Voltar", typing into the record cycle's code field.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,35 +12,49 @@
 
 #include "framework/CatalogueListModel.h"
 #include "framework/CatalogueScreen.h"
+#include "framework/RecordCycle.h"
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
 
 namespace testing {
 
-// Opens a screen by its first menu command, as the user would.
-inline framework::CatalogueScreen* openCatalogue(TestSession& s, const QString& key) {
+// Opens a child screen by its first menu command, as the user would; the
+// screen when it is of the type asked for.
+template <typename Screen = QWidget>
+Screen* openScreen(TestSession& s, const QString& key) {
     const framework::ScreenEntry* e = s.screens().find(key);
     if (!e || e->commands.isEmpty()) return nullptr;
     QAction* a = s.mainWindow().action(e->commands.first());
     if (!a || !a->isEnabled()) return nullptr;
     a->trigger();
-    auto* screen = qobject_cast<framework::CatalogueScreen*>(s.mainWindow().childScreen(key));
+    auto* screen = qobject_cast<Screen*>(s.mainWindow().childScreen(key));
     if (screen) QApplication::processEvents();
     return screen;
 }
 
-// Closes a screen with "Voltar" and waits until it is gone.
-inline bool closeCatalogue(TestSession& s, const QString& key) {
+inline framework::CatalogueScreen* openCatalogue(TestSession& s, const QString& key) {
+    return openScreen<framework::CatalogueScreen>(s, key);
+}
+
+// Closes a screen with its "Voltar" (or "btVoltar") and waits until it is gone.
+inline bool closeScreen(TestSession& s, const QString& key) {
     QWidget* w = s.mainWindow().childScreen(key);
     if (!w) return true;
-    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Voltar")), Qt::LeftButton);
+    auto* back = w->findChild<QPushButton*>(QStringLiteral("Voltar"));
+    if (!back) back = w->findChild<QPushButton*>(QStringLiteral("btVoltar"));
+    if (!back) return false;
+    QTest::mouseClick(back, Qt::LeftButton);
     for (int i = 0; i < 100 && s.mainWindow().childScreen(key); ++i) QTest::qWait(10);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return !s.mainWindow().childScreen(key);
 }
 
+inline bool closeCatalogue(TestSession& s, const QString& key) {
+    return closeScreen(s, key);
+}
+
 // Types a code into the code field and moves on with Tab, as a user does.
-inline void typeCode(framework::CatalogueScreen* screen, const QString& code) {
+inline void typeCode(framework::RecordCycleScreen* screen, const QString& code) {
     QLineEdit* c = screen->codeField();
     QTest::mouseClick(c, Qt::LeftButton);
     c->selectAll();
