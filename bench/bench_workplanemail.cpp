@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         QTextDocument letterDoc;
         platform::richtext::setEditorDefaults(&letterDoc);
         {
-            framework::EmailLetter letter(&letterDoc);
+            framework::Letter letter(&letterDoc);
             letter.line(QStringLiteral("MARDEVOLO OPLEM / DURVENT"));
             letter.line(QStringLiteral("<b>PROVIDÊNCIAS / OBSERVAÇÕES:</b> "));
             letter.storedText(stored[0]);

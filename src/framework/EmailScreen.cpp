@@ -65,89 +65,12 @@ QLabel* fieldLabel(QWidget* parent, const QString& name, const QString& text, QW
 
 }  // namespace
 
-// ------------------------------------------------------------ EmailLetter
-
-EmailLetter::EmailLetter(QTextDocument* doc, ReadTexts* readTexts)
-    : doc_(doc), edit_(doc), readTexts_(readTexts) {
-    // One edit: the cursors do not measure the letter as it grows.
-    edit_.beginEditBlock();
-}
-
-EmailLetter::~EmailLetter() {
-    edit_.endEditBlock();
-}
-
-void EmailLetter::startParagraph() {
-    if (!empty_) {
-        QTextCursor c(doc_);
-        c.movePosition(QTextCursor::End);
-        c.insertBlock(QTextBlockFormat(), QTextCharFormat());
-    }
-    empty_ = false;
-}
-
-void EmailLetter::append(const QString& text, bool data) {
-    QTextCursor c(doc_);
-    c.movePosition(QTextCursor::End);
-    QTextCharFormat f;
-    if (data) f.setProperty(core::kLetterDataProperty, true);
-    c.insertText(text, f);
-}
-
-void EmailLetter::line(const QString& text) {
-    startParagraph();
-    append(text, false);
-}
-
-void EmailLetter::field(const QString& label, const QString& value) {
-    startParagraph();
-    append(label, false);
-    if (!value.isEmpty()) append(value, true);
-}
-
-void EmailLetter::richText(const QTextDocument* source) {
-    startParagraph();
-    QTextCursor c(doc_);
-    c.movePosition(QTextCursor::End);
-    if (source->isEmpty()) return;
-    const int first = c.blockNumber();
-    c.insertFragment(QTextDocumentFragment(source));
-    // The first paragraph merges into the letter's own and loses its format
-    // (alignment); every paragraph gets its format back.
-    QTextBlock target = doc_->findBlockByNumber(first);
-    for (QTextBlock b = source->begin(); b.isValid() && target.isValid();
-         b = b.next(), target = target.next())
-        QTextCursor(target).setBlockFormat(b.blockFormat());
-}
-
-void EmailLetter::storedText(const QString& stored) {
-    auto read = [&stored] {
-        auto doc = std::make_unique<QTextDocument>();
-        platform::richtext::setEditorDefaults(doc.get());
-        platform::richtext::loadStored(stored, doc.get());
-        // The record's text is data: its characters never act as markup.
-        QTextCursor all(doc.get());
-        all.select(QTextCursor::Document);
-        QTextCharFormat data;
-        data.setProperty(core::kLetterDataProperty, true);
-        all.mergeCharFormat(data);
-        return doc;
-    };
-    if (!readTexts_) {
-        richText(read().get());
-        return;
-    }
-    auto it = readTexts_->find(stored);
-    if (it == readTexts_->end()) it = readTexts_->emplace(stored, read()).first;
-    richText(it->second.get());
-}
-
 // ------------------------------------------------------------ AttachmentModel
 
 // The documents offered, the first column ticked or not.
 class EmailScreen::AttachmentModel : public QAbstractTableModel {
 public:
-    using QAbstractTableModel::QAbstractTableModel;
+    AttachmentModel(bool tickable, QObject* parent) : QAbstractTableModel(parent), tickable_(tickable) {}
 
     void setRows(QList<EmailDocument> rows) {
         beginResetModel();
@@ -169,17 +92,18 @@ public:
         if (!index.isValid() || index.row() >= rows_.size()) return {};
         const EmailDocument& d = rows_.at(index.row());
         if (role == Qt::DisplayRole) return index.column() == 0 ? d.id : d.descricao;
-        if (role == Qt::CheckStateRole && index.column() == 0) return d.ticked ? Qt::Checked : Qt::Unchecked;
+        if (role == Qt::CheckStateRole && index.column() == 0 && tickable_)
+            return d.ticked ? Qt::Checked : Qt::Unchecked;
         return {};
     }
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (!index.isValid() || index.column() != 0 || role != Qt::CheckStateRole) return false;
+        if (!tickable_ || !index.isValid() || index.column() != 0 || role != Qt::CheckStateRole) return false;
         setTicked(index.row(), value.toInt() == Qt::Checked);
         return true;
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
         Qt::ItemFlags f = QAbstractTableModel::flags(index);
-        if (index.column() == 0) f |= Qt::ItemIsUserCheckable;
+        if (index.column() == 0 && tickable_) f |= Qt::ItemIsUserCheckable;
         return f;
     }
     QVariant headerData(int section, Qt::Orientation o, int role) const override {
@@ -188,6 +112,7 @@ public:
     }
 
 private:
+    bool tickable_;
     QList<EmailDocument> rows_;
 };
 
@@ -242,6 +167,21 @@ EmailScreen::EmailScreen(Session& session, const QString& recordCode, EmailScree
     middle->addWidget(buildAttachmentGroup(), 2);
     layout->addLayout(middle, 2);
 
+    // The notice shown while the letter is composed, where the screen has one.
+    notice_ = new QLabel(setup_.composingNotice, this);
+    notice_->setObjectName(QStringLiteral("Aviso"));
+    notice_->setAlignment(Qt::AlignCenter);
+    notice_->setAutoFillBackground(true);
+    QPalette np = notice_->palette();
+    np.setColor(QPalette::Window, QColor(0, 128, 128));
+    np.setColor(QPalette::WindowText, Qt::white);
+    notice_->setPalette(np);
+    QFont nf = notice_->font();
+    nf.setBold(true);
+    notice_->setFont(nf);
+    notice_->hide();
+    layout->addWidget(notice_);
+
     preview_ = new QTextBrowser(this);
     preview_->setObjectName(QStringLiteral("navegador"));
     preview_->setOpenLinks(false);
@@ -279,6 +219,7 @@ QWidget* EmailScreen::buildTextGroup() {
     textoBar_->setEditor(texto_);
     v->addWidget(texto_, 1);
     connect(texto_, &platform::richtext::RichEdit::editingFinished, this, &EmailScreen::compose);
+    group->setVisible(setup_.freeText);
     return group;
 }
 
@@ -303,7 +244,7 @@ QWidget* EmailScreen::buildAttachmentGroup() {
     auto* group = new QGroupBox(QStringLiteral(" Anexar Arquivo "), this);
     group->setObjectName(QStringLiteral("grpAnexos"));
     auto* v = new QVBoxLayout(group);
-    model_ = new AttachmentModel(this);
+    model_ = new AttachmentModel(setup_.documentsTickable, this);
     attachments_ = new QTreeView(group);
     attachments_->setObjectName(QStringLiteral("ListView1"));
     attachments_->setModel(model_);
@@ -486,11 +427,15 @@ QString EmailScreen::documentPath(const QString& id, QString* refusal) {
 void EmailScreen::compose() {
     if (sending()) return;
     send_->setEnabled(false);
+    if (!setup_.composingNotice.isEmpty()) {
+        notice_->show();
+        notice_->repaint();
+    }
     QTextDocument* doc = carta_;
     doc->clear();
     platform::richtext::setEditorDefaults(doc);
     {
-        EmailLetter letter(doc, &readTexts_);
+        Letter letter(doc, &readTexts_);
         writeLetter(letter);
     }
     core::HtmlLetter converted = core::RichTextToHtmlPage(doc);
@@ -514,6 +459,7 @@ void EmailScreen::compose() {
         preview_->setHtml(html_);
         previewKeys_.clear();
     }
+    notice_->hide();
     send_->setEnabled(!stopped_);
 }
 

@@ -42,6 +42,7 @@
 #include <map>
 #include <memory>
 
+#include "framework/Letter.h"
 #include "platform/mail/Smtp.h"
 
 class QCheckBox;
@@ -65,39 +66,6 @@ namespace framework {
 
 struct Session;
 
-// The letter being composed: paragraphs of text and formatted texts, one
-// after another. The document is changed in one edit that ends with the
-// letter's life.
-class EmailLetter {
-public:
-    // Stored texts already read, by their stored form: a record's texts are
-    // read once however often the letter is composed again.
-    using ReadTexts = std::map<QString, std::unique_ptr<QTextDocument>>;
-
-    explicit EmailLetter(QTextDocument* doc, ReadTexts* readTexts = nullptr);
-    ~EmailLetter();
-    EmailLetter(const EmailLetter&) = delete;
-    EmailLetter& operator=(const EmailLetter&) = delete;
-    // A paragraph of the letter's own text (literal "<b>" tags pass into the HTML).
-    void line(const QString& text);
-    // A paragraph of a label of the letter's own (literal tags pass) followed
-    // by a record's value, which is data: its characters never act as markup.
-    void field(const QString& label, const QString& value);
-    // A formatted text with its formatting, from its first paragraph on (the
-    // user's own text: literal tags typed into it pass into the HTML).
-    void richText(const QTextDocument* source);
-    // A record's stored formatted text (RTF, or plain text): data, as field values.
-    void storedText(const QString& stored);
-
-private:
-    void startParagraph();
-    void append(const QString& text, bool data);
-    QTextDocument* doc_;
-    QTextCursor edit_;
-    ReadTexts* readTexts_;
-    bool empty_ = true;
-};
-
 // One content option: a check box of the options group.
 struct EmailOption {
     QString caption;
@@ -112,6 +80,9 @@ struct EmailScreenSetup {
     QString optionsCaption;           // the options group's caption
     QList<EmailOption> options;       // none: no options group
     int documentKind = 0;             // ARQ_DOCUMENTO.ID_TIPO offered; 0: none
+    bool freeText = true;             // the free text " Texto "; without it the group is not shown
+    bool documentsTickable = true;    // the documents can be ticked; else only listed, none sent
+    QString composingNotice;          // shown while the letter is composed ("ATUALIZANDO ....")
 };
 
 // A document offered as an attachment.
@@ -145,6 +116,7 @@ public:
     QTextDocument* letter() const { return carta_; }
     QTreeView* attachmentList() const { return attachments_; }
     QTextBrowser* preview() const { return preview_; }
+    QLabel* composingNotice() const { return notice_; }
     QPushButton* sendButton() const { return send_; }
     QPushButton* backButton() const { return back_; }
     QFrame* panel() const { return panel_; }
@@ -182,7 +154,7 @@ signals:
 
 protected:
     virtual void loadRecord() {}
-    virtual void writeLetter(EmailLetter& letter) = 0;
+    virtual void writeLetter(Letter& letter) = 0;
     // The documents offered; by default those of the setup's kind for the
     // record, of the current company.
     virtual QList<EmailDocument> readDocuments();
@@ -217,10 +189,11 @@ private:
     QStringList previewKeys_;  // the line keys of the page shown in the preview
     QList<QCheckBox*> options_;
     // The record's stored texts, read at the first composition.
-    EmailLetter::ReadTexts readTexts_;
+    Letter::ReadTexts readTexts_;
     QTreeView* attachments_ = nullptr;
     AttachmentModel* model_ = nullptr;
     QTextBrowser* preview_ = nullptr;
+    QLabel* notice_ = nullptr;
     QPushButton* back_ = nullptr;
     QPushButton* send_ = nullptr;
     QFrame* panel_ = nullptr;

@@ -98,7 +98,7 @@ void WorkPlanEmailScreen::loadRecord() {
     }
 }
 
-void WorkPlanEmailScreen::writeLetter(framework::EmailLetter& letter) {
+void WorkPlanEmailScreen::writeLetter(framework::Letter& letter) {
     letter.line(QStringLiteral("MARDEVOLO OPLEM / DURVENT"));
     letter.line(QStringLiteral(" "));
     letter.richText(freeText()->document());

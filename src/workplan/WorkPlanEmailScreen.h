@@ -39,7 +39,7 @@ public:
 
 protected:
     void loadRecord() override;
-    void writeLetter(framework::EmailLetter& letter) override;
+    void writeLetter(framework::Letter& letter) override;
 
 private:
     struct Item {
