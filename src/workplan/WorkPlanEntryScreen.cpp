@@ -13,6 +13,7 @@
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
 #include "core/TextUtils.h"
+#include "framework/DateFields.h"
 #include "framework/DocumentMigration.h"
 #include "framework/DocumentPlacing.h"
 #include "framework/DocumentsTab.h"
@@ -64,9 +65,6 @@ QVariant idValue(const QString& held) {
     const int id = held.trimmed().toInt(&ok);
     return ok ? QVariant(id) : QVariant();
 }
-
-// A date field's text, empty while no digit is typed (the mask's separators alone).
-using framework::typedDate;
 
 }  // namespace
 
@@ -199,11 +197,11 @@ QWidget* WorkPlanEntryScreen::buildFields() {
             QStringLiteral("pesq_responsavel3"));
 
     start_ = addDate(QStringLiteral("data_inicio"));
-    addRow(QStringLiteral("Data Início"), start_, calendarButton(start_), false);
+    addRow(QStringLiteral("Data Início"), start_);
     deadline_ = addDate(QStringLiteral("prazo_conclusao"));
-    addRow(QStringLiteral("Prazo p/Conclusão"), deadline_, calendarButton(deadline_), false);
+    addRow(QStringLiteral("Prazo p/Conclusão"), deadline_);
     end_ = addDate(QStringLiteral("data_termino"));
-    addRow(QStringLiteral("Data Término"), end_, calendarButton(end_), false);
+    addRow(QStringLiteral("Data Término"), end_);
     return page;
 }
 
@@ -223,46 +221,12 @@ framework::KeyedComboBox* WorkPlanEntryScreen::addList(Held which, const QString
     return l;
 }
 
-QLineEdit* WorkPlanEntryScreen::addDate(const QString& name) {
-    auto* d = new QLineEdit(body());
-    d->setObjectName(name);
-    d->setInputMask(QStringLiteral("99/99/9999"));
-    d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
-    connect(d, &QLineEdit::textEdited, this, [this, d] {
-        if (refusedDate_ == d) refusedDate_ = nullptr;
-        markEdited();
-    });
-    // A date is checked when the field is left: an impossible one is refused there.
-    connect(d, &QLineEdit::editingFinished, this, [this, d] {
-        if (validDate(d)) return;
-        refuseDate(d);
-        refusedDate_ = d;
-    });
+framework::DateField* WorkPlanEntryScreen::addDate(const QString& name) {
+    auto* d = new framework::DateField(name, body());
+    connect(d, &framework::DateField::edited, this, &WorkPlanEntryScreen::markEdited);
+    // A refused date brings its tab forward.
+    connect(d, &framework::DateField::refused, this, [this] { tabs_->setCurrentIndex(0); });
     return d;
-}
-
-QToolButton* WorkPlanEntryScreen::calendarButton(QLineEdit* date) {
-    auto* b = new QToolButton(body());
-    b->setObjectName(date->objectName() + QStringLiteral("_calendario"));
-    b->setText(QStringLiteral("..."));
-    b->setFocusPolicy(Qt::NoFocus);
-    connect(b, &QToolButton::clicked, this, [this, date, b] {
-        auto* calendar = new QCalendarWidget(this);
-        calendar->setWindowFlags(Qt::Popup);
-        calendar->setAttribute(Qt::WA_DeleteOnClose);
-        const QDate current = QDate::fromString(typedDate(date), QStringLiteral("dd/MM/yyyy"));
-        if (current.isValid()) calendar->setSelectedDate(current);
-        auto take = [this, date, calendar](QDate day) {
-            date->setText(day.toString(QStringLiteral("dd/MM/yyyy")));
-            markEdited();
-            calendar->close();
-        };
-        connect(calendar, &QCalendarWidget::clicked, calendar, take);
-        connect(calendar, &QCalendarWidget::activated, calendar, take);
-        calendar->move(b->mapToGlobal(QPoint(0, b->height())));
-        calendar->show();
-    });
-    return b;
 }
 
 QWidget* WorkPlanEntryScreen::buildTextTab(platform::richtext::RichEdit** editor, const QString& name,
@@ -290,17 +254,6 @@ QWidget* WorkPlanEntryScreen::buildTextTab(platform::richtext::RichEdit** editor
     *editor = e;
     (counter ? provisionsBar_ : resultsBar_) = bar;
     return page;
-}
-
-bool WorkPlanEntryScreen::validDate(const QLineEdit* d) {
-    const QString t = typedDate(d);
-    return t.isEmpty() || core::IsValidDate(t);
-}
-
-void WorkPlanEntryScreen::refuseDate(QLineEdit* d) {
-    platform::dialogs::error(QStringLiteral("Data inválida!"), QString(), this);
-    tabs_->setCurrentIndex(0);
-    focusQuietly(d);
 }
 
 void WorkPlanEntryScreen::updateCount() {
@@ -419,9 +372,9 @@ bool WorkPlanEntryScreen::readRecord(const QString& code) {
     setHeldId(Responsible3, t.value(QStringLiteral("ID_RESPONSAVEL3")));
     provisions_->loadStored(t.value(QStringLiteral("PROVIDENCIA2")));
     results_->loadStored(t.value(QStringLiteral("OBSERVACAO")));
-    start_->setText(t.value(QStringLiteral("DATA_INICIO")));
-    deadline_->setText(t.value(QStringLiteral("PRAZO_CONCLUSAO")));
-    end_->setText(t.value(QStringLiteral("DATA_TERMINO")));
+    start_->setStored(core::FieldValue(core::Query1, QStringLiteral("DATA_INICIO")));
+    deadline_->setStored(core::FieldValue(core::Query1, QStringLiteral("PRAZO_CONCLUSAO")));
+    end_->setStored(core::FieldValue(core::Query1, QStringLiteral("DATA_TERMINO")));
     updateCount();
     for (Held h : {Status, Entity, Responsible1, Responsible2, Responsible3, Area1, Area2}) fillList(h);
     setFilling(false);
@@ -448,17 +401,8 @@ void WorkPlanEntryScreen::afterLoad(bool existing) {
 bool WorkPlanEntryScreen::canSave() {
     // An impossible or half-typed date is refused before anything is written
     // (a box already shown for it as the field was left is not repeated).
-    for (QLineEdit* d : {start_, deadline_, end_}) {
-        if (validDate(d)) continue;
-        if (refusedDate_ == d) {
-            tabs_->setCurrentIndex(0);
-            focusQuietly(d);
-        } else {
-            refuseDate(d);
-        }
-        refusedDate_ = nullptr;
-        return false;
-    }
+    for (framework::DateField* d : {start_, deadline_, end_})
+        if (!d->check()) return false;
     const QString code = code_->text().trimmed();
     if (code.isEmpty()) return true;
     QVariantMap stored;
@@ -518,9 +462,9 @@ QVariantList WorkPlanEntryScreen::rowValues() const {
             idValue(heldId(Responsible1)),
             idValue(heldId(Responsible2)),
             idValue(heldId(Responsible3)),
-            core::SqlDate(typedDate(start_)),
-            core::SqlDate(typedDate(deadline_)),
-            core::SqlDate(typedDate(end_))};
+            start_->sqlValue(),
+            deadline_->sqlValue(),
+            end_->sqlValue()};
 }
 
 QVariantMap WorkPlanEntryScreen::savedRow(const QString& code) const {

@@ -17,6 +17,7 @@
 #include <QVariantMap>
 #include <array>
 
+#include "framework/DateFields.h"
 #include "framework/RecordCycle.h"
 #include "workplan/AuditTrail.h"
 
@@ -52,9 +53,9 @@ public:
 
     QLineEdit* titleField() const { return title_; }
     framework::KeyedComboBox* list(Held which) const { return lists_[which]; }
-    QLineEdit* startDate() const { return start_; }
-    QLineEdit* deadline() const { return deadline_; }
-    QLineEdit* endDate() const { return end_; }
+    QLineEdit* startDate() const { return start_->edit(); }
+    QLineEdit* deadline() const { return deadline_->edit(); }
+    QLineEdit* endDate() const { return end_->edit(); }
     platform::richtext::RichEdit* provisions() const { return provisions_; }
     platform::richtext::RichEdit* results() const { return results_; }
     QLabel* characterCount() const { return count_; }
@@ -83,16 +84,11 @@ private:
     QWidget* buildFields();
     QWidget* buildTextTab(platform::richtext::RichEdit** editor, const QString& name, bool counter);
     framework::KeyedComboBox* addList(Held which, const QString& name, const QString& button);
-    QLineEdit* addDate(const QString& name);
-    // The calendar drop-down of a date field.
-    QToolButton* calendarButton(QLineEdit* date);
+    framework::DateField* addDate(const QString& name);
 
     void fillList(Held which);
     void fillAll();
     void chosen(Held which);
-    static bool validDate(const QLineEdit* d);
-    // "Data inválida!", the focus back to the field.
-    void refuseDate(QLineEdit* d);
     void updateCount();
     void attachDocument();
     // The row as stored now (upper-case column names), empty when there is none.
@@ -108,9 +104,9 @@ private:
     QLineEdit* title_ = nullptr;
     std::array<framework::KeyedComboBox*, HeldCount> lists_{};
     std::array<QToolButton*, HeldCount> refills_{};
-    QLineEdit* start_ = nullptr;
-    QLineEdit* deadline_ = nullptr;
-    QLineEdit* end_ = nullptr;
+    framework::DateField* start_ = nullptr;
+    framework::DateField* deadline_ = nullptr;
+    framework::DateField* end_ = nullptr;
     QLabel* notice_ = nullptr;
     QLabel* count_ = nullptr;
     platform::richtext::RichEdit* provisions_ = nullptr;
@@ -124,7 +120,6 @@ private:
     QVariantMap before_;  // the stored row a running save started from
     AuditChange change_;  // the audit change of the running save
     QString changeKind_;
-    QLineEdit* refusedDate_ = nullptr;  // the date just refused as its field was left
 };
 
 }  // namespace workplan

@@ -1,0 +1,189 @@
+#include "framework/DateFields.h"
+
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/TextUtils.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace framework {
+
+namespace {
+
+// Focus moves that are no choice of the user: the window came back, a popup closed.
+bool userFocus(const QFocusEvent* e) {
+    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ MaskedField
+
+MaskedField::MaskedField(const QString& name, const QString& mask, const QString& message, QWidget* parent)
+    : QWidget(parent), message_(message) {
+    setObjectName(name + QStringLiteral("_campo"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(name);
+    edit_->setInputMask(mask);
+    row->addWidget(edit_);
+    row->addStretch(1);
+    setFocusProxy(edit_);
+    edit_->installEventFilter(this);
+    connect(edit_, &QLineEdit::textEdited, this, [this] {
+        refusedShown_ = false;
+        emit edited();
+    });
+}
+
+QString MaskedField::text() const {
+    const QString t = edit_->text();
+    for (const QChar c : t)
+        if (c.isDigit()) return t;
+    return QString();
+}
+
+void MaskedField::setText(const QString& text) {
+    edit_->setText(text);
+    refusedShown_ = false;
+}
+
+void MaskedField::clear() {
+    edit_->clear();
+    refusedShown_ = false;
+}
+
+void MaskedField::refuse() {
+    refusedShown_ = true;
+    platform::dialogs::error(message_, QString(), window());
+    if (clearWhenRefused_) edit_->clear();
+    emit refused();
+    // Back to the field once the move that left it is over.
+    QTimer::singleShot(0, edit_, [e = edit_] { e->setFocus(Qt::OtherFocusReason); });
+}
+
+bool MaskedField::check() {
+    if (acceptable()) return true;
+    if (!refusedShown_)
+        refuse();
+    else
+        QTimer::singleShot(0, edit_, [e = edit_] { e->setFocus(Qt::OtherFocusReason); });
+    refusedShown_ = false;
+    return false;
+}
+
+bool MaskedField::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == edit_ && e->type() == QEvent::FocusOut && userFocus(static_cast<QFocusEvent*>(e)) &&
+        !acceptable() && !refusedShown_)
+        refuse();
+    return QWidget::eventFilter(watched, e);
+}
+
+// ------------------------------------------------------------ DateField
+
+DateField::DateField(const QString& name, QWidget* parent)
+    : MaskedField(name, QStringLiteral("99/99/9999"), QStringLiteral("Data inválida!"), parent) {
+    edit()->setMaximumWidth(edit()->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
+    calendar_ = new QToolButton(this);
+    calendar_->setObjectName(name + QStringLiteral("_calendario"));
+    calendar_->setText(QStringLiteral("..."));
+    calendar_->setFocusPolicy(Qt::NoFocus);
+    static_cast<QHBoxLayout*>(layout())->insertWidget(1, calendar_);
+    connect(calendar_, &QToolButton::clicked, this, &DateField::openCalendar);
+}
+
+bool DateField::isValid() const {
+    return isBlank() || core::parseDate(text()).has_value();
+}
+
+std::optional<QDate> DateField::date() const {
+    if (isBlank()) return std::nullopt;
+    return core::parseDate(text());
+}
+
+void DateField::setDate(const QDate& date) {
+    setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+QVariant DateField::sqlValue() const {
+    if (isBlank()) return blank_ == Blank::ZeroDate ? QVariant(zeroDate()) : QVariant();
+    const std::optional<QDate> d = date();
+    return d ? QVariant(*d) : QVariant();
+}
+
+void DateField::setStored(const QVariant& value) {
+    QDate d;
+    if (value.typeId() == QMetaType::QDate)
+        d = value.toDate();
+    else if (value.typeId() == QMetaType::QDateTime)
+        d = value.toDateTime().date();
+    else if (!value.isNull())
+        d = core::parseDate(value.toString()).value_or(QDate());
+    setDate(d == zeroDate() ? QDate() : d);
+}
+
+void DateField::openCalendar() {
+    auto* calendar = new QCalendarWidget(this);
+    calendar->setWindowFlags(Qt::Popup);
+    calendar->setAttribute(Qt::WA_DeleteOnClose);
+    if (const std::optional<QDate> current = date()) calendar->setSelectedDate(*current);
+    auto take = [this, calendar](QDate day) {
+        setDate(day);
+        emit edited();
+        calendar->close();
+    };
+    connect(calendar, &QCalendarWidget::clicked, calendar, take);
+    connect(calendar, &QCalendarWidget::activated, calendar, take);
+    calendar->move(calendar_->mapToGlobal(QPoint(0, calendar_->height())));
+    calendar->show();
+}
+
+// ------------------------------------------------------------ TimeField
+
+TimeField::TimeField(const QString& name, QWidget* parent)
+    : MaskedField(name, QStringLiteral("99:99"), QStringLiteral("Por favor digite uma hora válida!"),
+                  parent) {
+    edit()->setMaximumWidth(edit()->fontMetrics().horizontalAdvance(QStringLiteral("00:000")) + 16);
+}
+
+bool TimeField::isValid() const {
+    return isBlank() || time().has_value();
+}
+
+std::optional<QTime> TimeField::time() const {
+    const QString t = text();
+    // Two digits each: "9:5" is no time, "09:05" is.
+    if (t.size() != 5 || !t.at(0).isDigit() || !t.at(1).isDigit() || !t.at(3).isDigit() || !t.at(4).isDigit())
+        return std::nullopt;
+    const QTime time = QTime::fromString(t, QStringLiteral("hh:mm"));
+    if (!time.isValid()) return std::nullopt;
+    return time;
+}
+
+void TimeField::setTime(const QTime& time) {
+    setText(time.isValid() ? time.toString(QStringLiteral("hh:mm")) : QString());
+}
+
+QVariant TimeField::sqlValue() const {
+    const std::optional<QTime> t = time();
+    return t ? QVariant(*t) : QVariant();
+}
+
+void TimeField::setStored(const QVariant& value) {
+    QTime t;
+    if (value.typeId() == QMetaType::QTime)
+        t = value.toTime();
+    else if (value.typeId() == QMetaType::QDateTime)
+        t = value.toDateTime().time();
+    else if (!value.isNull())
+        t = QTime::fromString(value.toString().left(5), QStringLiteral("hh:mm"));
+    setTime(t);
+}
+
+}  // namespace framework
