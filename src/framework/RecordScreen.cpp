@@ -152,7 +152,7 @@ void RecordScreen::closeEvent(QCloseEvent* e) {
 }
 
 bool RecordScreen::eventFilter(QObject* watched, QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return false;
+    if (e->type() != QEvent::KeyPress || !functionKeys_) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w || (w != this && !isAncestorOf(w))) return false;
     const auto* k = static_cast<QKeyEvent*>(e);

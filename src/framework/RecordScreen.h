@@ -58,6 +58,8 @@ public:
 
     void setEnterMovesFocus(bool on);
     bool enterMovesFocus() const { return enterMovesFocus_; }
+    // The function keys F2..F7 of the bar (on unless a screen turns them off).
+    void setFunctionKeys(bool on) { functionKeys_ = on; }
 
     // The show step: descendants fill their lists and read their settings
     // here. Runs once before the first show, and again from Cancel.
@@ -85,6 +87,7 @@ private:
     bool shown_ = false;
     bool closed_ = false;
     bool enterMovesFocus_ = true;
+    bool functionKeys_ = true;
 };
 
 }  // namespace framework

@@ -1,5 +1,6 @@
 #include "framework/ScreenParts.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHeaderView>
 #include <QMdiArea>
@@ -25,9 +26,12 @@ public:
     ActivationWatcher(QWidget* screen, std::function<void()> onActivate)
         : QObject(screen), screen_(screen), onActivate_(std::move(onActivate)) {
         setObjectName(QStringLiteral("activationWatcher"));
-        screen->installEventFilter(this);
         QMdiSubWindow* f = frameOf(screen);
-        if (!f) return;
+        if (!f) {
+            // A window of its own, or a screen inside one (a record dialog): its window's activation.
+            screen->window()->installEventFilter(this);
+            return;
+        }
         connect(f, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
             if (now & Qt::WindowActive)
                 check();
@@ -52,7 +56,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched != screen_ || e->type() != QEvent::ActivationChange || frameOf(screen_)) return false;
+        if (watched != screen_->window() || e->type() != QEvent::ActivationChange || frameOf(screen_))
+            return false;
         if (screen_->isActiveWindow()) onActivate_();
         return false;
     }
@@ -88,6 +93,8 @@ QMdiSubWindow* frameOf(const QWidget* screen) {
 void closeScreen(QWidget* screen) {
     if (QMdiSubWindow* f = frameOf(screen))
         f->close();
+    else if (auto* d = qobject_cast<QDialog*>(screen->window()); d && d != screen)
+        d->reject();  // a record screen inside a window of its own
     else
         screen->close();
 }

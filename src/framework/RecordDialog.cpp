@@ -1,0 +1,42 @@
+#include "framework/RecordDialog.h"
+
+#include <QVBoxLayout>
+
+#include "framework/RecordCycle.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
+
+namespace framework {
+
+RecordDialog::RecordDialog(RecordCycleScreen* screen, QWidget* parent) : QDialog(parent), screen_(screen) {
+    // The window carries the screen's name: the trace log and the rights know it by that.
+    setObjectName(screen->objectName());
+    setWindowTitle(screen->windowTitle());
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen->setParent(this);
+    layout->addWidget(screen);
+}
+
+int RecordDialog::run(const QString& code) {
+    code_ = code.trimmed();
+    return platform::dialogs::execModal(this);
+}
+
+void RecordDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (opened_) return;
+    opened_ = true;
+    platform::dialogs::centreOnMainWindow(this);
+    // The screen has run its show step; the record handed in loads now.
+    screen_->openRecord(code_);
+}
+
+void RecordDialog::done(int result) {
+    // The screen's close step (its trace line) runs with the window's close.
+    if (screen_->isVisible()) screen_->close();
+    QDialog::done(result);
+}
+
+}  // namespace framework
