@@ -6,8 +6,7 @@
 
 #include <QApplication>
 
-#include "activities/ActivityScreens.h"
-#include "agenda/AgendaScreens.h"
+#include "app/AllScreens.h"
 #include "core/AppInfo.h"
 #include "core/Application.h"
 #include "core/DataModule.h"
@@ -16,15 +15,12 @@
 #include "core/SplashScreen.h"
 #include "core/Termination.h"
 #include "core/TraceLog.h"
-#include "framework/FrameworkScreens.h"
 #include "framework/ScreenRegistry.h"
 #include "platform/access/AccessControl.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Widgets.h"
-#include "projects/ProjectScreens.h"
 #include "shell/MainWindow.h"
-#include "workplan/WorkPlanScreens.h"
 
 int main(int argc, char** argv) {
     core::Application app(argc, argv);
@@ -53,11 +49,7 @@ int main(int argc, char** argv) {
     // Every subsystem describes its screens; the menu, the toolbar and the
     // user control's rights follow the registry.
     framework::ScreenRegistry screens;
-    framework::registerScreens(screens);
-    workplan::registerScreens(screens);
-    projects::registerScreens(screens);
-    agenda::registerScreens(screens);
-    activities::registerScreens(screens);
+    app::registerAllScreens(screens);
 
     int rc = 0;
     {

@@ -6,24 +6,16 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "activities/ActivityScreens.h"
-#include "agenda/AgendaScreens.h"
+#include "app/AllScreens.h"
 #include "core/LoginDialog.h"
-#include "framework/FrameworkScreens.h"
 #include "platform/access/AccessControl.h"
 #include "platform/dialogs/Dialogs.h"
-#include "projects/ProjectScreens.h"
 #include "shell/MainWindow.h"
-#include "workplan/WorkPlanScreens.h"
 
 namespace testing {
 
 void registerAllScreens(framework::ScreenRegistry& screens) {
-    framework::registerScreens(screens);
-    workplan::registerScreens(screens);
-    projects::registerScreens(screens);
-    agenda::registerScreens(screens);
-    activities::registerScreens(screens);
+    app::registerAllScreens(screens);
 }
 
 TestSession::TestSession() = default;
