@@ -26,6 +26,23 @@ QString dayFirst(const QDate& d) {
 
 }  // namespace
 
+void WorkPlanRow::readTexts() const {
+    if (textsRead_) return;
+    textsRead_ = true;
+    provisions_ = platform::richtext::storedToPlainText(provisionsStored);
+    results_ = platform::richtext::storedToPlainText(resultsStored);
+}
+
+const QString& WorkPlanRow::provisions() const {
+    readTexts();
+    return provisions_;
+}
+
+const QString& WorkPlanRow::results() const {
+    readTexts();
+    return results_;
+}
+
 QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& filter) {
     QString sql = QStringLiteral(
         "SELECT P.ID, P.TITULO, P.PROVIDENCIA2, P.DATA_INICIO, P.PRAZO_CONCLUSAO, P.DATA_TERMINO, "
@@ -66,13 +83,11 @@ QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& f
         WorkPlanRow r;
         r.code = core::FieldText(core::Query1, QStringLiteral("ID"));
         r.subject = core::FieldText(core::Query1, QStringLiteral("TITULO"));
-        r.provisions = platform::richtext::storedToPlainText(
-            core::FieldText(core::Query1, QStringLiteral("PROVIDENCIA2")));
+        r.provisionsStored = core::FieldText(core::Query1, QStringLiteral("PROVIDENCIA2"));
         r.start = dateOf(core::FieldValue(core::Query1, QStringLiteral("DATA_INICIO")));
         r.deadline = dateOf(core::FieldValue(core::Query1, QStringLiteral("PRAZO_CONCLUSAO")));
         r.end = dateOf(core::FieldValue(core::Query1, QStringLiteral("DATA_TERMINO")));
-        r.results = platform::richtext::storedToPlainText(
-            core::FieldText(core::Query1, QStringLiteral("OBSERVACAO")));
+        r.resultsStored = core::FieldText(core::Query1, QStringLiteral("OBSERVACAO"));
         r.status = core::FieldText(core::Query1, QStringLiteral("STATUS_DESCRICAO"));
         rows << r;
     }
@@ -116,7 +131,7 @@ QVariant WorkPlanQueryModel::data(const QModelIndex& index, int role) const {
             case Assunto:
                 return r.subject;
             case Providencias:
-                return r.provisions;
+                return r.provisions();
             case DataInicio:
                 return dayFirst(r.start);
             case Prazo:
@@ -124,7 +139,7 @@ QVariant WorkPlanQueryModel::data(const QModelIndex& index, int role) const {
             case Termino:
                 return dayFirst(r.end);
             case Resultados:
-                return r.results;
+                return r.results();
             case Status:
                 return r.status;
             default:
@@ -175,7 +190,7 @@ void WorkPlanQueryModel::applySort() {
             case Assunto:
                 return core::CompareText(a.subject, b.subject) < 0;
             case Providencias:
-                return core::CompareText(a.provisions, b.provisions) < 0;
+                return core::CompareText(a.provisions(), b.provisions()) < 0;
             case DataInicio:
                 return a.start < b.start;
             case Prazo:
@@ -183,7 +198,7 @@ void WorkPlanQueryModel::applySort() {
             case Termino:
                 return a.end < b.end;
             case Resultados:
-                return core::CompareText(a.results, b.results) < 0;
+                return core::CompareText(a.results(), b.results()) < 0;
             default:
                 return core::CompareText(a.status, b.status) < 0;
         }

@@ -19,16 +19,28 @@ struct WorkPlanFilter {
     QDate concludedFrom;  // items without end date or ending on or after it
 };
 
-// One item of the list, as shown.
+// One item of the list, as shown. The two formatted texts are kept as
+// stored and turned into plain text when the row is first shown (or sorted
+// by them), not for every row at each refresh.
 struct WorkPlanRow {
     QString code;
     QString subject;
-    QString provisions;  // plain text of the provisions
+    QString provisionsStored;  // PROVIDENCIA2 as stored (RTF)
     QDate start;
     QDate deadline;
     QDate end;
-    QString results;  // plain text of the results
+    QString resultsStored;  // OBSERVACAO as stored
     QString status;
+
+    // The plain text of the provisions and of the results.
+    const QString& provisions() const;
+    const QString& results() const;
+
+private:
+    void readTexts() const;
+    mutable bool textsRead_ = false;
+    mutable QString provisions_;
+    mutable QString results_;
 };
 
 // The company's items that are not marked deleted and pass the filter,
