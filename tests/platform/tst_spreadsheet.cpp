@@ -290,6 +290,12 @@ private slots:
         }
         QVERIFY(cell(1, 2).value(QStringLiteral("wrap")).toBool());
         QVERIFY(!cell(1, 1).value(QStringLiteral("wrap")).toBool());
+        // The row of the three-line text is three lines tall; the others keep the default.
+        const QJsonArray heights = book.value(QStringLiteral("heights")).toArray();
+        QCOMPARE(heights.size(), 3);
+        QVERIFY(heights[0].isNull());
+        QCOMPARE(heights[1].toDouble(), 45.0);
+        QVERIFY(heights[2].isNull());
         // The width given, and the others from their longest line (the
         // format stores characters plus the cell's margins, under one more).
         const QJsonArray widths = book.value(QStringLiteral("widths")).toArray();
@@ -357,12 +363,11 @@ private slots:
         QString why;
         const QJsonObject book = testing::readSheet(QStringLiteral("xlsx"), path, &why);
         QVERIFY2(!book.isEmpty(), qPrintable(why));
-        const QString read = book.value(QStringLiteral("cells"))
-                                 .toArray()[1]
-                                 .toArray()[0]
-                                 .toObject()
-                                 .value(QStringLiteral("value"))
-                                 .toString();
+        const QJsonObject c = book.value(QStringLiteral("cells")).toArray()[1].toArray()[0].toObject();
+        const QString read = c.value(QStringLiteral("value")).toString();
+        // One line wider than its column: wrapped, the row as tall as the format allows.
+        QVERIFY(c.value(QStringLiteral("wrap")).toBool());
+        QCOMPARE(book.value(QStringLiteral("heights")).toArray()[1].toDouble(), 409.0);
         QCOMPARE(read.size(), xlsxLength);
         QCOMPARE(read, text.left(xlsxLength));
     }

@@ -6,9 +6,10 @@ nothing to the program and prints what it found as JSON on standard output.
     sheet_reader.py xlsx FILE   Office Open XML, with openpyxl
 
 xls:  {"biff": N, "rows": N, "columns": N, "cells": [[text...]...], "types": [[name...]...]}
-xlsx: {"title": S, "freeze": S, "widths": [N...], "cells": [[{"type", "value", "bold",
-      "wrap", "format"}...]...]}; a cell's type is "empty", "text", "number", "date",
-      "datetime" or "time"; dates and times are given in ISO form.
+xlsx: {"title": S, "freeze": S, "widths": [N...], "heights": [N or null...],
+      "cells": [[{"type", "value", "bold", "wrap", "format"}...]...]}; a cell's type is
+      "empty", "text", "number", "date", "datetime" or "time"; dates and times are
+      given in ISO form; a row's height is null when the file sets none.
 """
 import datetime
 import json
@@ -68,6 +69,7 @@ def read_xlsx(path):
         "title": sheet.title,
         "freeze": sheet.freeze_panes or "",
         "widths": [sheet.column_dimensions[get_column_letter(c)].width for c in range(1, sheet.max_column + 1)],
+        "heights": [sheet.row_dimensions[r].height for r in range(1, sheet.max_row + 1)],
         "cells": [[cell_json(cell) for cell in row] for row in sheet.iter_rows()],
     }
 

@@ -18,11 +18,15 @@ namespace {
 
 constexpr double kMinWidth = 8;
 constexpr double kMaxWidth = 60;
+// Points: a line of the default font, and the tallest row the format allows.
+constexpr double kLineHeight = 15;
+constexpr double kMaxRowHeight = 409;
 
 struct Formats {
     lxw_format* header = nullptr;
     lxw_format* headerWrap = nullptr;
     lxw_format* wrap = nullptr;
+    lxw_format* plain = nullptr;
     lxw_format* date = nullptr;
     lxw_format* time = nullptr;
     lxw_format* dateTime = nullptr;
@@ -39,12 +43,18 @@ Formats addFormats(lxw_workbook* wb) {
     f.wrap = workbook_add_format(wb);
     format_set_text_wrap(f.wrap);
     format_set_align(f.wrap, LXW_ALIGN_VERTICAL_TOP);
+    // Every data cell at the top, beside the wrapped ones of its row.
+    f.plain = workbook_add_format(wb);
+    format_set_align(f.plain, LXW_ALIGN_VERTICAL_TOP);
     f.date = workbook_add_format(wb);
     format_set_num_format(f.date, "dd/mm/yyyy");
+    format_set_align(f.date, LXW_ALIGN_VERTICAL_TOP);
     f.time = workbook_add_format(wb);
     format_set_num_format(f.time, "hh:mm");
+    format_set_align(f.time, LXW_ALIGN_VERTICAL_TOP);
     f.dateTime = workbook_add_format(wb);
     format_set_num_format(f.dateTime, "dd/mm/yyyy hh:mm:ss");
+    format_set_align(f.dateTime, LXW_ALIGN_VERTICAL_TOP);
     return f;
 }
 
@@ -110,17 +120,34 @@ int shownLength(const QVariant& value) {
     return longest;
 }
 
+// The lines a text takes in a column `chars` characters wide, its long
+// lines wrapped.
+int linesIn(const QString& text, double chars) {
+    const qsizetype perLine = std::max(1, int(chars) - 1);
+    int lines = 0;
+    for (QStringView line : QStringView(text).split(QLatin1Char('\n')))
+        lines += int(std::max<qsizetype>(1, (line.size() + perLine - 1) / perLine));
+    return lines;
+}
+
+// Writes the cells of one row and tells how many lines its tallest cell takes.
 class Writer {
 public:
-    Writer(lxw_worksheet* ws, const Formats& f, QList<CellRef>& cut) : ws_(ws), f_(f), cut_(cut) {}
+    Writer(lxw_worksheet* ws, const Formats& f, const QList<double>& widths, QList<CellRef>& cut)
+        : ws_(ws), f_(f), widths_(widths), cut_(cut) {}
 
+    int lines() const { return lines_; }
+    void startRow() { lines_ = 1; }
+
+    // A text with line breaks, or longer than its column, wraps in the cell.
     lxw_error text(int row, int col, const QString& value, bool header) {
         QString t = lineFeeds(value);
         if (t.isEmpty()) return LXW_NO_ERROR;
         if (cutToCharacters(t, kXlsxMaxText)) cut_.append(CellRef{row, col});
-        const bool multiLine = t.contains(QLatin1Char('\n'));
-        lxw_format* format =
-            header ? (multiLine ? f_.headerWrap : f_.header) : (multiLine ? f_.wrap : nullptr);
+        const int lines = linesIn(t, widths_.value(col, kMinWidth));
+        lines_ = std::max(lines_, lines);
+        const bool wrap = lines > 1;
+        lxw_format* format = header ? (wrap ? f_.headerWrap : f_.header) : (wrap ? f_.wrap : f_.plain);
         return worksheet_write_string(ws_, lxw_row_t(row), lxw_col_t(col), t.toUtf8().constData(), format);
     }
 
@@ -131,7 +158,7 @@ public:
             case ValueKind::Text:
                 return text(row, col, v.toString(), false);
             case ValueKind::Number:
-                return worksheet_write_number(ws_, lxw_row_t(row), lxw_col_t(col), v.toDouble(), nullptr);
+                return worksheet_write_number(ws_, lxw_row_t(row), lxw_col_t(col), v.toDouble(), f_.plain);
             case ValueKind::Date: {
                 const QDate d = v.toDate();
                 if (!holdsDate(d)) return text(row, col, valueText(v), false);
@@ -155,7 +182,9 @@ public:
 private:
     lxw_worksheet* ws_;
     const Formats& f_;
+    const QList<double>& widths_;
     QList<CellRef>& cut_;
+    int lines_ = 1;
 };
 
 // The worksheet's name when the format allows it, else "Planilha1".
@@ -166,22 +195,11 @@ lxw_worksheet* addWorksheet(lxw_workbook* wb, const QString& name) {
     return workbook_add_worksheet(wb, "Planilha1");
 }
 
-// Fills the worksheet; the first error of the library stops it.
-lxw_error fill(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, QList<CellRef>& cut) {
-    const Formats formats = addFormats(wb);
-    Writer w(ws, formats, cut);
-    int width = int(sheet.columns.size());
-    for (const QVariantList& r : sheet.rows) width = std::max(width, int(r.size()));
-    for (int c = 0; c < width; ++c) {
-        const QString header = c < sheet.columns.size() ? sheet.columns.at(c).header : QString();
-        if (lxw_error e = w.text(0, c, header, true)) return e;
-    }
-    for (int r = 0; r < sheet.rows.size(); ++r) {
-        const QVariantList& row = sheet.rows.at(r);
-        for (int c = 0; c < row.size(); ++c)
-            if (lxw_error e = w.value(r + 1, c, row.at(c))) return e;
-    }
-    for (int c = 0; c < width; ++c) {
+// The width of each column, in characters: the one given, or its longest
+// line's.
+QList<double> columnWidths(const Sheet& sheet, int count) {
+    QList<double> widths;
+    for (int c = 0; c < count; ++c) {
         double chars = c < sheet.columns.size() ? sheet.columns.at(c).width : 0;
         if (chars <= 0) {
             // The header is bold: a little wider than its letters.
@@ -190,7 +208,40 @@ lxw_error fill(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, QList<Ce
                 if (c < row.size()) longest = std::max(longest, shownLength(row.at(c)));
             chars = std::clamp(double(longest) + 2, kMinWidth, kMaxWidth);
         }
-        if (lxw_error e = worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), chars, nullptr)) return e;
+        widths << chars;
+    }
+    return widths;
+}
+
+// A row of wrapped cells is as tall as its tallest cell: the readers do not
+// measure rows when they open a file.
+lxw_error fitRow(lxw_worksheet* ws, int row, int lines) {
+    if (lines <= 1) return LXW_NO_ERROR;
+    return worksheet_set_row(ws, lxw_row_t(row), std::min(kLineHeight * lines, kMaxRowHeight), nullptr);
+}
+
+// Fills the worksheet; the first error of the library stops it.
+lxw_error fill(lxw_workbook* wb, lxw_worksheet* ws, const Sheet& sheet, QList<CellRef>& cut) {
+    const Formats formats = addFormats(wb);
+    int count = int(sheet.columns.size());
+    for (const QVariantList& r : sheet.rows) count = std::max(count, int(r.size()));
+    const QList<double> widths = columnWidths(sheet, count);
+    for (int c = 0; c < count; ++c)
+        if (lxw_error e = worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), widths[c], nullptr)) return e;
+
+    Writer w(ws, formats, widths, cut);
+    w.startRow();
+    for (int c = 0; c < count; ++c) {
+        const QString header = c < sheet.columns.size() ? sheet.columns.at(c).header : QString();
+        if (lxw_error e = w.text(0, c, header, true)) return e;
+    }
+    if (lxw_error e = fitRow(ws, 0, w.lines())) return e;
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const QVariantList& row = sheet.rows.at(r);
+        w.startRow();
+        for (int c = 0; c < row.size(); ++c)
+            if (lxw_error e = w.value(r + 1, c, row.at(c))) return e;
+        if (lxw_error e = fitRow(ws, r + 1, w.lines())) return e;
     }
     worksheet_freeze_panes(ws, 1, 0);
     return LXW_NO_ERROR;
