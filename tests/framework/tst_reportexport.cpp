@@ -277,6 +277,26 @@ private slots:
         QVERIFY(lines.contains(core::traceValueText(kErrorCaption, box.text)));
     }
 
+    // An export folder that cannot be created: the error box, nothing written.
+    void folderThatCannotBeCreated() {
+        QTemporaryDir out;
+        const QString folder =
+            QDir::toNativeSeparators(QDir(out.path()).filePath(QStringLiteral("novas/planilhas")));
+        setExportFolder(folder);
+        platform::dialogs::Recorder rec;
+        ExportOutcome outcome;
+        {
+            testing::ReadOnlyFolder guard(out.path());
+            QVERIFY(guard.refusesWrites());
+            outcome = framework::exportSheet(&s.mainWindow(), agenda(), QStringLiteral("AGENDA.xls"));
+        }
+        QCOMPARE(outcome, ExportOutcome::Failed);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Não foi possível criar a pasta ") + folder});
+        QCOMPARE(boxes(rec)[0].caption, kErrorCaption);
+        QCOMPARE(boxes(rec)[0].icon, Icon::Error);
+        QVERIFY(QDir(out.path()).isEmpty());
+    }
+
     // DIR_ARQUIVOS without a folder of this workstation: the folder QUENTARO
     // in the user's documents folder (the one user-dirs.dirs names, else
     // ~/Documents).
