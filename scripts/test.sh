@@ -68,7 +68,8 @@ export VELTRA_TEST_MARIADB_SOCKET="$mdbdir/mysqld.sock"
 export VELTRA_TEST_MARIADB_PORT="$mdbport"
 export VELTRA_TEST_MARIADB_USER=veltra_test
 export VELTRA_TEST_MARIADB_PASSWORD="$mdbpassword"
-# The independent readers (LibreOffice, unrtf, poppler's pdftotext) are installed: their tests must run.
+# The independent readers (LibreOffice Writer and Calc, unrtf, poppler's pdftotext, xlrd and openpyxl) are
+# installed: their tests must run.
 export VELTRA_TEST_REQUIRE_TOOLS=1
 
 # Line tables only (-g1): backtraces and sanitizer reports keep their files

@@ -42,6 +42,7 @@ ReportScreen::ReportScreen(Session& session, const QString& objectName, const QS
     box->setObjectName(QStringLiteral("dispositivo"));
     box->setStyleSheet(QStringLiteral("QGroupBox, QRadioButton { color: white; font-weight: bold; }"));
     auto* grid = new QGridLayout(box);
+    deviceGrid_ = grid;
     device_ = new QButtonGroup(box);
     const QStringList items = {QStringLiteral("  Vídeo"), QStringLiteral("  Impressora")};
     for (int i = 0; i < items.size(); ++i) {
@@ -69,16 +70,39 @@ ReportScreen::ReportScreen(Session& session, const QString& objectName, const QS
 }
 
 ReportScreen::Device ReportScreen::device() const {
-    return device_->checkedId() == 1 ? Device::Printer : Device::Screen;
+    switch (device_->checkedId()) {
+        case 1:
+            return Device::Printer;
+        case 2:
+            return Device::Excel;
+        default:
+            return Device::Screen;
+    }
 }
 
 void ReportScreen::setDevice(Device d) {
-    device_->button(int(d))->setChecked(true);
+    if (QAbstractButton* b = device_->button(int(d))) b->setChecked(true);
+}
+
+void ReportScreen::addExcelDevice() {
+    if (hasExcelDevice()) return;
+    auto* r = new QRadioButton(QStringLiteral("  Excel"), deviceGrid_->parentWidget());
+    r->setObjectName(QStringLiteral("dispositivoExcel"));
+    device_->addButton(r, int(Device::Excel));
+    deviceGrid_->addWidget(r, 0, int(Device::Excel));
+}
+
+bool ReportScreen::hasExcelDevice() const {
+    return device_->button(int(Device::Excel)) != nullptr;
 }
 
 bool ReportScreen::output(const platform::report::Report& report) {
     if (device() == Device::Printer) return platform::report::printDirect(report, this);
     return platform::report::preview(report, this) >= 0;
+}
+
+ExportOutcome ReportScreen::exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName) {
+    return framework::exportSheet(this, sheet, fileName);
 }
 
 void ReportScreen::keyPressEvent(QKeyEvent* e) {

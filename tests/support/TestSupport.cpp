@@ -1,5 +1,11 @@
 #include "support/TestSupport.h"
 
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -162,6 +168,52 @@ bool waitForOutput(QProcess& process, const QByteArray& what, int ms) {
         seen += process.readAllStandardOutput();
         if (seen.contains(what)) return true;
     }
+    return false;
+}
+
+namespace {
+
+bool capabilities(__user_cap_data_struct (&data)[2], bool set) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+
+constexpr unsigned kWriteAnyway = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& path) : path_(path) {
+    const QByteArray p = QFile::encodeName(path_);
+    struct stat st {};
+    if (::stat(p.constData(), &st) == 0) mode_ = st.st_mode & 07777;
+    ::chmod(p.constData(), 0555);
+    __user_cap_data_struct data[2]{};
+    if (capabilities(data, false) && (data[0].effective & kWriteAnyway)) {
+        effective_[0] = data[0].effective;
+        effective_[1] = data[1].effective;
+        data[0].effective &= ~kWriteAnyway;
+        dropped_ = capabilities(data, true);
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (dropped_) {
+        __user_cap_data_struct data[2]{};
+        if (capabilities(data, false)) {
+            data[0].effective = effective_[0];
+            data[1].effective = effective_[1];
+            capabilities(data, true);
+        }
+    }
+    ::chmod(QFile::encodeName(path_).constData(), mode_ ? mode_ : 0755);
+}
+
+bool ReadOnlyFolder::refusesWrites() const {
+    const QByteArray probe = QFile::encodeName(QDir(path_).filePath(QStringLiteral(".sonda-escrita")));
+    const int fd = ::open(probe.constData(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+    if (fd < 0) return true;
+    ::close(fd);
+    ::unlink(probe.constData());
     return false;
 }
 

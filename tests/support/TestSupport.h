@@ -114,6 +114,26 @@ void typeText(QWidget* widget, const QString& text);
 // within `ms` milliseconds.
 bool waitForOutput(QProcess& process, const QByteArray& what, int ms);
 
+// A folder that refuses new files while the object lives: its mode is 0555
+// and, when the process is root, this thread's capabilities that let root
+// write anyway (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER) are out
+// of its effective set. Both come back at the end.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    // Whether creating a file in the folder is refused now.
+    bool refusesWrites() const;
+
+private:
+    QString path_;
+    unsigned mode_ = 0;
+    bool dropped_ = false;
+    unsigned effective_[2] = {0, 0};
+};
+
 // Strips "|date|time|screen|" from a trace line.
 QString traceText(const QString& line);
 QString traceScreen(const QString& line);
