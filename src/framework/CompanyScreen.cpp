@@ -50,12 +50,6 @@ private:
     std::function<bool(QObject*, QEvent*)> fn_;
 };
 
-// Focus that comes and goes with another window (a box, a list popping up) is no move of the user's.
-bool windowSwitch(const QEvent* e) {
-    const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
-    return r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason;
-}
-
 // A text as the table stores it: apostrophes removed, empty as null.
 QVariant textValue(const QString& text) {
     QString t = text;
@@ -334,10 +328,10 @@ void CompanyScreen::showStep() {
 bool CompanyScreen::watch(QObject* watched, QEvent* e) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (!w) return false;
-    if (e->type() == QEvent::FocusIn && !windowSwitch(e)) {
+    if (e->type() == QEvent::FocusIn && isUserFocusMove(e)) {
         entered_ = w;
         entered(w);
-    } else if (e->type() == QEvent::FocusOut && !windowSwitch(e)) {
+    } else if (e->type() == QEvent::FocusOut && isUserFocusMove(e)) {
         // Only a field that was entered is left (focus passing through while
         // another move redirects it does not count), and only by the user:
         // where the screen itself moves the focus (Cancel, a refusal, a

@@ -8,18 +8,10 @@
 #include <QToolButton>
 
 #include "core/TextUtils.h"
+#include "framework/ScreenParts.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace framework {
-
-namespace {
-
-// Focus moves that are no choice of the user: the window came back, a popup closed.
-bool userFocus(const QFocusEvent* e) {
-    return e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
-}
-
-}  // namespace
 
 // ------------------------------------------------------------ MaskedField
 
@@ -79,7 +71,7 @@ bool MaskedField::check() {
 }
 
 bool MaskedField::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == edit_ && e->type() == QEvent::FocusOut && userFocus(static_cast<QFocusEvent*>(e)) &&
+    if (checkOnLeave_ && watched == edit_ && e->type() == QEvent::FocusOut && isUserFocusMove(e) &&
         !acceptable() && !refusedShown_)
         refuse();
     return QWidget::eventFilter(watched, e);

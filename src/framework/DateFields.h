@@ -44,6 +44,9 @@ public:
     void setClearWhenRefused(bool on) { clearWhenRefused_ = on; }
     // Leaving the field blank is refused too (the agenda's times).
     void setBlankRefused(bool on) { blankRefused_ = on; }
+    // Off: leaving the field checks nothing; the owner checks it (the
+    // report screens' period checks on keys and at "&Imprimir").
+    void setCheckOnLeave(bool on) { checkOnLeave_ = on; }
     // The check a save makes: true when valid; otherwise the message (unless
     // just shown as the field was left) and the focus back to the field.
     bool check();
@@ -66,6 +69,7 @@ private:
     QString message_;
     bool clearWhenRefused_ = false;
     bool blankRefused_ = false;
+    bool checkOnLeave_ = true;
     bool refusedShown_ = false;  // the message was shown for the value as it stands
 };
 

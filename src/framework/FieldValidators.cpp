@@ -1,7 +1,5 @@
 #include "framework/FieldValidators.h"
 
-#include <QLineEdit>
-
 namespace framework {
 
 QValidator::State LetterCaseValidator::validate(QString& input, int& pos) const {
@@ -15,13 +13,6 @@ QValidator::State DigitsValidator::validate(QString& input, int& pos) const {
     for (QChar c : input)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
     return Acceptable;
-}
-
-QString typedDate(const QLineEdit* field) {
-    const QString t = field->text();
-    for (const QChar c : t)
-        if (c.isDigit()) return t;
-    return QString();
 }
 
 }  // namespace framework

@@ -3,8 +3,6 @@
 
 #include <QValidator>
 
-class QLineEdit;
-
 namespace framework {
 
 // Converts the letters to upper or lower case as they are typed.
@@ -26,8 +24,5 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;
 };
-
-// The text of a masked date field ("99/99/9999"), or "" when no digit was typed.
-QString typedDate(const QLineEdit* field);
 
 }  // namespace framework

@@ -8,22 +8,13 @@
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
+#include "framework/ScreenParts.h"
 #include "framework/Search.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace framework {
-
-namespace {
-
-// Focus reasons that are no choice of the user: the window came back, a popup closed.
-bool userFocus(const QEvent* e) {
-    const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
-    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
-}
-
-}  // namespace
 
 RecordCycleScreen::RecordCycleScreen(Session& session, const QString& objectName, const QString& title,
                                      QWidget* parent)
@@ -325,10 +316,10 @@ void RecordCycleScreen::showEvent(QShowEvent* e) {
 bool RecordCycleScreen::eventFilter(QObject* watched, QEvent* e) {
     if (!quiet_ && !loading_ && code_) {
         if (trigger_ == LoadTrigger::MainFieldEntered && watched == main_ && e->type() == QEvent::FocusIn &&
-            userFocus(e))
+            isUserFocusMove(e))
             load();
         else if (trigger_ == LoadTrigger::CodeLeft && watched == code_ && e->type() == QEvent::FocusOut &&
-                 userFocus(e) && code_->isEnabled())
+                 isUserFocusMove(e) && code_->isEnabled())
             load();
     }
     return RecordScreen::eventFilter(watched, e);

@@ -11,6 +11,7 @@
 
 #include "core/AppInfo.h"
 #include "core/TraceLog.h"
+#include "framework/PeriodFields.h"
 #include "framework/Session.h"
 #include "platform/dialogs/Widgets.h"
 #include "platform/report/ReportOutput.h"
@@ -58,7 +59,11 @@ ReportScreen::ReportScreen(Session& session, const QString& objectName, const QS
     print_ = platform::dialogs::button(this, QStringLiteral("Imprimir"), QStringLiteral("&Imprimir"));
     back_ = platform::dialogs::button(this, QStringLiteral("Voltar"), QStringLiteral("&Voltar"));
     platform::dialogs::addButtonRow(layout, {print_, back_});
-    connect(print_, &QPushButton::clicked, this, [this] { print(); });
+    connect(print_, &QPushButton::clicked, this, [this] {
+        // A date left by the mouse or a shortcut is checked now.
+        if (period_ && !period_->check()) return;
+        print();
+    });
     connect(back_, &QPushButton::clicked, this, &QDialog::reject);
 
     tela_ = new QLabel(this);
@@ -90,6 +95,12 @@ void ReportScreen::addExcelDevice() {
     r->setObjectName(QStringLiteral("dispositivoExcel"));
     device_->addButton(r, int(Device::Excel));
     deviceGrid_->addWidget(r, 0, int(Device::Excel));
+}
+
+PeriodFields* ReportScreen::addPeriod(QGridLayout* grid, int row, const QString& missingStart) {
+    Q_ASSERT(!period_);
+    period_ = new PeriodFields(grid, row, missingStart);
+    return period_;
 }
 
 bool ReportScreen::hasExcelDevice() const {

@@ -20,6 +20,9 @@
 // device() is Device::Excel, fills a sheet from the same options and hands it
 // to exportSheet() (framework/SheetExport.h: the export folder, the no-data
 // warning, the .xls and the .xlsx, the boxes).
+//
+// A report asked for a period adds it with addPeriod() (framework/
+// PeriodFields.h): "&Imprimir" then checks both dates before print().
 
 #include <QDialog>
 
@@ -28,11 +31,13 @@
 
 class QButtonGroup;
 class QGridLayout;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
 namespace framework {
 
+class PeriodFields;
 struct Session;
 
 class ReportScreen : public QDialog {
@@ -54,6 +59,11 @@ public:
     // the other two: the group then has three columns.
     void addExcelDevice();
     bool hasExcelDevice() const;
+    // The period's two dates into `grid` at `row`, with the report's
+    // "missing start" message; once per screen.
+    PeriodFields* addPeriod(QGridLayout* grid, int row,
+                            const QString& missingStart = QStringLiteral("Informe a Data de Início"));
+    PeriodFields* period() const { return period_; }
     QPushButton* printButton() const { return print_; }
     QPushButton* backButton() const { return back_; }
 
@@ -84,6 +94,7 @@ private:
     QWidget* body_ = nullptr;
     QButtonGroup* device_ = nullptr;
     QGridLayout* deviceGrid_ = nullptr;
+    PeriodFields* period_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* back_ = nullptr;
     bool opened_ = false;

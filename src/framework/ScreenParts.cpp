@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -129,6 +130,11 @@ void paintField(QWidget* field, FieldColour colour) {
     p.setColor(QPalette::Base, c);
     p.setColor(QPalette::Button, c);
     field->setPalette(p);
+}
+
+bool isUserFocusMove(const QEvent* focusEvent) {
+    const Qt::FocusReason r = static_cast<const QFocusEvent*>(focusEvent)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
 }
 
 void maximiseAndPaint(QWidget* screen, const Session& session) {

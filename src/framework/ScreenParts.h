@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QEvent;
 class QMdiSubWindow;
 class QTableView;
 class QWidget;
@@ -43,6 +44,11 @@ void applyScreenRights(QWidget* screen, const Session& session);
 // the light yellow ($80FFFF) of a required field.
 enum class FieldColour { List, Required };
 void paintField(QWidget* field, FieldColour colour);
+
+// Whether a focus event is a move of the user's (a key, a click) and not
+// focus coming and going with another window (a box, a list popping up, the
+// window left and come back to).
+bool isUserFocusMove(const QEvent* focusEvent);
 
 // Maximises the screen in the main window and paints it in the background
 // colour of the main-window values.

@@ -195,11 +195,12 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
         if (e->type() == QEvent::FocusOut && !searching_ && isVisible()) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
             // Another window coming up is no leaving; nor is a press on
             // "Pesquisar", whose click runs the search once.
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-            if (reason == Qt::MouseFocusReason && QApplication::focusWidget() == pesquisar_) return false;
+            if (!isUserFocusMove(e)) return false;
+            if (static_cast<QFocusEvent*>(e)->reason() == Qt::MouseFocusReason &&
+                QApplication::focusWidget() == pesquisar_)
+                return false;
             runSearch();
         }
         return false;

@@ -1,9 +1,6 @@
 #include "workplan/GeneralReportScreen.h"
 
-#include <QEvent>
-#include <QFocusEvent>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,8 +9,9 @@
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
 #include "core/TextUtils.h"
-#include "framework/FieldValidators.h"
+#include "framework/DateFields.h"
 #include "framework/KeyedComboBox.h"
+#include "framework/PeriodFields.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
@@ -23,8 +21,6 @@
 namespace workplan {
 
 namespace {
-
-const QString kInvalidDate = QStringLiteral("Data Inválida !");
 
 QVariant idValue(const QString& id) {
     bool ok = false;
@@ -176,26 +172,7 @@ GeneralReportScreen::GeneralReportScreen(framework::Session& session, QWidget* p
     status_ = addList("status", QStringLiteral("Status do Plano de Trabalho"), 2);
     responsible_ = addList("responsavel1", QStringLiteral("Responsável"), 3);
 
-    auto addDate = [this](const char* name) {
-        auto* d = new QLineEdit(body());
-        d->setObjectName(QString::fromLatin1(name));
-        d->setInputMask(QStringLiteral("99/99/9999"));
-        d->setMaximumWidth(d->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 16);
-        d->installEventFilter(this);
-        return d;
-    };
-    start_ = addDate("data_inicio");
-    end_ = addDate("data_termino");
-    auto* startLabel = new QLabel(QStringLiteral("Data de Início"), body());
-    auto* endLabel = new QLabel(QStringLiteral("até"), body());
-    for (QLabel* l : {startLabel, endLabel})
-        l->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
-    startLabel->setBuddy(start_);
-    endLabel->setBuddy(end_);
-    grid->addWidget(startLabel, 4, 0);
-    grid->addWidget(start_, 4, 1);
-    grid->addWidget(endLabel, 4, 2, Qt::AlignRight);
-    grid->addWidget(end_, 4, 3);
+    addPeriod(grid, 4);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
 
@@ -252,53 +229,18 @@ void GeneralReportScreen::chooseEntities() {
     if (platform::dialogs::execModal(&dialog) == QDialog::Accepted) filter_.entities = dialog.selection();
 }
 
-bool GeneralReportScreen::checkDate(QLineEdit* field) {
-    const QString typed = framework::typedDate(field);
-    if (typed.isEmpty() || core::IsValidDate(typed)) return true;
-    checking_ = true;
-    platform::dialogs::error(kInvalidDate, QString(), this);
-    field->clear();
-    field->setFocus();
-    checking_ = false;
-    return false;
+QLineEdit* GeneralReportScreen::startDate() const {
+    return period()->start()->edit();
 }
 
-bool GeneralReportScreen::eventFilter(QObject* watched, QEvent* e) {
-    if (checking_ || (watched != start_ && watched != end_))
-        return framework::ReportScreen::eventFilter(watched, e);
-    if (watched == start_ && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        // Enter or the left arrow check the start date; a refused one keeps the key.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Left) && !checkDate(start_))
-            return true;
-    } else if (watched == end_ && e->type() == QEvent::FocusIn) {
-        if (framework::typedDate(end_).isEmpty() && !framework::typedDate(start_).isEmpty())
-            end_->setText(start_->text());
-    } else if (watched == end_ && e->type() == QEvent::FocusOut) {
-        // Leaving the window (another program, the preview) is not leaving the field.
-        const Qt::FocusReason why = static_cast<QFocusEvent*>(e)->reason();
-        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason &&
-            !framework::typedDate(end_).isEmpty()) {
-            if (framework::typedDate(start_).isEmpty()) {
-                checking_ = true;
-                platform::dialogs::error(QStringLiteral("Informe a Data de Início"), QString(), this);
-                start_->setFocus();
-                checking_ = false;
-            } else {
-                checkDate(end_);
-            }
-        }
-    }
-    return framework::ReportScreen::eventFilter(watched, e);
+QLineEdit* GeneralReportScreen::endDate() const {
+    return period()->end()->edit();
 }
 
 void GeneralReportScreen::print() {
-    // A date left without its check (by the mouse or a shortcut) is checked now.
-    for (QLineEdit* d : {start_, end_})
-        if (!checkDate(d)) return;
     GeneralReportFilter f = filter_;
-    f.start = core::parseDate(framework::typedDate(start_)).value_or(QDate());
-    f.end = core::parseDate(framework::typedDate(end_)).value_or(QDate());
+    f.start = period()->startDate().value_or(QDate());
+    f.end = period()->endDate().value_or(QDate());
     QList<QVariantMap> rows;
     try {
         rows = generalReportRows(framework::values(session()).cod_empresa, f);

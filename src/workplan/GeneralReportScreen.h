@@ -51,8 +51,8 @@ public:
     framework::KeyedComboBox* statusList() const { return status_; }
     framework::KeyedComboBox* responsibleList() const { return responsible_; }
     QPushButton* selectionButton() const { return select_; }
-    QLineEdit* startDate() const { return start_; }
-    QLineEdit* endDate() const { return end_; }
+    QLineEdit* startDate() const;
+    QLineEdit* endDate() const;
     const GeneralReportFilter& filter() const { return filter_; }
 
     // The query screen's single-item print: the item and its filters, then
@@ -66,24 +66,18 @@ public:
 protected:
     void print() override;
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void refillLists();
     void chooseEntities();
-    // Checks a typed date; an impossible one is refused, cleared and keeps the focus.
-    bool checkDate(QLineEdit* field);
 
     framework::KeyedComboBox* entity_ = nullptr;
     framework::KeyedComboBox* area_ = nullptr;
     framework::KeyedComboBox* status_ = nullptr;
     framework::KeyedComboBox* responsible_ = nullptr;
     QPushButton* select_ = nullptr;
-    QLineEdit* start_ = nullptr;
-    QLineEdit* end_ = nullptr;
     GeneralReportFilter filter_;
     QList<QVariantMap> rows_;
-    bool checking_ = false;
 };
 
 }  // namespace workplan

@@ -1,7 +1,8 @@
 // The base of the report screens: the device choice reaches the printing,
-// Enter moves through the options, "&Voltar" closes, and the trace log
-// tells when the screen opened and closed.
+// Enter moves through the options, "&Voltar" closes, the trace log tells
+// when the screen opened and closed, and the period's rules.
 #include <QFile>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include "framework/DateFields.h"
+#include "framework/PeriodFields.h"
 #include "framework/ReportScreen.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/ReportOutput.h"
@@ -60,6 +63,31 @@ protected:
         for (int i = 1; i <= 120; ++i)
             r.records << Record{{QStringLiteral("nome"), QStringLiteral("Linha %1").arg(i)}};
         results << output(r);
+    }
+};
+
+// A report asked for a period, with the project relation's "missing start"
+// message; it prints the dates it was given.
+class PeriodReport : public framework::ReportScreen {
+public:
+    PeriodReport(framework::Session& s, QWidget* parent)
+        : ReportScreen(s, QStringLiteral("frmRelPeriodo"), QStringLiteral("RELAÇÃO POR PERÍODO"), parent) {
+        auto* grid = new QGridLayout(body());
+        other = new QLineEdit(body());
+        other->setObjectName(QStringLiteral("outro"));
+        grid->addWidget(other, 0, 0, 1, 4);
+        addPeriod(grid, 1, QStringLiteral("Informe a Data Incial"));
+    }
+    QLineEdit* start() const { return period()->start()->edit(); }
+    QLineEdit* end() const { return period()->end()->edit(); }
+    QLineEdit* other = nullptr;
+    QList<std::pair<QDate, QDate>> printed;
+    bool needBoth = false;
+
+protected:
+    void print() override {
+        if (needBoth && !period()->checkFilled()) return;
+        printed << std::pair{period()->startDate().value_or(QDate()), period()->endDate().value_or(QDate())};
     }
 };
 
@@ -121,6 +149,83 @@ private slots:
         QCOMPARE(traced(QStringLiteral("Fechado frmRelExemplo")), 1);
         // The report screens leave the main status bar alone.
         QCOMPARE(s.session().values->panel(1), panel1);
+    }
+
+    // The period: Enter or the left arrow check the start date, Tab out does not;
+    // the end date takes the start date; an end date without a start date
+    // gives the report's own message; "&Imprimir" checks both again.
+    void periodRules() {
+        platform::dialogs::Recorder rec;
+        QStringList steps;  // what went wrong, step by step
+        auto expect = [&](const char* step, bool ok) {
+            if (!ok)
+                steps << QString::fromLatin1(step) + QStringLiteral(": ") + rec.messageTexts().join(u'|');
+        };
+        const QString invalid = QStringLiteral("Data Inválida !");
+        QList<std::pair<QDate, QDate>> printed;
+        rec.onModal = [&](QDialog* d) {
+            auto* r = static_cast<PeriodReport*>(d);
+            r->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(r));
+            auto type = [](QLineEdit* e, const QString& digits) {
+                e->setFocus();
+                e->clear();
+                e->setCursorPosition(0);
+                QTest::keyClicks(e, digits);
+            };
+            // Left arrow on an impossible start date: refused, emptied, the cursor stays.
+            type(r->start(), QStringLiteral("31022024"));
+            QTest::keyClick(r->start(), Qt::Key_Left);
+            expect("left arrow", rec.messageTexts() == QStringList{invalid} && r->start()->hasFocus() &&
+                                     r->period()->start()->isBlank());
+            rec.clear();
+            // Tab leaves an impossible start date unchecked; "&Imprimir" refuses it and prints nothing.
+            type(r->start(), QStringLiteral("30022024"));
+            QTest::keyClick(r->start(), Qt::Key_Backtab);
+            expect("tab", rec.messages().isEmpty() && r->other->hasFocus());
+            QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            expect("print refuses", rec.messageTexts() == QStringList{invalid} && r->start()->hasFocus() &&
+                                        r->printed.isEmpty() && r->period()->start()->isBlank());
+            rec.clear();
+            // An end date left without a start date: the report's message, the cursor to the start date.
+            type(r->end(), QStringLiteral("10062024"));
+            QTest::keyClick(r->end(), Qt::Key_Tab);
+            expect("missing start",
+                   rec.messageTexts() == QStringList{QStringLiteral("Informe a Data Incial")} &&
+                       r->start()->hasFocus());
+            rec.clear();
+            // A start date and Enter into a blank end date copies it.
+            r->period()->end()->clear();
+            type(r->start(), QStringLiteral("01032024"));
+            QTest::keyClick(r->start(), Qt::Key_Return);
+            expect("end takes start", rec.messages().isEmpty() && r->end()->hasFocus() &&
+                                          r->end()->text() == QLatin1String("01/03/2024"));
+            // An impossible end date is refused when left, emptied, the cursor stays.
+            type(r->end(), QStringLiteral("31042024"));
+            QTest::keyClick(r->end(), Qt::Key_Tab);
+            expect("impossible end", rec.messageTexts() == QStringList{invalid} && r->end()->hasFocus() &&
+                                         r->period()->end()->isBlank());
+            rec.clear();
+            // A typed end date is kept when entered again; the period prints.
+            type(r->end(), QStringLiteral("30042024"));
+            r->other->setFocus();
+            r->end()->setFocus();
+            expect("kept", r->end()->text() == QLatin1String("30/04/2024"));
+            QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            // A report that needs both dates names the blank one.
+            r->needBoth = true;
+            r->period()->end()->clear();
+            QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            expect("both needed",
+                   rec.messageTexts() == QStringList{QStringLiteral("Informe a Data de Término")} &&
+                       r->end()->hasFocus());
+            printed = r->printed;
+            QTest::mouseClick(r->backButton(), Qt::LeftButton);
+        };
+        PeriodReport report(s.session(), &s.mainWindow());
+        platform::dialogs::execModal(&report);
+        QVERIFY2(steps.isEmpty(), qPrintable(steps.join(u'\n')));
+        QCOMPARE(printed, (QList<std::pair<QDate, QDate>>{{QDate(2024, 3, 1), QDate(2024, 4, 30)}}));
     }
 
     // "&Imprimir" with "  Vídeo" shows the preview; with "  Impressora" the
