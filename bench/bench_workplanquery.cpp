@@ -20,17 +20,18 @@
 // Screen: one run is a click on "Atualizar" (what the user does), then
 // QApplication::processEvents() and one paint of the list (QWidget::grab()),
 // timed from the click until the grab returns; the model must then hold all
-// items. The refresh refills the four filter lists and runs the list's query,
-// turning both texts of every row into plain text.
+// items. The refresh refills the four filter lists and runs the list's query;
+// the formatted texts turn into plain text only for the rows painted (and
+// for all rows when the list is sorted by a text column, not timed here).
 //
 // isql-fb: `isql-fb -q -ch UTF8 -i script DATABASE` with `SET BLOB ALL;` and
 // the screen's SELECT (same joins, columns and conditions; the company and
 // the date as literals), stdout to /dev/null, timed from the start of the
 // process to its end: isql pays its process start and attachment, the screen
 // works on the program's open connection; isql writes every row as text, the
-// screen turns both texts of every row into plain text and paints the list.
+// screen keeps the rows and paints the list.
 // The table also shows the rows fetched through the data layer alone and the
-// list's query with the plain texts, to see where the screen's time goes.
+// list's query, to see where the screen's time goes.
 //
 // Database: by default embedded, as most tests (VELTRA_TEST_FB_MODE unset or
 // "embedded"). Embedded engines hold the file exclusively (ServerMode Super),
@@ -45,7 +46,7 @@
 // after it opened (its first fill), and after the timed refreshes; the
 // growth is what the refreshes added to the peak.
 //
-// Output: a table on stdout and the ratio screen/isql (goal: at most 2.0);
+// Output: a table on stdout and the ratio screen/isql (goal: at most 1.0);
 // the exit code is 0 when the goal is met, 1 when not, 2 on a failure.
 
 #include <QAction>
@@ -232,7 +233,7 @@ int main(int argc, char** argv) {
         }
 
         // Where the refresh's time goes: the rows alone through the data
-        // layer, and the list's query with the plain texts.
+        // layer, and the list's query.
         const QDate concludedFrom = QDate::currentDate().addDays(-90);
         const QString select = screenSelect(concludedFrom);
         const double fetchMs = bestOf(runs, [&] {
@@ -292,9 +293,9 @@ int main(int argc, char** argv) {
         std::printf("\n%-44s %10s\n", "measure", "ms");
         std::printf("%-44s %10.1f\n", "screen: Atualizar until the list is painted", screenMs);
         std::printf("%-44s %10.1f\n", "  rows fetched through the data layer only", fetchMs);
-        std::printf("%-44s %10.1f\n", "  list query with plain texts (queryWorkPlan)", queryMs);
+        std::printf("%-44s %10.1f\n", "  list query (queryWorkPlan)", queryMs);
         std::printf("%-44s %10.1f\n", "isql-fb, same SELECT, SET BLOB ALL", isqlMs);
-        std::printf("%-44s %10.2f   (goal: at most 2.00)\n", "ratio screen/isql-fb", ratio);
+        std::printf("%-44s %10.2f   (goal: at most 1.00)\n", "ratio screen/isql-fb", ratio);
         std::printf("\n%-44s %10s\n", "memory", "kB");
         std::printf("%-44s %10ld\n", "peak RSS before the screen opened", hwmBeforeOpen);
         std::printf("%-44s %10ld\n", "peak RSS before the refreshes (screen open)", hwmBefore);
@@ -302,7 +303,7 @@ int main(int argc, char** argv) {
         std::printf("%-44s %10ld\n", "growth of the peak by the refreshes", hwmAfter - hwmBefore);
         std::printf("%-44s %10ld\n", "growth of the peak by opening the screen", hwmBefore - hwmBeforeOpen);
         std::printf("%-44s %10ld -> %ld\n", "current RSS before -> after the refreshes", rssBefore, rssAfter);
-        rc = ratio <= 2.0 ? 0 : 1;
+        rc = ratio <= 1.0 ? 0 : 1;
     }
     platform::db::shutdown();
     return rc;

@@ -32,44 +32,6 @@ QString dateTimeText(const QVariant& v) {
 
 }  // namespace
 
-AuditListModel::AuditListModel(QStringList headers, QObject* parent)
-    : QAbstractTableModel(parent), headers_(std::move(headers)) {}
-
-void AuditListModel::setRows(QList<QStringList> rows, QStringList keys) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    keys_ = std::move(keys);
-    endResetModel();
-}
-
-QString AuditListModel::keyAt(int row) const {
-    return row >= 0 && row < keys_.size() ? keys_[row] : QString();
-}
-
-QString AuditListModel::text(int row, int column) const {
-    if (row < 0 || row >= rows_.size() || column < 0 || column >= rows_[row].size()) return {};
-    return rows_[row][column];
-}
-
-int AuditListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
-}
-
-int AuditListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(headers_.size());
-}
-
-QVariant AuditListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
-    return text(index.row(), index.column());
-}
-
-QVariant AuditListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= headers_.size())
-        return {};
-    return headers_[section];
-}
-
 WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* parent)
     : framework::RecordScreen(session, QStringLiteral("frmAudCadPlanoTrabalho"), QStringLiteral("TITULO"),
                               parent) {
@@ -115,15 +77,15 @@ WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* p
     grid->addWidget(byDate_, 2, 0, 1, 4);
     grid->setColumnStretch(3, 1);
 
-    changeModel_ = new AuditListModel(
+    changeModel_ = new framework::TextListModel(
         {QStringLiteral("Código"), QStringLiteral("Data Alteração"), QStringLiteral("Titulo")}, this);
     changes_ = framework::recordList(body(), QStringLiteral("ListView2"), changeModel_, {81, 115, 346}, true);
     layout->addWidget(changes_, 1);
 
-    fieldModel_ =
-        new AuditListModel({QStringLiteral("Campo"), QStringLiteral("Valor Anterior"),
-                            QStringLiteral("Valor Novo"), QStringLiteral("Usuário"), QStringLiteral("Tipo")},
-                           this);
+    fieldModel_ = new framework::TextListModel(
+        {QStringLiteral("Campo"), QStringLiteral("Valor Anterior"), QStringLiteral("Valor Novo"),
+         QStringLiteral("Usuário"), QStringLiteral("Tipo")},
+        this);
     fields_ =
         framework::recordList(body(), QStringLiteral("ListView3"), fieldModel_, {180, 250, 250, 100}, true);
     layout->addWidget(fields_, 1);

@@ -5,38 +5,14 @@
 // the selected change below. Nothing is written. Closing minimises the
 // screen inside the main window; its menu command brings it back.
 
-#include <QAbstractTableModel>
-#include <QList>
-#include <QStringList>
-
 #include "framework/RecordScreen.h"
+#include "framework/TextListModel.h"
 
 class QLineEdit;
 class QRadioButton;
 class QTableView;
 
 namespace workplan {
-
-// A read-only list of text rows under fixed headers; each row has a key.
-class AuditListModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    explicit AuditListModel(QStringList headers, QObject* parent = nullptr);
-
-    void setRows(QList<QStringList> rows, QStringList keys = {});
-    QString keyAt(int row) const;
-    QString text(int row, int column) const;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-private:
-    QStringList headers_;
-    QList<QStringList> rows_;
-    QStringList keys_;
-};
 
 class WorkPlanAuditScreen : public framework::RecordScreen {
     Q_OBJECT
@@ -49,8 +25,8 @@ public:
     QRadioButton* byDateButton() const { return byDate_; }
     QTableView* changeList() const { return changes_; }
     QTableView* fieldList() const { return fields_; }
-    AuditListModel* changeModel() const { return changeModel_; }
-    AuditListModel* fieldModel() const { return fieldModel_; }
+    framework::TextListModel* changeModel() const { return changeModel_; }
+    framework::TextListModel* fieldModel() const { return fieldModel_; }
 
     // Fills the change list for the selected mode (and empties the field list).
     void refreshChanges();
@@ -68,8 +44,8 @@ private:
     QLineEdit* descrTitulo_ = nullptr;
     QTableView* changes_ = nullptr;
     QTableView* fields_ = nullptr;
-    AuditListModel* changeModel_ = nullptr;
-    AuditListModel* fieldModel_ = nullptr;
+    framework::TextListModel* changeModel_ = nullptr;
+    framework::TextListModel* fieldModel_ = nullptr;
 };
 
 }  // namespace workplan

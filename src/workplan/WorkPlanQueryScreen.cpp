@@ -2,33 +2,21 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
-#include "core/TraceLog.h"
 #include "framework/KeyedComboBox.h"
-#include "framework/RecordOpener.h"
 #include "framework/ScreenParts.h"
-#include "framework/ScreenRegistry.h"
 #include "framework/Session.h"
-#include "platform/access/AccessControl.h"
 #include "platform/db/FbDatabase.h"
-#include "platform/dialogs/Widgets.h"
-#include "platform/text/ColorNames.h"
 #include "workplan/GeneralReportScreen.h"
 #include "workplan/WorkPlanEmailScreen.h"
 #include "workplan/WorkPlanFilterLists.h"
@@ -51,7 +39,7 @@ framework::KeyedComboBox* filterList(QWidget* parent, const char* name) {
 }  // namespace
 
 WorkPlanFilter WorkPlanQueryScreen::heldFilters() const {
-    const framework::HeldState& held = session_.held;
+    const framework::HeldState& held = session().held;
     WorkPlanFilter f;
     f.entity = held.value(kQueryKey, QStringLiteral("entidade"));
     f.area = held.value(kQueryKey, QStringLiteral("area"));
@@ -61,7 +49,7 @@ WorkPlanFilter WorkPlanQueryScreen::heldFilters() const {
 }
 
 void WorkPlanQueryScreen::holdFilters(const WorkPlanFilter& f) {
-    framework::HeldState& held = session_.held;
+    framework::HeldState& held = session().held;
     held.setValue(kQueryKey, QStringLiteral("entidade"), f.entity);
     held.setValue(kQueryKey, QStringLiteral("area"), f.area);
     held.setValue(kQueryKey, QStringLiteral("responsavel"), f.responsible);
@@ -69,20 +57,10 @@ void WorkPlanQueryScreen::holdFilters(const WorkPlanFilter& f) {
 }
 
 WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* parent)
-    : QWidget(parent), session_(session) {
-    setObjectName(QStringLiteral("frmPlanoTrabalho"));
-    setWindowTitle(QStringLiteral("Plano de Trabalho"));
-    setAutoFillBackground(true);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(platform::dialogs::titleBand(
-        this, QStringLiteral("MARDEVOLO"), platform::text::fromValue(platform::dialogs::kOrange), 16));
-
+    : framework::ListScreen(session, QStringLiteral("frmPlanoTrabalho"), QStringLiteral("Plano de Trabalho"),
+                            QStringLiteral("MARDEVOLO"), parent) {
     // The filters.
-    auto* filters = new QWidget(this);
-    filters->setObjectName(QStringLiteral("filtros"));
+    QWidget* filters = filterArea();
     auto* grid = new QGridLayout(filters);
     entity_ = filterList(filters, "tipo_trabalho");
     area_ = filterList(filters, "subtipo_trabalho");
@@ -101,40 +79,19 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
         grid->setColumnStretch(column, 1);
         ++column;
     }
-    layout->addWidget(filters);
 
-    // The list.
+    // The list; the code column has width 0: present, not seen.
     model_ = new WorkPlanQueryModel(this);
-    list_ = framework::recordList(this, QStringLiteral("ListView1"), model_);
-    // As queried (by deadline) until the user sorts by a column.
-    list_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-    list_->setSortingEnabled(true);
-    list_->horizontalHeader()->setSortIndicatorShown(false);
-    list_->horizontalHeader()->setSectionsClickable(true);
-    list_->verticalHeader()->hide();
-    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 6);
-    const int widths[WorkPlanQueryModel::ColumnCount] = {0, 300, 300, 80, 80, 80, 300, 120};
-    for (int c = 0; c < WorkPlanQueryModel::ColumnCount; ++c) list_->setColumnWidth(c, widths[c]);
-    // The code column has width 0: present, not seen.
-    list_->setColumnHidden(WorkPlanQueryModel::Codigo, true);
-    // The sort indicator appears once the user sorts by a column.
-    connect(list_->horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this] { list_->horizontalHeader()->setSortIndicatorShown(true); });
-    layout->addWidget(list_, 1);
+    list()->setObjectName(QStringLiteral("ListView1"));
+    setListModel(model_, {0, 300, 300, 80, 80, 80, 300, 120});
+    setSortable(true);
 
     // The bottom bar.
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("menu"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(4, 4, 4, 4);
-    print_ = platform::dialogs::button(bar, QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));
-    refresh_ = platform::dialogs::button(bar, QStringLiteral("btAtualizar"), QStringLiteral("Atualizar"));
-    mail_ = platform::dialogs::button(bar, QStringLiteral("btEnviarEmail"), QStringLiteral("Enviar E-mail"));
-    back_ = platform::dialogs::button(bar, QStringLiteral("btVoltar"), QStringLiteral("Voltar"));
-    for (QPushButton* b : {print_, refresh_, mail_, back_}) {
-        b->setMinimumSize(110, 35);
-        row->addWidget(b);
-    }
+    print_ = addButton(QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));
+    refresh_ = addButton(QStringLiteral("btAtualizar"), QStringLiteral("Atualizar"));
+    mail_ = addButton(QStringLiteral("btEnviarEmail"), QStringLiteral("Enviar E-mail"));
+    back_ = addBackButton(QStringLiteral("btVoltar"));
+    QWidget* bar = back_->parentWidget();
     concluded_ = new QCheckBox(QStringLiteral("Mostrar trabalhos concluídos a partir de "), bar);
     concluded_->setObjectName(QStringLiteral("chk_concluidos"));
     concluded_->setChecked(true);
@@ -142,46 +99,31 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
     concludedFrom_->setObjectName(QStringLiteral("data_termino"));
     concludedFrom_->setCalendarPopup(true);
     concludedFrom_->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    row->addSpacing(12);
-    row->addWidget(concluded_);
-    row->addWidget(concludedFrom_);
-    row->addStretch(1);
-    layout->addWidget(bar);
+    QHBoxLayout* row = bottomBar();
+    const int at = row->indexOf(back_) + 1;
+    row->insertSpacing(at, 12);
+    row->insertWidget(at + 1, concluded_);
+    row->insertWidget(at + 2, concludedFrom_);
 
     connect(refresh_, &QPushButton::clicked, this, &WorkPlanQueryScreen::refresh);
     connect(print_, &QPushButton::clicked, this, &WorkPlanQueryScreen::printSelected);
     connect(mail_, &QPushButton::clicked, this, &WorkPlanQueryScreen::mailSelected);
-    connect(back_, &QPushButton::clicked, this, [this] { framework::closeScreen(this); });
     connect(concluded_, &QCheckBox::toggled, this, &WorkPlanQueryScreen::refresh);
     for (framework::KeyedComboBox* box : {entity_, area_, responsible_, status_})
         connect(box, &QComboBox::activated, this, &WorkPlanQueryScreen::filterChosen);
-    connect(list_, &QTableView::doubleClicked, this,
-            [this](const QModelIndex& index) { openInEntryScreen(model_->codeAt(index.row())); });
-
-    platform::dialogs::enterMovesFocus(this);
+    connect(this, &ListScreen::rowActivated, this,
+            [this](int row) { openInEntryScreen(model_->codeAt(row)); });
 }
 
 QString WorkPlanQueryScreen::selectedCode() const {
-    const QModelIndexList rows = list_->selectionModel()->selectedRows();
+    const QModelIndexList rows = list()->selectionModel()->selectedRows();
     return rows.isEmpty() ? QString() : model_->codeAt(rows.first().row());
 }
 
-void WorkPlanQueryScreen::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    framework::applyScreenRights(this, session_);
-    framework::watchActivation(this, [this] { activateStep(); });
+void WorkPlanQueryScreen::firstShow() {
     core::useDayFirstDates();
     concludedFrom_->setDate(QDate::currentDate().addDays(-90));
     refresh();
-    framework::activateIfActive(this);
-}
-
-void WorkPlanQueryScreen::activateStep() {
-    core::WriteTrace(QStringLiteral("Aberto ") + objectName());
-    framework::values(session_).setPanel(1, objectName());
-    framework::maximiseAndPaint(this, session_);
 }
 
 void WorkPlanQueryScreen::fillFilterLists() {
@@ -198,14 +140,14 @@ void WorkPlanQueryScreen::refresh() {
         fillFilterLists();
         WorkPlanFilter filter = heldFilters();
         filter.concludedFrom = concluded_->isChecked() ? concludedFrom_->date() : QDate();
-        rows = queryWorkPlan(framework::values(session_).cod_empresa, filter);
+        rows = queryWorkPlan(framework::values(session()).cod_empresa, filter);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
     }
     model_->setRows(std::move(rows));
     if (const int r = model_->rowOf(selected); r >= 0) {
-        list_->selectRow(r);
-        list_->scrollTo(model_->index(r, WorkPlanQueryModel::Assunto));
+        list()->selectRow(r);
+        list()->scrollTo(model_->index(r, WorkPlanQueryModel::Assunto));
     }
 }
 
@@ -234,7 +176,7 @@ void WorkPlanQueryScreen::printSelected() {
         return;
     }
     // The general report, never shown, prints the item to its default device: the preview.
-    GeneralReportScreen report(session_, this);
+    GeneralReportScreen report(session(), this);
     report.setItemFilters(code, entity, area, status);
     report.printReport();
 }
@@ -242,15 +184,11 @@ void WorkPlanQueryScreen::printSelected() {
 void WorkPlanQueryScreen::mailSelected() {
     const QString code = selectedCode();
     if (code.isEmpty()) return;
-    WorkPlanEmailScreen::run(session_, code, this);
+    WorkPlanEmailScreen::run(session(), code, this);
 }
 
 bool WorkPlanQueryScreen::openInEntryScreen(const QString& code) {
-    if (code.isEmpty() || !session_.openChildScreen) return false;
-    QWidget* w = session_.openChildScreen(kEntryScreen);
-    if (!w) return false;
-    framework::RecordOpener* entry = framework::recordOpenerOf(w);
-    return entry && entry->openRecord(code);
+    return openInRecordScreen(kEntryScreen, code);
 }
 
 }  // namespace workplan

@@ -3,31 +3,24 @@
 // entity, area, responsible person and status and by the end date, ordered
 // by deadline; a double click opens an item in the entry screen.
 //
-// A plain child window of the main window (not a record form): the orange
-// title, the filter lists, the list and the bottom bar. At every activation
-// the trace line "Aberto <name>", the name in status panel 1, maximised and
-// painted in the main-window background colour; closing writes nothing.
-// The four filters are held for the program run, apart from the entry
-// screen's held ids.
+// A list screen of the main window (framework/ListScreen.h); closing
+// writes nothing. The four filters are held for the program run, apart
+// from the entry screen's held ids.
 
-#include <QWidget>
-
+#include "framework/ListScreen.h"
 #include "workplan/WorkPlanQueryModel.h"
 
 class QCheckBox;
 class QDateEdit;
-class QMdiSubWindow;
 class QPushButton;
-class QTableView;
 
 namespace framework {
 class KeyedComboBox;
-struct Session;
 }  // namespace framework
 
 namespace workplan {
 
-class WorkPlanQueryScreen : public QWidget {
+class WorkPlanQueryScreen : public framework::ListScreen {
     Q_OBJECT
 public:
     explicit WorkPlanQueryScreen(framework::Session& session, QWidget* parent = nullptr);
@@ -36,7 +29,6 @@ public:
     // as text, "" = none; no end date).
     WorkPlanFilter heldFilters() const;
 
-    QTableView* list() const { return list_; }
     WorkPlanQueryModel* model() const { return model_; }
     // The code of the selected item; "" when none.
     QString selectedCode() const;
@@ -52,20 +44,17 @@ public slots:
     void mailSelected();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void firstShow() override;
 
 private:
     void holdFilters(const WorkPlanFilter& f);
-    void activateStep();
     void fillFilterLists();
     void filterChosen();
 
-    framework::Session& session_;
     framework::KeyedComboBox* entity_ = nullptr;
     framework::KeyedComboBox* area_ = nullptr;
     framework::KeyedComboBox* responsible_ = nullptr;
     framework::KeyedComboBox* status_ = nullptr;
-    QTableView* list_ = nullptr;
     WorkPlanQueryModel* model_ = nullptr;
     QPushButton* print_ = nullptr;
     QPushButton* refresh_ = nullptr;
@@ -73,7 +62,6 @@ private:
     QPushButton* back_ = nullptr;
     QCheckBox* concluded_ = nullptr;
     QDateEdit* concludedFrom_ = nullptr;
-    bool shown_ = false;
 };
 
 }  // namespace workplan

@@ -104,7 +104,7 @@ class TestWorkPlanAudit : public QObject {
             s.mainWindow().childScreen(QStringLiteral("TfrmAudCadPlanoTrabalho")));
     }
 
-    static QStringList column(const workplan::AuditListModel* m, int c) {
+    static QStringList column(const framework::TextListModel* m, int c) {
         QStringList out;
         for (int r = 0; r < m->rowCount(); ++r) out << m->text(r, c);
         return out;
