@@ -1,26 +1,41 @@
 // The shared e-mail screen through a minimal screen of its own: what a
 // setup changes in it (no free text, documents listed but not tickable, a
-// notice while the letter is composed), and the letter it composes.
+// notice while the letter is composed), the letter it composes, and what
+// every e-mail screen does when it sends through a real SMTP server: the
+// password only inside TLS unless allowed, the size limits at ticking and at
+// sending, line breaks refused in the headers, failures told and traced, a
+// send that runs off the interface thread and outlives its modal use.
 
 #include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
 #include "framework/EmailScreen.h"
-#include "support/TestSession.h"
+#include "platform/richtext/RichEdit.h"
+#include "support/EmailDriver.h"
 #include "support/TestSupport.h"
 
-using platform::dialogs::Recorder;
+using namespace testing::email;
+using testing::MailServer;
 
 namespace {
 
-// A screen of a record of code 900: a line and a labelled value.
+// The document kind the minimal screen offers, and the record whose letter
+// tests the setups (the send cases use records of their own).
+constexpr int kKind = 6;
+constexpr int kRecord = 900;
+
+// A screen of a record: a line and a labelled value.
 class MinimalEmailScreen : public framework::EmailScreen {
 public:
-    MinimalEmailScreen(framework::Session& s, framework::EmailScreenSetup setup)
-        : framework::EmailScreen(s, QStringLiteral("900"), std::move(setup)) {}
+    MinimalEmailScreen(framework::Session& s, framework::EmailScreenSetup setup, int code = kRecord)
+        : framework::EmailScreen(s, QString::number(code), std::move(setup)) {}
     bool noticeShownWhileComposing = false;
     int compositions = 0;
 
@@ -37,7 +52,7 @@ framework::EmailScreenSetup setupOf(bool plain) {
     framework::EmailScreenSetup s;
     s.name = QStringLiteral("frmEmailTeste");
     s.subject = QStringLiteral("Teste");
-    s.documentKind = 6;
+    s.documentKind = kKind;
     if (!plain) {
         s.freeText = false;
         s.documentsTickable = false;
@@ -48,20 +63,43 @@ framework::EmailScreenSetup setupOf(bool plain) {
 
 }  // namespace
 
-class TestEmailScreen : public QObject {
+class TestEmailScreen : public QObject, public testing::EmailDriver {
     Q_OBJECT
 
-    testing::TestSession s;
+    int nextRecord = 901;
+
+    // Shows the minimal screen of a record modally and works in it while it is shown.
+    bool mailRecord(int code, const std::function<void(MinimalEmailScreen*)>& work) {
+        MinimalEmailScreen screen(s.session(), setupOf(true), code);
+        bool seen = false;
+        rec->onModal = [&](QDialog* d) {
+            if (d != &screen) return;
+            seen = true;
+            QApplication::setActiveWindow(&screen);
+            if (!QTest::qWaitForWindowActive(&screen)) qWarning("the e-mail screen did not become active");
+            work(&screen);
+        };
+        screen.runModal();
+        rec->onModal = nullptr;
+        return seen;
+    }
 
 private slots:
     void initTestCase() {
         s.open(QStringLiteral("emailscreen"));
         QVERIFY(s.loggedIn());
+        QVERIFY(makeDocumentsFolder());
+        folder().createKey();
         testing::exec(
             QStringLiteral("INSERT INTO ARQ_DOCUMENTO (ID, ID_EMPRESA, ID_CODIGO, ID_TIPO, DESCRICAO, "
                            "CAMINHO) VALUES (9001, 1, 900, 6, 'PAUTA', 'AGENDA\\900\\pauta.pdf')"));
     }
     void cleanupTestCase() { s.close(); }
+    void init() {
+        rec = std::make_unique<Recorder>();
+        writeIni();
+    }
+    void cleanup() { rec.reset(); }
 
     // As the setup says: the free text shown or not, the documents tickable
     // or only listed, the notice over the preview while the letter is written.
@@ -72,10 +110,9 @@ private slots:
     }
     void setupOptions() {
         QFETCH(bool, plain);
-        Recorder rec;
         MinimalEmailScreen screen(s.session(), setupOf(plain));
         bool checked = false;
-        rec.onModal = [&](QDialog*) {
+        rec->onModal = [&](QDialog*) {
             checked = true;
             QCOMPARE(screen.findChild<QGroupBox*>(QStringLiteral("grpTexto"))->isVisible(), plain);
             QTreeView* list = screen.attachmentList();
@@ -97,6 +134,288 @@ private slots:
         screen.runModal();
         QVERIFY(checked);
         QVERIFY(screen.compositions >= 1);
+    }
+
+    // Without the installation's consent the password does not travel over
+    // a connection without TLS: the send fails and no login is tried.
+    void passwordNeedsTls() {
+        writeIni(false);
+        MailServer server(kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(server.port());
+        QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            QVERIFY(sendAndWait(m));
+        }));
+        // The reason on a second line, as the trace log has it; never the password.
+        QCOMPARE(rec->messageTexts(),
+                 QStringList{QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!\n"
+                                            "O servidor SMTP não oferece conexão segura (STARTTLS, ou TLS na "
+                                            "porta 465); a senha não foi enviada")});
+        QVERIFY(!rec->messageTexts().first().contains(kPassword));
+        QVERIFY(server.authAttempts().isEmpty());
+        QVERIFY(server.messages().isEmpty());
+    }
+
+    // A password emptied on the configuration screen is stored as "NULL":
+    // it means no login, and the message goes out through a server that
+    // takes mail without one (before, the word was sent as the password).
+    void emptiedPasswordMeansNoLogin() {
+        writeIni(false);
+        BigMailServer server;
+        QVERIFY(server.ok());
+        useServer(server.port());
+        testing::exec(
+            QStringLiteral("UPDATE TAB_PARAMETROS SET VALOR = 'NULL' WHERE CHAVE = 'SMTP_PASSWORD'"));
+        QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            QVERIFY(sendAndWait(m));
+        }));
+        QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
+        QTRY_COMPARE(server.messages().size(), 1);
+    }
+
+    // A send still running when the modal use of the screen ends (the
+    // handler returns at once) goes on to its end before the screen goes:
+    // the message arrives, the outcome is told and traced.
+    void sendOutlivesItsModalUse() {
+        MailServer::Behaviour slow;
+        slow.replyDelayMs = 200;
+        MailServer server(slow, kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(server.port());
+        folder().clearTrace();
+        bool wasSending = false;
+        QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            QTest::mouseClick(m->sendButton(), Qt::LeftButton);
+            wasSending = m->sending();
+        }));
+        QVERIFY(wasSending);
+        QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
+        QCOMPARE(server.messages().size(), 1);
+        const QStringList trace = traceTexts();
+        QVERIFY(std::any_of(trace.begin(), trace.end(), [](const QString& l) {
+            return l.startsWith(QStringLiteral("EnvioEmail|")) &&
+                   l.endsWith(QStringLiteral(": [Email enviado com sucesso!]"));
+        }));
+    }
+
+    // An unreachable server: the failure is traced and told, and the screen closes.
+    void unreachableServer() {
+        useServer(testing::closedPort());
+        folder().clearTrace();
+        QString panelAtEnd;
+        QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            connect(m, &framework::EmailScreen::sendFinished, m, [&, m] { panelAtEnd = m->panelText(); });
+            QVERIFY(sendAndWait(m));
+        }));
+        QCOMPARE(panelAtEnd, QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!"));
+        const QList<platform::dialogs::Request> boxes = rec->messages();
+        QCOMPARE(boxes.size(), 1);
+        // The design's message, then the reason the trace log has.
+        const QStringList lines = boxes.first().text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.first(), QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!"));
+        QVERIFY(!lines.last().isEmpty());
+        bool traced = false;
+        for (const QString& l : traceTexts())
+            traced = traced || (l.startsWith(QStringLiteral("EnvioEmail|Ocorreu um erro ao enviar email!")) &&
+                                l.contains(lines.last()));
+        QVERIFY(traced);
+        QVERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // Ticking checks the sizes: 25,000,000 bytes pass, one byte more is
+    // refused and unticked.
+    void sizeCheckedAtTicking() {
+        const int item = nextRecord++;
+        const int exact = addDocument(kKind, item, QStringLiteral("exato.bin"), 25000000);
+        const int over = addDocument(kKind, item, QStringLiteral("grande.bin"), 25000001);
+        folder().clearTrace();
+        QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
+            tick(m, rowOf(m, exact));
+            QVERIFY(m->documents()[rowOf(m, exact)].ticked);
+            QVERIFY(rec->messages().isEmpty());
+            QVERIFY(traceTexts().contains(QStringLiteral("Verificando o tamanho do arquivo....")));
+            tick(m, rowOf(m, over));
+            QCOMPARE(rec->messageTexts(),
+                     QStringList{QStringLiteral("Arquivo anexado não pode ser maior do que 25Mb")});
+            QVERIFY(!m->documents()[rowOf(m, over)].ticked);
+            QVERIFY(m->documents()[rowOf(m, exact)].ticked);
+        }));
+    }
+
+    // The size is checked again at sending: a file grown past the limit
+    // after it was ticked stops the send (nothing goes, the screen stays open
+    // with sending disabled); one of exactly 25,000,000 bytes is staged and
+    // sent (to a server that cannot be reached here, to keep the test short).
+    void sizeCheckedAtSending_data() {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("stops");
+        QTest::newRow("25,000,001 bytes") << qint64(25000001) << true;
+        QTest::newRow("25,000,000 bytes") << qint64(25000000) << false;
+    }
+    void sizeCheckedAtSending() {
+        QFETCH(qint64, size);
+        QFETCH(bool, stops);
+        MailServer server(kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(stops ? server.port() : testing::closedPort());
+        const int item = nextRecord++;
+        const int doc = addDocument(kKind, item, QStringLiteral("cresce.bin"), 100);
+        folder().clearTrace();
+        QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            tick(m, rowOf(m, doc));
+            QVERIFY(m->documents()[rowOf(m, doc)].ticked);
+            QVERIFY(QFile::resize(documentFile(item, QStringLiteral("cresce.bin")), size));
+            if (!stops) {
+                QVERIFY(sendAndWait(m));
+                return;
+            }
+            QTest::mouseClick(m->sendButton(), Qt::LeftButton);
+            QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Arquivo é maior doqe 25Mb")});
+            QVERIFY(m->isVisible());
+            QVERIFY(!m->sendButton()->isEnabled());
+            QVERIFY(m->panel()->isVisible());
+            // Leaving the text does not bring the button back.
+            QTest::mouseClick(m->freeText()->viewport(), Qt::LeftButton);
+            QVERIFY(m->freeText()->hasFocus());
+            QTest::mouseClick(m->recipients(), Qt::LeftButton);
+            QVERIFY(!m->sendButton()->isEnabled());
+            QTest::mouseClick(m->backButton(), Qt::LeftButton);
+            QVERIFY(!m->isVisible());
+        }));
+        const QStringList trace = traceTexts();
+        QCOMPARE(trace.filter(QRegularExpression(QStringLiteral("^Copiando o arquivo .*cresce.bin"))).size(),
+                 stops ? 0 : 1);
+        QCOMPARE(trace.contains(QStringLiteral("EnvioEmail|Preparando o email")), !stops);
+        if (!stops) {
+            QCOMPARE(rec->messageTexts().size(), 1);
+            QVERIFY(rec->messageTexts().first().startsWith(
+                QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!\n")));
+        }
+        QTest::qWait(200);
+        QVERIFY(server.messages().isEmpty());
+        QVERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // Two ticked documents with the same file name: the second copy fails,
+    // its document is named, nothing is sent and the screen closes.
+    void sameFileNameStops() {
+        MailServer server(kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(server.port());
+        const int item = nextRecord++;
+        const int first = addDocument(kKind, item, QStringLiteral("ata.txt"), 5);
+        const int second = addDocument(kKind, item, QStringLiteral("ata.txt"), 7, QStringLiteral("outra"));
+        folder().clearTrace();
+        QString staged;
+        QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            tick(m, rowOf(m, first));
+            tick(m, rowOf(m, second));
+            QVERIFY(sendAndWait(m));
+        }));
+        const QList<platform::dialogs::Request> boxes = rec->messages();
+        QCOMPARE(boxes.size(), 1);
+        // The list is copied from its last document to its first: the first is the second copy.
+        QVERIFY2(boxes.first().text.startsWith(
+                     QStringLiteral("Não foi possível copiar o arquivo: %1 para o destino ").arg(first)),
+                 qPrintable(boxes.first().text));
+        QVERIFY(boxes.first().text.endsWith(QStringLiteral("/ata.txt")));
+        QCOMPARE(boxes.first().caption, QStringLiteral("ATENÇÃO"));
+        QCOMPARE(boxes.first().icon, platform::dialogs::Icon::Information);
+        QTest::qWait(200);
+        QVERIFY(server.messages().isEmpty());
+        for (const QString& l : traceTexts()) QVERIFY(!l.startsWith(QStringLiteral("EnvioEmail|Preparando")));
+        QVERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // A line break in an address field or the subject is refused before
+    // anything happens; the screen stays ready to send.
+    void lineBreaksRefused_data() {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("para") << QStringLiteral("para");
+        QTest::newRow("cc") << QStringLiteral("cc");
+        QTest::newRow("subject") << QStringLiteral("titulo_email");
+    }
+    void lineBreaksRefused() {
+        QFETCH(QString, field);
+        MailServer server(kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(server.port());
+        QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            QLineEdit* e = m->findChild<QLineEdit*>(field);
+            QVERIFY(e);
+            // Pasted text may carry line breaks.
+            e->setText(e->text() + QStringLiteral("\r\nBcc: outro@fora.com"));
+            QTest::mouseClick(m->sendButton(), Qt::LeftButton);
+            QCOMPARE(rec->messages().size(), 1);
+            QVERIFY(rec->messages().first().text.contains(QStringLiteral("quebra de linha")));
+            QVERIFY(m->isVisible());
+            QVERIFY(m->sendButton()->isEnabled());
+            QVERIFY(m->panel()->isHidden());
+        }));
+        QTest::qWait(200);
+        QVERIFY(server.messages().isEmpty());
+    }
+
+    // The exchange runs off the user-interface thread: while a large
+    // document travels, timers run, the progress rises, and the screen can be
+    // neither closed nor sent again.
+    void sendsWhileTheScreenLives() {
+        BigMailServer server;
+        QVERIFY(server.ok());
+        useServer(server.port(), QString());
+        const int item = nextRecord++;
+        QByteArray block;
+        for (int i = 0; i < 1000000; ++i) block += char(QRandomGenerator::global()->bounded(256));
+        QByteArray content;
+        while (content.size() < 12000000) content += block;
+        const int doc = addDocument(kKind, item, QStringLiteral("video.bin"), content.size(), {}, content);
+        int ticks = 0;
+        QList<int> progress;
+        bool refusedToClose = false;
+        QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            tick(m, rowOf(m, doc));
+            QVERIFY(m->documents()[rowOf(m, doc)].ticked);
+            connect(m->progressBar(), &QProgressBar::valueChanged, m, [&](int v) { progress << v; });
+            QTimer timer;
+            connect(&timer, &QTimer::timeout, [&] {
+                if (m->sending()) ++ticks;
+            });
+            timer.start(5);
+            QTest::mouseClick(m->sendButton(), Qt::LeftButton);
+            QVERIFY(m->sending());
+            QVERIFY(m->panel()->isVisible());
+            QCOMPARE(m->panelText(), QStringLiteral("Enviando ..."));
+            QVERIFY(!m->sendButton()->isEnabled());
+            QVERIFY(!m->backButton()->isEnabled());
+            QTest::keyClick(m, Qt::Key_Escape);
+            m->close();
+            refusedToClose = m->isVisible();
+            QElapsedTimer t;
+            t.start();
+            while (m->isVisible() && t.elapsed() < 60000) QTest::qWait(20);
+            QVERIFY(!m->isVisible());
+        }));
+        QVERIFY(refusedToClose);
+        QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
+        QVERIFY(ticks > 0);
+        QVERIFY2(progress.size() >= 3, qPrintable(QString::number(progress.size())));
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+        QVERIFY(progress.last() > 0);
+        QCOMPARE(server.messages().size(), 1);
+        const testing::MailPart mail = testing::parseMail(server.messages().first());
+        const QList<const testing::MailPart*> parts = mail.attachments();
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(parts.first()->body.size(), content.size());
+        QVERIFY(parts.first()->body == content);
     }
 };
 
