@@ -15,20 +15,60 @@ namespace platform::richtext {
 
 // ------------------------------------------------------------------ RichEdit
 
+namespace {
+
+// While it lives, the document's layout leaves changes alone (with a page
+// of 0 x 0 it does nothing). When it ends, the layout starts over from the
+// top: what is shown is laid out when it is painted, the rest in steps
+// between the program's events.
+class DeferredLayout {
+public:
+    explicit DeferredLayout(QTextDocument* doc) : doc_(doc), page_(doc->pageSize()) {
+        if (!page_.isNull()) doc_->setPageSize(QSizeF(0, 0));
+    }
+    ~DeferredLayout() {
+        if (!page_.isNull()) doc_->setPageSize(page_);
+    }
+    DeferredLayout(const DeferredLayout&) = delete;
+    DeferredLayout& operator=(const DeferredLayout&) = delete;
+
+private:
+    QTextDocument* doc_;
+    QSizeF page_;
+};
+
+}  // namespace
+
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     setEditorDefaults(document());
     setTabChangesFocus(false);
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!loading_) loaded_ = QString();
+    });
 }
 
 void RichEdit::loadStored(const QString& stored) {
-    platform::richtext::loadStored(stored, document());
-    moveCursor(QTextCursor::Start);
+    loading_ = true;
+    {
+        // Laid out as it goes in, a text of many paragraphs would keep the
+        // program busy for as long as its whole height takes. The cursor,
+        // left at the end by the filling, goes to the start before the
+        // layout resumes: shown at the end, it would need all of it.
+        const DeferredLayout deferred(document());
+        platform::richtext::loadStored(stored, document());
+        moveCursor(QTextCursor::Start);
+    }
+    loading_ = false;
+    loaded_ = isRtf(stored) ? stored : QString();
 }
 
 QString RichEdit::storedText() const {
+    // A text read and not changed is written back as it was read: also one
+    // from before the limits, or in another program's form.
+    if (!loaded_.isNull()) return loaded_;
     return platform::richtext::toStored(document());
 }
 

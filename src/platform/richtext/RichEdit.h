@@ -2,10 +2,14 @@
 // The rich-text editor of the screens and its formatting toolbar.
 //
 // RichEdit keeps its text in the stored form (RTF) through loadStored() and
-// storedText(); Enter starts a new paragraph. FormattingToolBar acts on one
-// editor: paragraph alignment (left, centre, right), the font dialog, the
-// colour dialog, and the bold, italic and underline toggles; it shows the
-// selection's state whenever the selection changes.
+// storedText(); Enter starts a new paragraph. A loaded text is laid out as
+// far as it is shown and the rest while the program waits for input, so a
+// large one opens at once.
+//
+// FormattingToolBar acts on one editor: paragraph alignment (left, centre,
+// right), the font dialog, the colour dialog, and the bold, italic and
+// underline toggles; it shows the selection's state whenever the selection
+// changes.
 
 #include <QTextEdit>
 #include <QWidget>
@@ -20,6 +24,8 @@ public:
     explicit RichEdit(QWidget* parent = nullptr);
 
     void loadStored(const QString& stored);
+    // The text in the stored form. Until the text is changed, exactly the
+    // stored value it was loaded from (when that was RTF).
     QString storedText() const;
     // True when every character of the selection (or the insertion point) has the property.
     bool selectionIsBold() const;
@@ -39,6 +45,9 @@ protected:
 private:
     template <typename Pred>
     bool selectionAll(Pred pred) const;
+
+    QString loaded_;  // the stored value read, while the text is unchanged since
+    bool loading_ = false;
 };
 
 class FormattingToolBar : public QWidget {
