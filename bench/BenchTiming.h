@@ -1,9 +1,11 @@
 #pragma once
-// Timing for the benchmarks: the best of several runs.
+// Timing for the benchmarks: the best of several runs, or the median of
+// several runs with their spread.
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace bench {
 
@@ -17,6 +19,22 @@ inline double bestOf(int runs, const std::function<void()>& f) {
         best = std::min(best, double(t.nsecsElapsed()) / 1e6);
     }
     return best;
+}
+
+// Times of several runs: the median, the lowest and the highest.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+inline Spread spreadOf(std::vector<double> times) {
+    Spread s;
+    if (times.empty()) return s;
+    std::sort(times.begin(), times.end());
+    const size_t n = times.size();
+    s.median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+    s.low = times.front();
+    s.high = times.back();
+    return s;
 }
 
 }  // namespace bench

@@ -257,7 +257,8 @@ QWidget* WorkPlanEntryScreen::buildTextTab(platform::richtext::RichEdit** editor
 }
 
 void WorkPlanEntryScreen::updateCount() {
-    count_->setText(QString::number(provisions_->toPlainText().length() + 1));
+    // The text's length plus one, without copying out the text at every key.
+    count_->setText(QString::number(provisions_->document()->characterCount()));
 }
 
 bool WorkPlanEntryScreen::eventFilter(QObject* watched, QEvent* e) {

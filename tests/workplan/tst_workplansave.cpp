@@ -1,6 +1,7 @@
 // Saving on the work-plan entry when something is wrong: dates that are no
-// dates, a text the database refuses, a documents folder not set; and how
-// the screen lays out and orders what it offers.
+// dates, a text the database refuses, a text larger than the editor now
+// accepts, a documents folder not set; and how the screen lays out and
+// orders what it offers.
 
 #include "EntryFixture.h"
 
@@ -171,6 +172,43 @@ private slots:
         QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("TITULO DELA"));
         QVERIFY(platform::richtext::storedToPlainText(column(QStringLiteral("PROVIDENCIA2"), id))
                     .contains(QStringLiteral("por cima")));
+    }
+
+    // A provisions text above the editor's limits, stored before there were
+    // any, opens whole with its length on the counter; a save that leaves it
+    // alone writes it back as it was read, and the history has only the title.
+    void textAboveTheLimitsOpensAndIsKeptAsStored() {
+        const int id = addItem(QStringLiteral("ITEM DO TEXTO GRANDE"));
+        QString big = QStringLiteral(
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1046{\\fonttbl{\\f0\\fnil\\fcharset0 Arial;}}\r\n"
+            "\\viewkind4\\uc1\\pard\\f0\\fs20 in\\'edcio\\par\r\n");
+        for (int i = 0; i < platform::richtext::RichEdit::kMaxParagraphs; ++i)
+            big += QLatin1String("\\par\r\n");
+        big += QStringLiteral("fim\\par\r\n}\r\n");
+        testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET PROVIDENCIA2 = ? WHERE ID = ?"), {big, id});
+
+        WorkPlanEntryScreen* screen = open();
+        QVERIFY(screen);
+        typeCode(screen, QString::number(id));
+        const QTextDocument* doc = screen->provisions()->document();
+        QCOMPARE(doc->blockCount(), 100'002);
+        QCOMPARE(doc->firstBlock().text(), QStringLiteral("início"));
+        QCOMPARE(doc->lastBlock().text(), QStringLiteral("fim"));
+        QCOMPARE(screen->characterCount()->text(), QStringLiteral("100011"));
+        QVERIFY(!screen->hasUnsavedEdits());
+
+        screen->titleField()->setFocus();
+        screen->titleField()->selectAll();
+        QTest::keyClicks(screen->titleField(), "outro titulo");
+        Recorder rec;
+        rec.answer(platform::dialogs::Yes);  // the title question
+        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QCOMPARE(rec.messages().size(), 1);
+        QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("OUTRO TITULO"));
+        QCOMPARE(column(QStringLiteral("PROVIDENCIA2"), id), big);
+        const QStringList rows = auditRows(id);
+        QCOMPARE(rows.size(), 1);
+        QVERIFY2(rows.first().startsWith(QStringLiteral("ALTERAÇÃO|TITULO|")), qPrintable(rows.join(u'\n')));
     }
 
     // Without a documents folder (an emptied parameter, stored as "NULL") the

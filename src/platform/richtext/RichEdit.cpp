@@ -1,6 +1,8 @@
 #include "platform/richtext/RichEdit.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QTextBlock>
@@ -15,21 +17,150 @@ namespace platform::richtext {
 
 // ------------------------------------------------------------------ RichEdit
 
+namespace {
+
+// While it lives, the document's layout leaves changes alone (with a page
+// of 0 x 0 it does nothing). When it ends, the layout starts over from the
+// top: what is shown is laid out when it is painted, the rest in steps
+// between the program's events.
+class DeferredLayout {
+public:
+    explicit DeferredLayout(QTextDocument* doc) : doc_(doc), page_(doc->pageSize()) {
+        if (!page_.isNull()) doc_->setPageSize(QSizeF(0, 0));
+    }
+    ~DeferredLayout() {
+        if (!page_.isNull()) doc_->setPageSize(page_);
+    }
+    DeferredLayout(const DeferredLayout&) = delete;
+    DeferredLayout& operator=(const DeferredLayout&) = delete;
+
+private:
+    QTextDocument* doc_;
+    QSizeF page_;
+};
+
+// Characters and paragraph ends of plain text as the editor inserts it (a
+// CR LF pair is one paragraph end).
+struct PlainTextSize {
+    qsizetype characters = 0;
+    qsizetype breaks = 0;
+};
+
+PlainTextSize plainTextSize(const QString& text) {
+    PlainTextSize s{text.size(), 0};
+    const QChar* p = text.constData();
+    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n') {
+            --s.characters;
+            ++i;
+            ++s.breaks;
+        } else if (c == u'\n' || c == u'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1) {
+            ++s.breaks;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
 RichEdit::RichEdit(QWidget* parent) : QTextEdit(parent) {
     setEditorDefaults(document());
     setTabChangesFocus(false);
     setAcceptRichText(true);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!loading_) loaded_ = QString();
+    });
 }
 
 void RichEdit::loadStored(const QString& stored) {
-    platform::richtext::loadStored(stored, document());
-    moveCursor(QTextCursor::Start);
+    loading_ = true;
+    {
+        // Laid out as it goes in, a text of many paragraphs would keep the
+        // program busy for as long as its whole height takes. The cursor,
+        // left at the end by the filling, goes to the start before the
+        // layout resumes: shown at the end, it would need all of it.
+        const DeferredLayout deferred(document());
+        platform::richtext::loadStored(stored, document());
+        moveCursor(QTextCursor::Start);
+    }
+    loading_ = false;
+    loaded_ = isRtf(stored) ? stored : QString();
 }
 
 QString RichEdit::storedText() const {
+    // A text read and not changed is written back as it was read: also one
+    // from before the limits, or in another program's form.
+    if (!loaded_.isNull()) return loaded_;
     return platform::richtext::toStored(document());
+}
+
+bool RichEdit::admits(qsizetype characters, qsizetype breaks, Insertion how) {
+    const QTextDocument* doc = document();
+    const QTextCursor c = textCursor();
+    const qsizetype now = doc->characterCount() - 1;
+    const qsizetype paragraphs = doc->blockCount();
+    const qsizetype afterCharacters = now - (c.selectionEnd() - c.selectionStart()) + characters;
+    const qsizetype afterParagraphs =
+        paragraphs + breaks -
+        (doc->findBlock(c.selectionEnd()).blockNumber() - doc->findBlock(c.selectionStart()).blockNumber());
+    const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    const QString nothing =
+        how == Insertion::Pasted ? QStringLiteral("Nada foi colado.") : QStringLiteral("Nada foi incluído.");
+    QString message;
+    if (afterCharacters > kMaxCharacters && afterCharacters > now)
+        message =
+            QStringLiteral("O texto ficaria com %1 caracteres; o limite é %2. %3")
+                .arg(brazil.toString(qlonglong(afterCharacters)), brazil.toString(kMaxCharacters), nothing);
+    else if (afterParagraphs > kMaxParagraphs && afterParagraphs > paragraphs)
+        message =
+            QStringLiteral("O texto ficaria com %1 parágrafos; o limite é %2. %3")
+                .arg(brazil.toString(qlonglong(afterParagraphs)), brazil.toString(kMaxParagraphs), nothing);
+    if (message.isEmpty()) return true;
+    platform::dialogs::information(message, QString(), this);
+    return false;
+}
+
+void RichEdit::keyPressEvent(QKeyEvent* e) {
+    // What the editor would insert for the key: a paragraph end, a line
+    // break, or the key's text (printable, or a tab).
+    qsizetype characters = 0, breaks = 0;
+    if (e->matches(QKeySequence::InsertParagraphSeparator)) {
+        characters = breaks = 1;
+    } else if (e->matches(QKeySequence::InsertLineSeparator)) {
+        characters = 1;
+    } else {
+        const QString text = e->text();
+        if (!text.isEmpty() && (text.at(0).isPrint() || text.at(0) == QLatin1Char('\t')))
+            characters = text.size();
+    }
+    if (characters > 0 && !isReadOnly()) {
+        // Overwriting takes out the character after the cursor.
+        const QTextCursor c = textCursor();
+        if (overwriteMode() && !c.hasSelection() && !c.atBlockEnd() && breaks == 0) --characters;
+        if (!admits(characters, breaks, Insertion::Typed)) {
+            e->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(e);
+}
+
+void RichEdit::inputMethodEvent(QInputMethodEvent* e) {
+    const QString commit = e->commitString();
+    if (!commit.isEmpty() && !isReadOnly()) {
+        const PlainTextSize s = plainTextSize(commit);
+        if (!admits(s.characters, s.breaks, Insertion::Typed)) {
+            // The composition goes on; only its text is not taken.
+            QInputMethodEvent kept(e->preeditString(), e->attributes());
+            QTextEdit::inputMethodEvent(&kept);
+            e->accept();
+            return;
+        }
+    }
+    QTextEdit::inputMethodEvent(e);
 }
 
 template <typename Pred>
@@ -76,17 +207,45 @@ void RichEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 void RichEdit::insertFromMimeData(const QMimeData* source) {
-    // Pasted text keeps its formatting but not pictures, which the stored form cannot hold.
-    if (source->hasHtml()) {
-        QTextDocument scratch;
+    if (!source || isReadOnly()) return;
+    // The text a paste brings is measured before anything is built from it:
+    // a text far too large is refused at once.
+    if (source->hasText()) {
+        const PlainTextSize s = plainTextSize(source->text());
+        if (!admits(s.characters, s.breaks, Insertion::Pasted)) return;
+    }
+    // Formatted text is read as the toolkit's editor reads it, in a document
+    // of its own (without a layout), and measured as it will be inserted.
+    QTextDocument scratch;
+    bool formatted = true;
+    const QStringList formats = source->formats();
+    if (!formats.isEmpty() && formats.first() == QLatin1String("text/markdown"))
+        scratch.setMarkdown(QString::fromUtf8(source->data(QStringLiteral("text/markdown"))));
+    else if (acceptRichText() && source->hasFormat(QStringLiteral("application/x-qrichtext")))
+        scratch.setHtml(QStringLiteral("<meta name=\"qrichtext\" content=\"1\" />") +
+                        QString::fromUtf8(source->data(QStringLiteral("application/x-qrichtext"))));
+    else if (acceptRichText() && source->hasHtml())
         scratch.setHtml(source->html());
+    else
+        formatted = false;
+    QTextDocumentFragment fragment;
+    if (formatted) {
+        // Pasted text keeps its formatting but not pictures, which the stored form cannot hold.
         QTextCursor c(&scratch);
         while (!(c = scratch.find(QString(QChar::ObjectReplacementCharacter), c)).isNull())
             c.removeSelectedText();
-        textCursor().insertFragment(QTextDocumentFragment(&scratch));
+        if (!admits(scratch.characterCount() - 1, scratch.blockCount() - 1, Insertion::Pasted)) return;
+        fragment = QTextDocumentFragment(&scratch);
+    } else if (source->hasText()) {
+        // Plain text takes the formatting where it goes.
+        fragment = QTextDocumentFragment::fromPlainText(source->text());
+    } else {
         return;
     }
-    QTextEdit::insertFromMimeData(source);
+    QTextCursor c = textCursor();
+    c.insertFragment(fragment);
+    setTextCursor(c);
+    ensureCursorVisible();
 }
 
 // --------------------------------------------------------- FormattingToolBar

@@ -25,35 +25,51 @@ bool startsWithRtf(const char* p, qsizetype n) {
     return n - i >= 5 && std::memcmp(p + i, "{\\rtf", 5) == 0;
 }
 
+// Each paragraph goes into the document whole when its end gives its
+// properties: one block inserted with its formats, then its runs. A document
+// of many short paragraphs then costs one insertion per paragraph.
 class DocumentSink : public Sink {
 public:
     DocumentSink(const Parser& parser, QTextDocument* doc) : parser_(parser), cursor_(doc) {}
 
     void text(const QString& run, const CharProps& props) override {
-        if (pendingBlock_) {
-            cursor_.insertBlock();
-            pendingBlock_ = false;
-            blockEmpty_ = true;
-        }
-        blockEmpty_ = false;
-        cursor_.insertText(run, charFormat(props));
+        runs_.append(Run{run, charFormat(props)});
     }
 
     void paragraphEnd(const ParProps& props, const CharProps& chr) override {
-        if (pendingBlock_) {
-            cursor_.insertBlock();
-            blockEmpty_ = true;
+        const QTextBlockFormat& block = blockFormat(props);
+        if (!runs_.isEmpty()) {
+            putParagraph(block);
+        } else if (first_) {
+            // An empty paragraph shows (and types) in the properties at its end.
+            cursor_.setBlockCharFormat(charFormat(chr));
+            cursor_.setBlockFormat(block);
+        } else {
+            cursor_.insertBlock(block, charFormat(chr));
         }
-        if (blockEmpty_) cursor_.setBlockCharFormat(charFormat(chr));
-        cursor_.setBlockFormat(blockFormat(props));
-        pendingBlock_ = true;
+        first_ = false;
     }
 
     void documentEnd(const ParProps& props) override {
-        if (!pendingBlock_) cursor_.setBlockFormat(blockFormat(props));
+        // Text after the last paragraph end, or a document without any.
+        if (!runs_.isEmpty() || first_) putParagraph(blockFormat(props));
     }
 
 private:
+    struct Run {
+        QString text;
+        QTextCharFormat format;
+    };
+
+    void putParagraph(const QTextBlockFormat& block) {
+        if (first_)
+            cursor_.setBlockFormat(block);
+        else
+            cursor_.insertBlock(block);  // the block's own character format follows the text before it
+        for (const Run& r : std::as_const(runs_)) cursor_.insertText(r.text, r.format);
+        runs_.resize(0);
+    }
+
     QTextCharFormat charFormat(const CharProps& p) {
         auto it = cache_.constFind(key(p));
         if (it != cache_.constEnd()) return *it;
@@ -76,7 +92,23 @@ private:
         return f;
     }
 
-    static QTextBlockFormat blockFormat(const ParProps& p) {
+    static bool sameParagraph(const ParProps& a, const ParProps& b) {
+        return a.align == b.align && a.leftIndent == b.leftIndent && a.rightIndent == b.rightIndent &&
+               a.firstIndent == b.firstIndent && a.spaceBefore == b.spaceBefore &&
+               a.spaceAfter == b.spaceAfter;
+    }
+
+    // Paragraphs mostly repeat the properties of the one before.
+    const QTextBlockFormat& blockFormat(const ParProps& p) {
+        if (!haveBlock_ || !sameParagraph(p, lastPar_)) {
+            lastPar_ = p;
+            lastBlock_ = makeBlockFormat(p);
+            haveBlock_ = true;
+        }
+        return lastBlock_;
+    }
+
+    static QTextBlockFormat makeBlockFormat(const ParProps& p) {
         QTextBlockFormat f;
         switch (p.align) {
             case Align::Center:
@@ -113,8 +145,11 @@ private:
 
     const Parser& parser_;
     QTextCursor cursor_;
-    bool pendingBlock_ = false;
-    bool blockEmpty_ = true;
+    bool first_ = true;  // the document's first block is still to be filled
+    QList<Run> runs_;    // the paragraph being read
+    ParProps lastPar_;
+    QTextBlockFormat lastBlock_;
+    bool haveBlock_ = false;
     QHash<QByteArray, QTextCharFormat> cache_;
 };
 
@@ -358,12 +393,13 @@ bool read(const QByteArray& data, QTextDocument* doc) {
     if (!isRtf(data)) return false;
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    doc->clear();
     Parser parser;
     {
-        DocumentSink sink(parser, doc);
+        // One change for the document's users: emptied and filled at once.
         QTextCursor batch(doc);
         batch.beginEditBlock();
+        doc->clear();
+        DocumentSink sink(parser, doc);
         parser.parse(data, sink);
         batch.endEditBlock();
     }
