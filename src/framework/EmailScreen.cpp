@@ -32,6 +32,7 @@
 #include "core/TextUtils.h"
 #include "core/TraceLog.h"
 #include "framework/DocumentPlacing.h"
+#include "framework/RichTextPane.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
@@ -204,21 +205,21 @@ EmailScreen::~EmailScreen() {
     }
 }
 
+platform::richtext::RichEdit* EmailScreen::freeText() const {
+    return textPane_->editor();
+}
+
+platform::richtext::FormattingToolBar* EmailScreen::freeTextBar() const {
+    return textPane_->toolBar();
+}
+
 QWidget* EmailScreen::buildTextGroup() {
     auto* group = new QGroupBox(QStringLiteral(" Texto "), this);
     group->setObjectName(QStringLiteral("grpTexto"));
     auto* v = new QVBoxLayout(group);
-    textoBar_ = new platform::richtext::FormattingToolBar(group);
-    auto* top = new QHBoxLayout;
-    top->addWidget(textoBar_);
-    top->addStretch(1);
-    v->addLayout(top);
-    texto_ = new platform::richtext::RichEdit(group);
-    texto_->setObjectName(QStringLiteral("texto"));
-    texto_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    textoBar_->setEditor(texto_);
-    v->addWidget(texto_, 1);
-    connect(texto_, &platform::richtext::RichEdit::editingFinished, this, &EmailScreen::compose);
+    textPane_ = new RichTextPane(QStringLiteral("texto"), RichTextPaneOptions{}, group);
+    v->addWidget(textPane_, 1);
+    connect(textPane_->editor(), &platform::richtext::RichEdit::editingFinished, this, &EmailScreen::compose);
     group->setVisible(setup_.freeText);
     return group;
 }
@@ -356,7 +357,7 @@ void EmailScreen::readSettings() {
         portText_ = core::ReadParameter(QStringLiteral("SMTP_PORT"));
         user = core::ReadParameter(QStringLiteral("SMTP_USERNAME"));
         password = core::ReadParameter(QStringLiteral("SMTP_PASSWORD"));
-        core::ReadParameter(QStringLiteral("SMTP_FROMNAME"));
+        fromNameSetting_ = core::ReadParameter(QStringLiteral("SMTP_FROMNAME")).trimmed();
         if (setup_.documentKind != 0) folder = core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"));
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
@@ -572,7 +573,8 @@ void EmailScreen::sendMail() {
     core::WriteTraceValue(QStringLiteral("EnvioEmail|Subject"), m.subject);
     m.fromAddress = server_.user;
     core::WriteTraceValue(QStringLiteral("EnvioEmail|From"), m.fromAddress);
-    m.fromName = QStringLiteral("MARDEVOLO");
+    m.fromName = setup_.senderNameSetting && !fromNameSetting_.isEmpty() ? fromNameSetting_
+                                                                         : QStringLiteral("MARDEVOLO");
     core::WriteTraceValue(QStringLiteral("EnvioEmail|FromName"), QString());
     m.to = platform::mail::splitAddresses(para_->text());
     core::WriteTraceValue(QStringLiteral("EnvioEmail|AddAddress"), para_->text());

@@ -64,6 +64,8 @@ class RichEdit;
 
 namespace framework {
 
+class RichTextPane;
+
 struct Session;
 
 // One content option: a check box of the options group.
@@ -83,6 +85,7 @@ struct EmailScreenSetup {
     bool freeText = true;             // the free text " Texto "; without it the group is not shown
     bool documentsTickable = true;    // the documents can be ticked; else only listed, none sent
     QString composingNotice;          // shown while the letter is composed ("ATUALIZANDO ....")
+    bool senderNameSetting = false;   // the sender's name is SMTP_FROMNAME when set (else "MARDEVOLO")
 };
 
 // A document offered as an attachment.
@@ -111,8 +114,8 @@ public:
     QLineEdit* subject() const { return subject_; }
     QLineEdit* copies() const { return cc_; }
     QLineEdit* blindCopies() const { return cco_; }
-    platform::richtext::RichEdit* freeText() const { return texto_; }
-    platform::richtext::FormattingToolBar* freeTextBar() const { return textoBar_; }
+    platform::richtext::RichEdit* freeText() const;
+    platform::richtext::FormattingToolBar* freeTextBar() const;
     QTextDocument* letter() const { return carta_; }
     QTreeView* attachmentList() const { return attachments_; }
     QTextBrowser* preview() const { return preview_; }
@@ -179,12 +182,12 @@ private:
     Session& session_;
     QString code_;
     EmailScreenSetup setup_;
+    QString fromNameSetting_;  // SMTP_FROMNAME as read
     QLineEdit* para_ = nullptr;
     QLineEdit* subject_ = nullptr;
     QLineEdit* cc_ = nullptr;
     QLineEdit* cco_ = nullptr;
-    platform::richtext::RichEdit* texto_ = nullptr;
-    platform::richtext::FormattingToolBar* textoBar_ = nullptr;
+    RichTextPane* textPane_ = nullptr;
     QTextDocument* carta_ = nullptr;
     QStringList previewKeys_;  // the line keys of the page shown in the preview
     QList<QCheckBox*> options_;

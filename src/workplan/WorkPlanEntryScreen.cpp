@@ -95,10 +95,16 @@ WorkPlanEntryScreen::WorkPlanEntryScreen(framework::Session& session, QWidget* p
     tabs_->setObjectName(QStringLiteral("PageControl1"));
     layout->addWidget(tabs_, 1);
     tabs_->addTab(buildFields(), QStringLiteral("Cadastros"));
-    tabs_->addTab(buildTextTab(&provisions_, QStringLiteral("providencia"), true),
-                  QStringLiteral("  Providências / Observações  "));
-    tabs_->addTab(buildTextTab(&results_, QStringLiteral("observacao"), false),
-                  QStringLiteral("  Resultados  "));
+    framework::RichTextPaneOptions unwrapped;
+    unwrapped.wrap = false;
+    framework::RichTextPaneOptions counted = unwrapped;
+    counted.counterName = QStringLiteral("qtdCaracteres");
+    provisionsPane_ = new framework::RichTextPane(QStringLiteral("providencia"), counted, tabs_);
+    resultsPane_ = new framework::RichTextPane(QStringLiteral("observacao"), unwrapped, tabs_);
+    for (framework::RichTextPane* pane : {provisionsPane_, resultsPane_})
+        connect(pane, &framework::RichTextPane::edited, this, &WorkPlanEntryScreen::markEdited);
+    tabs_->addTab(provisionsPane_, QStringLiteral("  Providências / Observações  "));
+    tabs_->addTab(resultsPane_, QStringLiteral("  Resultados  "));
     documents_ = new framework::DocumentsTab(session, kDocumentKind, tabs_);
     tabs_->addTab(documents_, QStringLiteral("Documentos Arquivados"));
 
@@ -120,7 +126,6 @@ WorkPlanEntryScreen::WorkPlanEntryScreen(framework::Session& session, QWidget* p
 
     setCycleFields(code_, title_, LoadTrigger::CodeLeft);
     setFailedSaveFocus(lists_[Status]);
-    provisions_->installEventFilter(this);
 }
 
 QWidget* WorkPlanEntryScreen::buildFields() {
@@ -229,45 +234,6 @@ framework::DateField* WorkPlanEntryScreen::addDate(const QString& name) {
     return d;
 }
 
-QWidget* WorkPlanEntryScreen::buildTextTab(platform::richtext::RichEdit** editor, const QString& name,
-                                           bool counter) {
-    auto* page = new QWidget(tabs_);
-    auto* v = new QVBoxLayout(page);
-    auto* top = new QHBoxLayout;
-    v->addLayout(top);
-    if (counter) {
-        count_ = new QLabel(QStringLiteral("0"), page);
-        count_->setObjectName(QStringLiteral("qtdCaracteres"));
-        top->addWidget(count_);
-    }
-    auto* bar = new platform::richtext::FormattingToolBar(page);
-    top->addWidget(bar);
-    top->addStretch(1);
-    auto* e = new platform::richtext::RichEdit(page);
-    e->setObjectName(name);
-    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    e->setLineWrapMode(QTextEdit::NoWrap);
-    bar->setEditor(e);
-    v->addWidget(e, 1);
-    connect(e, &QTextEdit::textChanged, this, &WorkPlanEntryScreen::markEdited);
-    *editor = e;
-    (counter ? provisionsBar_ : resultsBar_) = bar;
-    return page;
-}
-
-void WorkPlanEntryScreen::updateCount() {
-    // The text's length plus one, without copying out the text at every key.
-    count_->setText(QString::number(provisions_->document()->characterCount()));
-}
-
-bool WorkPlanEntryScreen::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == provisions_ && e->type() == QEvent::KeyRelease &&
-        !static_cast<QKeyEvent*>(e)->isAutoRepeat())
-        updateCount();
-    return framework::RecordCycleScreen::eventFilter(watched, e);
-}
-
 void WorkPlanEntryScreen::showStep() {
     framework::RecordCycleScreen::showStep();
     documents_->readFolder();
@@ -371,12 +337,11 @@ bool WorkPlanEntryScreen::readRecord(const QString& code) {
     setHeldId(Responsible1, t.value(QStringLiteral("ID_RESPONSAVEL1")));
     setHeldId(Responsible2, t.value(QStringLiteral("ID_RESPONSAVEL2")));
     setHeldId(Responsible3, t.value(QStringLiteral("ID_RESPONSAVEL3")));
-    provisions_->loadStored(t.value(QStringLiteral("PROVIDENCIA2")));
-    results_->loadStored(t.value(QStringLiteral("OBSERVACAO")));
+    provisionsPane_->loadStored(t.value(QStringLiteral("PROVIDENCIA2")));
+    resultsPane_->loadStored(t.value(QStringLiteral("OBSERVACAO")));
     start_->setStored(core::FieldValue(core::Query1, QStringLiteral("DATA_INICIO")));
     deadline_->setStored(core::FieldValue(core::Query1, QStringLiteral("PRAZO_CONCLUSAO")));
     end_->setStored(core::FieldValue(core::Query1, QStringLiteral("DATA_TERMINO")));
-    updateCount();
     for (Held h : {Status, Entity, Responsible1, Responsible2, Responsible3, Area1, Area2}) fillList(h);
     setFilling(false);
     return true;
@@ -508,20 +473,9 @@ void WorkPlanEntryScreen::updateRecord(const QString& code) {
 
 bool WorkPlanEntryScreen::storeText(const QString& column, const QString& code,
                                     platform::richtext::RichEdit* editor) {
-    bool failed = false;
-    const QString text = editor->storedText();
-    try {
-        core::WorkTransaction tx;
-        core::ExecStatement(QStringLiteral("UPDATE PLANO_TRABALHO SET %1 = ? WHERE ID = ?").arg(column),
-                            {text, idValue(code)});
-        // The text's audit row goes with the text: a refused store leaves no trace of a change.
-        RecordWorkPlanChange(code, changeKind_, {{column, before_.value(column)}}, {{column, text}},
-                             &change_);
-        tx.commit();
-    } catch (const platform::db::Error&) {
-        failed = true;
-    }
-    if (!failed) return true;
+    if (framework::StoreTextWithHistory(workPlanHistory(), code, column, editor->storedText(), changeKind_,
+                                        before_.value(column), &change_))
+        return true;
     platform::dialogs::error(QStringLiteral("Registro não pode ser processado."), QString(), this);
     tabs_->setCurrentIndex(0);
     focusQuietly(editor);
@@ -531,8 +485,8 @@ bool WorkPlanEntryScreen::storeText(const QString& column, const QString& code,
 void WorkPlanEntryScreen::afterSave(const QString& code) {
     // Each text in a change of its own; a failed one leaves the other
     // unwritten, and the edits count as unsaved still.
-    const bool stored = storeText(QStringLiteral("PROVIDENCIA2"), code, provisions_) &&
-                        storeText(QStringLiteral("OBSERVACAO"), code, results_);
+    const bool stored = storeText(QStringLiteral("PROVIDENCIA2"), code, provisions()) &&
+                        storeText(QStringLiteral("OBSERVACAO"), code, results());
     setEdited(!stored);
 }
 
@@ -546,8 +500,8 @@ void WorkPlanEntryScreen::deleteRecord(const QString& code) {
 void WorkPlanEntryScreen::clearFields() {
     setFilling(true);
     title_->clear();
-    provisions_->clear();
-    results_->clear();
+    provisionsPane_->clear();
+    resultsPane_->clear();
     start_->clear();
     deadline_->clear();
     end_->clear();

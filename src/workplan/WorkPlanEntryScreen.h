@@ -19,6 +19,7 @@
 
 #include "framework/DateFields.h"
 #include "framework/RecordCycle.h"
+#include "framework/RichTextPane.h"
 #include "workplan/AuditTrail.h"
 
 class QLabel;
@@ -31,7 +32,6 @@ class DocumentsTab;
 class KeyedComboBox;
 }  // namespace framework
 namespace platform::richtext {
-class FormattingToolBar;
 class RichEdit;
 }  // namespace platform::richtext
 
@@ -56,9 +56,9 @@ public:
     QLineEdit* startDate() const { return start_->edit(); }
     QLineEdit* deadline() const { return deadline_->edit(); }
     QLineEdit* endDate() const { return end_->edit(); }
-    platform::richtext::RichEdit* provisions() const { return provisions_; }
-    platform::richtext::RichEdit* results() const { return results_; }
-    QLabel* characterCount() const { return count_; }
+    platform::richtext::RichEdit* provisions() const { return provisionsPane_->editor(); }
+    platform::richtext::RichEdit* results() const { return resultsPane_->editor(); }
+    QLabel* characterCount() const { return provisionsPane_->counter(); }
     QLabel* notice() const { return notice_; }
     QTabWidget* tabs() const { return tabs_; }
     framework::DocumentsTab* documents() const { return documents_; }
@@ -78,18 +78,15 @@ protected:
     void afterLoad(bool existing) override;
     void afterCancel() override;
     void afterSave(const QString& code) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     QWidget* buildFields();
-    QWidget* buildTextTab(platform::richtext::RichEdit** editor, const QString& name, bool counter);
     framework::KeyedComboBox* addList(Held which, const QString& name, const QString& button);
     framework::DateField* addDate(const QString& name);
 
     void fillList(Held which);
     void fillAll();
     void chosen(Held which);
-    void updateCount();
     void attachDocument();
     // The row as stored now (upper-case column names), empty when there is none.
     static QVariantMap storedRow(const QString& code);
@@ -108,11 +105,8 @@ private:
     framework::DateField* deadline_ = nullptr;
     framework::DateField* end_ = nullptr;
     QLabel* notice_ = nullptr;
-    QLabel* count_ = nullptr;
-    platform::richtext::RichEdit* provisions_ = nullptr;
-    platform::richtext::RichEdit* results_ = nullptr;
-    platform::richtext::FormattingToolBar* provisionsBar_ = nullptr;
-    platform::richtext::FormattingToolBar* resultsBar_ = nullptr;
+    framework::RichTextPane* provisionsPane_ = nullptr;
+    framework::RichTextPane* resultsPane_ = nullptr;
     framework::DocumentsTab* documents_ = nullptr;
     QPushButton* attach_ = nullptr;
     QPushButton* deleteDocument_ = nullptr;

@@ -191,8 +191,11 @@ private slots:
         for (QAction* a : w->menuBar()->actions()) QVERIFY(a->isVisible());
         w->reminderTimer()->stop();
 
-        // Logoff and a second login: the marker is not written again.
+        // Logoff and a second login: the marker is not written again, and
+        // what the screens held for the user who left is gone.
         folder->clearTrace();
+        w->session().held.setValue(QStringLiteral("TfrmPlanoTrabalho"), QStringLiteral("status"),
+                                   QStringLiteral("3"));
         platform::dialogs::Recorder rec;
         QStringList panelsAtLogin;
         rec.onModal = [&](QDialog* d) {
@@ -209,6 +212,8 @@ private slots:
         // While nobody is logged in, the status bar names neither login nor company.
         QCOMPARE(panelsAtLogin, (QStringList{QString(), QString()}));
         QCOMPARE(w->statusPanel(0)->text(), QStringLiteral("ADMIN"));
+        QVERIFY(
+            w->session().held.value(QStringLiteral("TfrmPlanoTrabalho"), QStringLiteral("status")).isEmpty());
         for (const QString& l : folder->traceLines())
             QVERIFY2(!l.contains(QStringLiteral("UPDATE OR INSERT INTO VERSAO_BANCO")), qPrintable(l));
         OpenQuery(Query1, QStringLiteral("SELECT MSG, NIVEL FROM UCLOG"));

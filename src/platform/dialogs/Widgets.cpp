@@ -13,6 +13,8 @@
 namespace platform::dialogs {
 
 namespace {
+constexpr char kKeepsEnter[] = "veltraKeepsEnter";
+
 QPointer<QWidget>& mainWindowRef() {
     static QPointer<QWidget> w;
     return w;
@@ -44,7 +46,7 @@ protected:
         if ((k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
         auto* target = qobject_cast<QWidget*>(watched);
         // Only the control that has the focus acts; the key then does not reach its parents.
-        if (!target || !target->hasFocus()) return false;
+        if (!target || !target->hasFocus() || target->property(kKeepsEnter).toBool()) return false;
         if (qobject_cast<QPushButton*>(target) || qobject_cast<QToolButton*>(target)) {
             auto* b = static_cast<QAbstractButton*>(target);
             if (b->isEnabled()) b->click();
@@ -79,6 +81,10 @@ void enterMovesFocus(QWidget* window) {
     if (!window || window->findChild<QObject*>(QStringLiteral("enterMovesFocus"), Qt::FindDirectChildrenOnly))
         return;
     new EnterFilter(window);
+}
+
+void keepEnter(QWidget* control) {
+    control->setProperty(kKeepsEnter, true);
 }
 
 QLabel* titleBand(QWidget* parent, const QString& text, const QColor& background, int pixelSize) {

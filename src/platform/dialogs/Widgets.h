@@ -58,5 +58,8 @@ void fillScreen(QWidget* window);
 // any other control Enter is swallowed and the focus moves to the next
 // control in the tab order. Controls added later are covered too.
 void enterMovesFocus(QWidget* window);
+// A control whose Enter stays its own (a new paragraph in a text editor) in
+// a window where Enter moves to the next control.
+void keepEnter(QWidget* control);
 
 }  // namespace platform::dialogs
