@@ -1,4 +1,4 @@
-#include "workplan/WorkPlanAuditScreen.h"
+#include "framework/ChangeHistoryScreen.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -17,9 +17,8 @@
 #include "framework/ScreenParts.h"
 #include "framework/Session.h"
 #include "platform/text/ColorNames.h"
-#include "workplan/AuditTrail.h"
 
-namespace workplan {
+namespace framework {
 
 namespace {
 
@@ -32,9 +31,10 @@ QString dateTimeText(const QVariant& v) {
 
 }  // namespace
 
-WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* parent)
-    : framework::RecordScreen(session, QStringLiteral("frmAudCadPlanoTrabalho"), QStringLiteral("TITULO"),
-                              parent) {
+ChangeHistoryScreen::ChangeHistoryScreen(Session& session, const HistoryDescription& history,
+                                         const QString& name, const QString& title,
+                                         const QString& recordLabel, QWidget* parent)
+    : RecordScreen(session, name, title, parent), history_(history) {
     setWindowTitle(QStringLiteral("Auditoria"));
     auto* layout = new QVBoxLayout(body());
     auto* grid = new QGridLayout;
@@ -46,7 +46,7 @@ WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* p
     codigo_ = new QLineEdit(body());
     codigo_->setObjectName(QStringLiteral("codigo"));
     codigo_->setMaxLength(10);
-    codigo_->setValidator(new framework::DigitsValidator(codigo_));
+    codigo_->setValidator(new DigitsValidator(codigo_));
     auto* codeLabel = new QLabel(QStringLiteral("Código"), body());
     codeLabel->setBuddy(codigo_);
     // The search panel of this screen has no action.
@@ -59,10 +59,9 @@ WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* p
     descrTitulo_ = new QLineEdit(body());
     descrTitulo_->setObjectName(QStringLiteral("descr_titulo"));
     descrTitulo_->setMaxLength(100);
-    descrTitulo_->setValidator(
-        new framework::LetterCaseValidator(framework::LetterCaseValidator::Case::Upper, descrTitulo_));
-    framework::paintField(descrTitulo_, framework::FieldColour::List);
-    auto* titleLabel = new QLabel(QStringLiteral("Assunto / Atividade"), body());
+    descrTitulo_->setValidator(new LetterCaseValidator(LetterCaseValidator::Case::Upper, descrTitulo_));
+    paintField(descrTitulo_, FieldColour::List);
+    auto* titleLabel = new QLabel(recordLabel, body());
     titleLabel->setBuddy(descrTitulo_);
 
     byDate_ = new QRadioButton(QStringLiteral("Por data de Alteração"), body());
@@ -77,22 +76,21 @@ WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* p
     grid->addWidget(byDate_, 2, 0, 1, 4);
     grid->setColumnStretch(3, 1);
 
-    changeModel_ = new framework::TextListModel(
+    changeModel_ = new TextListModel(
         {QStringLiteral("Código"), QStringLiteral("Data Alteração"), QStringLiteral("Titulo")}, this);
-    changes_ = framework::recordList(body(), QStringLiteral("ListView2"), changeModel_, {81, 115, 346}, true);
+    changes_ = recordList(body(), QStringLiteral("ListView2"), changeModel_, {81, 115, 346}, true);
     layout->addWidget(changes_, 1);
 
-    fieldModel_ = new framework::TextListModel(
-        {QStringLiteral("Campo"), QStringLiteral("Valor Anterior"), QStringLiteral("Valor Novo"),
-         QStringLiteral("Usuário"), QStringLiteral("Tipo")},
-        this);
-    fields_ =
-        framework::recordList(body(), QStringLiteral("ListView3"), fieldModel_, {180, 250, 250, 100}, true);
+    fieldModel_ =
+        new TextListModel({QStringLiteral("Campo"), QStringLiteral("Valor Anterior"),
+                           QStringLiteral("Valor Novo"), QStringLiteral("Usuário"), QStringLiteral("Tipo")},
+                          this);
+    fields_ = recordList(body(), QStringLiteral("ListView3"), fieldModel_, {180, 250, 250, 100}, true);
     layout->addWidget(fields_, 1);
 
     for (Button b : {Button::Salvar, Button::Cancelar, Button::Excluir}) button(b)->setEnabled(false);
 
-    connect(codigo_, &QLineEdit::editingFinished, this, &WorkPlanAuditScreen::codeLeft);
+    connect(codigo_, &QLineEdit::editingFinished, this, &ChangeHistoryScreen::codeLeft);
     connect(byCode_, &QRadioButton::toggled, this, [this](bool on) {
         if (on) refreshChanges();
     });
@@ -106,15 +104,16 @@ WorkPlanAuditScreen::WorkPlanAuditScreen(framework::Session& session, QWidget* p
             [this](const QModelIndex& current) { showFields(changeModel_->keyAt(current.row())); });
 }
 
-void WorkPlanAuditScreen::codeLeft() {
+void ChangeHistoryScreen::codeLeft() {
     const QString code = codigo_->text().trimmed();
     if (code.isEmpty()) return;
     if (!byCode_->isChecked()) byCode_->setChecked(true);  // typing a code means "by code"
     {
         core::Lookup look;
         core::OpenQuery(SharedQuery::Query1,
-                        QStringLiteral("SELECT TITULO FROM PLANO_TRABALHO WHERE ID = ? AND ID_EMPRESA = ?"),
-                        {code.toLongLong(), framework::values(session()).cod_empresa});
+                        QStringLiteral("SELECT %1 AS TITULO FROM %2 WHERE ID = ? AND ID_EMPRESA = ?")
+                            .arg(history_.titleColumn, history_.recordTable),
+                        {code.toLongLong(), values(session()).cod_empresa});
         descrTitulo_->setText(core::AtEnd(SharedQuery::Query1)
                                   ? QString()
                                   : core::FieldText(SharedQuery::Query1, QStringLiteral("TITULO")));
@@ -122,30 +121,38 @@ void WorkPlanAuditScreen::codeLeft() {
     refreshChanges();
 }
 
-void WorkPlanAuditScreen::refreshChanges() {
+void ChangeHistoryScreen::showRecord(const QString& code) {
+    codigo_->setText(code.trimmed());
+    codeLeft();
+}
+
+void ChangeHistoryScreen::refreshChanges() {
     QList<QStringList> rows;
     QStringList keys;
     const QString code = codigo_->text().trimmed();
     const bool byCode = byCode_->isChecked();
     if (!byCode || !code.isEmpty()) {
+        // The names are the history's own, never user input.
+        const HistoryDescription& h = history_;
         QString sql = QStringLiteral(
-            "SELECT A.ID_ALTERACAO, A.ID_PLANO_TRABALHO, A.DATA_ALTERACAO, P.TITULO "
-            "FROM AUD_PLANO_TRABALHO A LEFT JOIN PLANO_TRABALHO P ON P.ID = A.ID_PLANO_TRABALHO "
-            "WHERE A.ID_EMPRESA = ?");
-        QVariantList params{framework::values(session()).cod_empresa};
+                          "SELECT A.ID_ALTERACAO, A.%1 AS REGISTRO, A.DATA_ALTERACAO, P.%2 AS TITULO "
+                          "FROM %3 A LEFT JOIN %4 P ON P.ID = A.%1 WHERE A.ID_EMPRESA = ?")
+                          .arg(h.recordColumn, h.titleColumn, h.table, h.recordTable);
+        QVariantList params{values(session()).cod_empresa};
         if (byCode) {
-            sql += QStringLiteral(" AND A.ID_PLANO_TRABALHO = ?");
+            sql += QStringLiteral(" AND A.%1 = ?").arg(h.recordColumn);
             params << code.toLongLong();
         }
         sql += QStringLiteral(
-            " GROUP BY A.ID_ALTERACAO, A.ID_PLANO_TRABALHO, A.DATA_ALTERACAO, P.TITULO "
-            "ORDER BY A.DATA_ALTERACAO DESC, A.ID_ALTERACAO DESC");
+                   " GROUP BY A.ID_ALTERACAO, A.%1, A.DATA_ALTERACAO, P.%2 "
+                   "ORDER BY A.DATA_ALTERACAO DESC, A.ID_ALTERACAO DESC")
+                   .arg(h.recordColumn, h.titleColumn);
         core::Lookup look;
         core::OpenQuery(SharedQuery::Query1, sql, params);
         for (; !core::AtEnd(SharedQuery::Query1); core::NextRow(SharedQuery::Query1)) {
             keys << core::FieldText(SharedQuery::Query1, QStringLiteral("ID_ALTERACAO"));
             rows << QStringList{
-                core::FieldText(SharedQuery::Query1, QStringLiteral("ID_PLANO_TRABALHO")),
+                core::FieldText(SharedQuery::Query1, QStringLiteral("REGISTRO")),
                 dateTimeText(core::FieldValue(SharedQuery::Query1, QStringLiteral("DATA_ALTERACAO"))),
                 core::FieldText(SharedQuery::Query1, QStringLiteral("TITULO"))};
         }
@@ -154,19 +161,20 @@ void WorkPlanAuditScreen::refreshChanges() {
     fieldModel_->setRows({});
 }
 
-void WorkPlanAuditScreen::showFields(const QString& change) {
+void ChangeHistoryScreen::showFields(const QString& change) {
     QList<QStringList> rows;
     QStringList keys;
     if (!change.isEmpty()) {
         core::Lookup look;
         core::OpenQuery(SharedQuery::Query1,
                         QStringLiteral("SELECT CAMPO, VALOR_ANTERIOR, VALOR_NOVO, USUARIO, TIPO_ALTERACAO "
-                                       "FROM AUD_PLANO_TRABALHO WHERE ID_ALTERACAO = ?"),
+                                       "FROM %1 WHERE ID_ALTERACAO = ?")
+                            .arg(history_.table),
                         {change.toLongLong()});
         for (; !core::AtEnd(SharedQuery::Query1); core::NextRow(SharedQuery::Query1)) {
             const QString column = core::FieldText(SharedQuery::Query1, QStringLiteral("CAMPO"));
             keys << column;
-            rows << QStringList{auditFieldLabel(column),
+            rows << QStringList{history_.label(column),
                                 core::FieldText(SharedQuery::Query1, QStringLiteral("VALOR_ANTERIOR")),
                                 core::FieldText(SharedQuery::Query1, QStringLiteral("VALOR_NOVO")),
                                 core::FieldText(SharedQuery::Query1, QStringLiteral("USUARIO")),
@@ -174,7 +182,7 @@ void WorkPlanAuditScreen::showFields(const QString& change) {
         }
     }
     // The fields in the order of the entry screen.
-    const QStringList& order = auditedFields();
+    const QStringList order = history_.columns();
     QList<int> index(rows.size());
     for (int i = 0; i < index.size(); ++i) index[i] = i;
     std::stable_sort(index.begin(), index.end(), [&](int a, int b) {
@@ -193,10 +201,10 @@ void WorkPlanAuditScreen::showFields(const QString& change) {
     fieldModel_->setRows(sorted, sortedKeys);
 }
 
-void WorkPlanAuditScreen::closeEvent(QCloseEvent* e) {
+void ChangeHistoryScreen::closeEvent(QCloseEvent* e) {
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (!frame) {
-        framework::RecordScreen::closeEvent(e);
+        RecordScreen::closeEvent(e);
         return;
     }
     // Not released: the base close step, then minimised inside the main window.
@@ -205,4 +213,4 @@ void WorkPlanAuditScreen::closeEvent(QCloseEvent* e) {
     frame->showMinimized();
 }
 
-}  // namespace workplan
+}  // namespace framework

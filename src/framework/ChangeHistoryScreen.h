@@ -1,10 +1,12 @@
 #pragma once
-// The audit screen of the work plan (TfrmAudCadPlanoTrabalho): the changes
-// recorded in AUD_PLANO_TRABALHO, either of the item whose code is entered or
-// of every item by date of change (newest first), and the field changes of
-// the selected change below. Nothing is written. Closing minimises the
-// screen inside the main window; its menu command brings it back.
+// The change history screen of a record kind: the changes recorded in the
+// kind's history table (framework/ChangeHistory.h), either of the record
+// whose code is entered or of every record by date of change (newest first),
+// and the field changes of the selected change below, in the record screen's
+// order with its labels. Nothing is written. Closing minimises the screen
+// inside the main window; its command brings it back.
 
+#include "framework/ChangeHistory.h"
 #include "framework/RecordScreen.h"
 #include "framework/TextListModel.h"
 
@@ -12,12 +14,16 @@ class QLineEdit;
 class QRadioButton;
 class QTableView;
 
-namespace workplan {
+namespace framework {
 
-class WorkPlanAuditScreen : public framework::RecordScreen {
+class ChangeHistoryScreen : public RecordScreen {
     Q_OBJECT
 public:
-    explicit WorkPlanAuditScreen(framework::Session& session, QWidget* parent = nullptr);
+    // name: the screen's object name; title: its title band; recordLabel:
+    // the label of the field naming the record (its title column). The
+    // window caption is "Auditoria" unless the screen sets another.
+    ChangeHistoryScreen(Session& session, const HistoryDescription& history, const QString& name,
+                        const QString& title, const QString& recordLabel, QWidget* parent = nullptr);
 
     QLineEdit* codeField() const { return codigo_; }
     QLineEdit* titleField() const { return descrTitulo_; }
@@ -25,11 +31,13 @@ public:
     QRadioButton* byDateButton() const { return byDate_; }
     QTableView* changeList() const { return changes_; }
     QTableView* fieldList() const { return fields_; }
-    framework::TextListModel* changeModel() const { return changeModel_; }
-    framework::TextListModel* fieldModel() const { return fieldModel_; }
+    TextListModel* changeModel() const { return changeModel_; }
+    TextListModel* fieldModel() const { return fieldModel_; }
 
     // Fills the change list for the selected mode (and empties the field list).
     void refreshChanges();
+    // The changes of one record, as if its code were typed.
+    void showRecord(const QString& code);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -38,14 +46,15 @@ private:
     void codeLeft();
     void showFields(const QString& change);
 
+    const HistoryDescription& history_;
     QRadioButton* byCode_ = nullptr;
     QRadioButton* byDate_ = nullptr;
     QLineEdit* codigo_ = nullptr;
     QLineEdit* descrTitulo_ = nullptr;
     QTableView* changes_ = nullptr;
     QTableView* fields_ = nullptr;
-    framework::TextListModel* changeModel_ = nullptr;
-    framework::TextListModel* fieldModel_ = nullptr;
+    TextListModel* changeModel_ = nullptr;
+    TextListModel* fieldModel_ = nullptr;
 };
 
-}  // namespace workplan
+}  // namespace framework

@@ -26,17 +26,23 @@ void Letter::startParagraph() {
     empty_ = false;
 }
 
-void Letter::append(const QString& text, bool data) {
+void Letter::append(const QString& text, bool data, bool bold) {
     QTextCursor c(doc_);
     c.movePosition(QTextCursor::End);
     QTextCharFormat f;
     if (data) f.setProperty(core::kLetterDataProperty, true);
+    if (bold) f.setFontWeight(QFont::Bold);
     c.insertText(text, f);
 }
 
 void Letter::line(const QString& text) {
     startParagraph();
     append(text, false);
+}
+
+void Letter::boldLine(const QString& text) {
+    startParagraph();
+    append(text, true, true);
 }
 
 void Letter::field(const QString& label, const QString& value) {

@@ -26,6 +26,8 @@ public:
     Letter& operator=(const Letter&) = delete;
     // A paragraph of the letter's own text (literal "<b>" tags pass into the HTML).
     void line(const QString& text);
+    // A paragraph of the letter's own text in bold (a printed letter's label lines).
+    void boldLine(const QString& text);
     // A paragraph of a label of the letter's own (literal tags pass) followed
     // by a record's value, which is data: its characters never act as markup.
     void field(const QString& label, const QString& value);
@@ -37,7 +39,7 @@ public:
 
 private:
     void startParagraph();
-    void append(const QString& text, bool data);
+    void append(const QString& text, bool data, bool bold = false);
     QTextDocument* doc_;
     QTextCursor edit_;
     ReadTexts* readTexts_;

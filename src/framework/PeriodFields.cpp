@@ -7,6 +7,7 @@
 #include <QLineEdit>
 
 #include "framework/DateFields.h"
+#include "framework/ReportScreen.h"
 #include "framework/ScreenParts.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -26,9 +27,7 @@ PeriodFields::PeriodFields(QGridLayout* grid, int row, const QString& missingSta
         field->setClearWhenRefused(true);
         field->setCheckOnLeave(false);
         field->edit()->installEventFilter(this);
-        auto* l = new QLabel(label, parent);
-        l->setBuddy(field->edit());
-        l->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+        QLabel* l = reportLabel(label, field->edit(), parent);
         grid->addWidget(l, row, column, column == 0 ? Qt::Alignment() : Qt::AlignRight);
         grid->addWidget(field, row, column + 1);
         return field;

@@ -19,6 +19,13 @@
 
 namespace framework {
 
+QLabel* reportLabel(const QString& text, QWidget* buddy, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setBuddy(buddy);
+    l->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+    return l;
+}
+
 namespace {
 const QColor kTeal = platform::text::fromValue(0x808040);
 const QColor kTitle = platform::text::fromValue(0x4080FF);

@@ -40,6 +40,10 @@ namespace framework {
 class PeriodFields;
 struct Session;
 
+// A label of an option on the report screens' dark teal: white and bold,
+// beside its field (buddy).
+QLabel* reportLabel(const QString& text, QWidget* buddy, QWidget* parent);
+
 class ReportScreen : public QDialog {
     Q_OBJECT
 public:

@@ -156,9 +156,7 @@ GeneralReportScreen::GeneralReportScreen(framework::Session& session, QWidget* p
     auto addList = [this, grid](const char* name, const QString& label, int row) {
         auto* box = new framework::KeyedComboBox(body());
         box->setObjectName(QString::fromLatin1(name));
-        auto* l = new QLabel(label, body());
-        l->setBuddy(box);
-        l->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+        QLabel* l = framework::reportLabel(label, box, body());
         grid->addWidget(l, row, 0);
         grid->addWidget(box, row, 1, 1, 3);
         return box;

@@ -53,7 +53,7 @@ private slots:
         QCOMPARE(core::FieldText(core::Query1, QStringLiteral("N")), QStringLiteral("11"));
         core::OpenQuery(core::Query1,
                         QStringLiteral("SELECT COUNT(*) AS N FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0"));
-        QCOMPARE(core::FieldText(core::Query1, QStringLiteral("N")), QStringLiteral("18"));
+        QCOMPARE(core::FieldText(core::Query1, QStringLiteral("N")), QStringLiteral("19"));
         dm.close();
         // An existing file is refused.
         QCOMPARE(run({QStringLiteral("create-db"), path}).rc, 1);

@@ -284,33 +284,52 @@ private slots:
         exec(QStringLiteral("DELETE FROM VERSAO_ATUALIZACAO"));
     }
 
-    // The work plan's audit trail: the shipped script gives a version-2
-    // database the table and generator that a new database has.
-    void auditTrailJoinsAnEarlierDatabase() {
-        exec(QStringLiteral("DROP TABLE AUD_PLANO_TRABALHO"));
-        exec(QStringLiteral("DROP GENERATOR S_AUD_PLANO_TRABALHO"));
-        QVERIFY(!tableExists(QStringLiteral("AUD_PLANO_TRABALHO")));
-        setVersion(QStringLiteral("2"));
+    // The change histories: each shipped script gives a database of the
+    // version before it the table and generator that a new database has.
+    void historyJoinsAnEarlierDatabase_data() {
+        QTest::addColumn<int>("script");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("generator");
+        QTest::addColumn<QString>("recordColumn");
+        QTest::newRow("work plan") << 2 << "AUD_PLANO_TRABALHO"
+                                   << "S_AUD_PLANO_TRABALHO"
+                                   << "ID_PLANO_TRABALHO";
+        QTest::newRow("projects") << 3 << "AUD_PROJETO"
+                                  << "S_AUD_PROJETO"
+                                  << "ID_PROJETO";
+    }
+    void historyJoinsAnEarlierDatabase() {
+        QFETCH(int, script);
+        QFETCH(QString, table);
+        QFETCH(QString, generator);
+        QFETCH(QString, recordColumn);
+        exec(QStringLiteral("DROP TABLE ") + table);
+        exec(QStringLiteral("DROP GENERATOR ") + generator);
+        QVERIFY(!tableExists(table));
+        setVersion(QString::number(script));
         QDir().mkpath(folder->file(QStringLiteral("QDX")));
-        for (const char* f : {"VELTRANOSIUM_1.QDX", "VELTRANOSIUM_2.QDX"})
-            QVERIFY(QFile::copy(QStringLiteral(QDX_SOURCE_DIR "/") + QLatin1String(f),
-                                folder->file(QStringLiteral("QDX/") + QLatin1String(f))));
+        for (int n = 1; n <= script; ++n) {
+            const QString f = QStringLiteral("VELTRANOSIUM_%1.QDX").arg(n);
+            QVERIFY(QFile::copy(QStringLiteral(QDX_SOURCE_DIR "/") + f,
+                                folder->file(QStringLiteral("QDX/") + f)));
+        }
         platform::dialogs::Recorder rec;
         AtualizaBanco(systemName());
         QVERIFY2(rec.requests.isEmpty(), qPrintable(rec.messageTexts().join(QLatin1Char('\n'))));
-        QCOMPARE(version(), QStringLiteral("3"));
-        QCOMPARE(processed(), QStringList{QStringLiteral("VELTRANOSIUM_2.QDX")});
-        QVERIFY(tableExists(QStringLiteral("AUD_PLANO_TRABALHO")));
+        QCOMPARE(version(), QString::number(script + 1));
+        QCOMPARE(processed(), QStringList{QStringLiteral("VELTRANOSIUM_%1.QDX").arg(script)});
+        QVERIFY(tableExists(table));
         QString longText;
         for (int i = 0; longText.size() < 9000; ++i) longText += QStringLiteral("Providência %1; ").arg(i);
-        exec(QStringLiteral(
-                 "INSERT INTO AUD_PLANO_TRABALHO (ID_ALTERACAO, CAMPO, ID_PLANO_TRABALHO, ID_EMPRESA, "
-                 "DATA_ALTERACAO, USUARIO, TIPO_ALTERACAO, VALOR_ANTERIOR, VALOR_NOVO) "
-                 "VALUES (GEN_ID(S_AUD_PLANO_TRABALHO, 1), ?, ?, ?, CURRENT_TIMESTAMP, ?, ?, ?, ?)"),
-             {QStringLiteral("PROVIDENCIA2"), 7, 1, QStringLiteral("OWNER"), QStringLiteral("ALTERAÇÃO"),
-              QString(), longText});
-        QCOMPARE(testing::scalar(QStringLiteral("SELECT VALOR_NOVO FROM AUD_PLANO_TRABALHO")), longText);
-        exec(QStringLiteral("DELETE FROM AUD_PLANO_TRABALHO"));
+        exec(QStringLiteral("INSERT INTO %1 (ID_ALTERACAO, CAMPO, %2, ID_EMPRESA, DATA_ALTERACAO, USUARIO, "
+                            "TIPO_ALTERACAO, VALOR_ANTERIOR, VALOR_NOVO) "
+                            "VALUES (GEN_ID(%3, 1), ?, ?, ?, CURRENT_TIMESTAMP, ?, ?, ?, ?)")
+                 .arg(table, recordColumn, generator),
+             {QStringLiteral("TEXTO"), 7, 1, QStringLiteral("OWNER"), QStringLiteral("ALTERAÇÃO"), QString(),
+              longText});
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT VALOR_NOVO FROM ") + table), longText);
+        exec(QStringLiteral("DELETE FROM ") + table);
+        QDir(folder->file(QStringLiteral("QDX"))).removeRecursively();
     }
 
     // An error report waits for its user; other workstations must not wait on it.

@@ -9,6 +9,7 @@
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/DbSetup.h"
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
@@ -105,7 +106,7 @@ private slots:
                 QTime(10, 11, 12).toString(longTimeFormat()),
             QStringLiteral(" Usuario          : joana"),
             sep,
-            QStringLiteral(" Versao Banco     : 3"),
+            QStringLiteral(" Versao Banco     : %1").arg(core::schemaVersion()),
             QStringLiteral(" Nome Computador  : ") + ComputerName(),
             QStringLiteral(" Nome Usuario     : ") + WindowsUserName(),
             sep,

@@ -270,7 +270,7 @@ private slots:
             typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             tick(m, rowOf(m, doc));
             QVERIFY(m->documents()[rowOf(m, doc)].ticked);
-            QVERIFY(QFile::resize(documentFile(item, QStringLiteral("cresce.bin")), size));
+            QVERIFY(QFile::resize(documentFile(item, QStringLiteral("cresce.bin"), kKind), size));
             if (!stops) {
                 QVERIFY(sendAndWait(m));
                 return;

@@ -14,6 +14,7 @@
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/DbSetup.h"
 #include "core/MainValues.h"
 #include "shell/AboutDialog.h"
 #include "shell/MainWindow.h"
@@ -240,7 +241,8 @@ private slots:
         const QStringList names = {"btPlanoTrabalho", "btProjetos", "btAgenda", "botao_logof"};
         for (int i = 0; i < 4; ++i) QCOMPARE(w.action(names[i])->statusTip(), hints[i]);
         // Commands whose screens the program does not have yet are not offered.
-        QVERIFY(!w.action(QStringLiteral("mnuRelProjetos"))->isEnabled());
+        QVERIFY(!w.action(QStringLiteral("mnuRelReunioes"))->isEnabled());
+        QVERIFY(w.action(QStringLiteral("mnuRelProjetos"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("mnuRelGeral"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("mnuSobre"))->isEnabled());
     }
@@ -337,7 +339,8 @@ private slots:
         about.show();
         QCOMPARE(about.frameGeometry().center(), screenCentre);
         QCOMPARE(about.descr_sistema->text(), QStringLiteral("MARDEVOLO"));
-        QCOMPARE(about.versao_banco->text(), QStringLiteral("Versão do Banco de Dados  3"));
+        QCOMPARE(about.versao_banco->text(),
+                 QStringLiteral("Versão do Banco de Dados  %1").arg(core::schemaVersion()));
         QCOMPARE(about.versao_sistema->text(), QStringLiteral("Versão do Sistema  ") + VersionString());
         QVERIFY(about.versao->text().startsWith(QStringLiteral("Data do Executável  ")));
         platform::dialogs::Recorder rec;

@@ -24,6 +24,7 @@
 
 #include "core/AppInfo.h"
 #include "core/TraceLog.h"
+#include "framework/DocumentPlacing.h"
 #include "framework/EmailScreen.h"
 #include "framework/ParameterStore.h"
 #include "platform/dialogs/Dialogs.h"
@@ -117,12 +118,13 @@ protected:
         return true;
     }
     // A document of a kind of a record; its file, of the given size, in the
-    // record's folder (or a folder below it).
+    // record's folder (or a folder below it) where the placing rule puts it.
     int addDocument(int kind, int record, const QString& fileName, qint64 size,
                     const QString& sub = QString(), const QByteArray& content = QByteArray()) {
         const int id = nextDocument++;
-        QString dir = QDir(docs).filePath(QString::number(record));
-        QString caminho = QString::number(record) + QLatin1Char('\\');
+        const QString code = QString::number(record);
+        QString dir = framework::documents::destinationFolder(docs, kind, code);
+        QString caminho = framework::documents::storedPath(kind, code, QString());
         if (!sub.isEmpty()) {
             dir = QDir(dir).filePath(sub);
             caminho += sub + QLatin1Char('\\');
@@ -139,8 +141,10 @@ protected:
              {id, record, kind, QStringLiteral("DOC ") + fileName, caminho + fileName});
         return id;
     }
-    QString documentFile(int record, const QString& fileName) {
-        return QDir(QDir(docs).filePath(QString::number(record))).filePath(fileName);
+    // The file of a document of a record (of the work plan unless the kind is given).
+    QString documentFile(int record, const QString& fileName, int kind = 4) {
+        return QDir(framework::documents::destinationFolder(docs, kind, QString::number(record)))
+            .filePath(fileName);
     }
     static void setParam(const QString& key, const QString& value) {
         QString why;

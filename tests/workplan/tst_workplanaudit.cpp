@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include "core/DataAccess.h"
+#include "core/DbSetup.h"
 #include "core/MainValues.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/richtext/RichText.h"
@@ -164,7 +165,7 @@ private slots:
             platform::db::Query q(t);
             q.setSql(QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
             q.open();
-            QCOMPARE(q.value(0).toString(), QStringLiteral("3"));
+            QCOMPARE(q.value(0).toString(), QString::number(core::schemaVersion()));
             q.close();
             q.setSql(QStringLiteral("SELECT COUNT(*) FROM AUD_PLANO_TRABALHO"));
             q.open();
