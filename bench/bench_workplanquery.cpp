@@ -64,6 +64,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "BenchProcess.h"
 #include "BenchTiming.h"
 #include "RtfSample.h"
 #include "core/DataAccess.h"
@@ -91,17 +92,9 @@ QString screenSelect(const QDate& concludedFrom) {
         .arg(concludedFrom.toString(Qt::ISODate));
 }
 
-// kB of a line of /proc/self/status ("VmHWM", "VmRSS").
-long statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray k = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(k)) return line.mid(k.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
 using bench::bestOf;
+using bench::runIsql;
+using bench::statusKb;
 
 void insertCatalogues() {
     using testing::exec;
@@ -154,16 +147,6 @@ qint64 insertItems(platform::db::Connection& connection, int items) {
     }
     tr.commit();
     return bytes;
-}
-
-// One run of isql-fb on the script, stdout discarded; false on a failure.
-bool runIsql(const QStringList& args, QByteArray* errors) {
-    QProcess p;
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.start(QStringLiteral("isql-fb"), args);
-    if (!p.waitForFinished(-1)) return false;
-    *errors = p.readAllStandardError();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && errors->trimmed().isEmpty();
 }
 
 }  // namespace
@@ -266,16 +249,7 @@ int main(int argc, char** argv) {
             f.write("SET BLOB ALL;\n");
             f.write(select.toUtf8() + ";\n");
         }
-        const QStringList args{QStringLiteral("-q"),
-                               QStringLiteral("-ch"),
-                               QStringLiteral("UTF8"),
-                               QStringLiteral("-user"),
-                               db.user(),
-                               QStringLiteral("-password"),
-                               db.password(),
-                               QStringLiteral("-i"),
-                               script,
-                               db.name()};
+        const QStringList args = bench::isqlArgs(db.user(), db.password(), script, db.name());
         QByteArray errors;
         bool isqlOk = true;
         const double isqlMs = bestOf(runs, [&] { isqlOk = runIsql(args, &errors) && isqlOk; });

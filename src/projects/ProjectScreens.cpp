@@ -2,6 +2,10 @@
 
 #include "framework/CatalogueScreen.h"
 #include "framework/ScreenRegistry.h"
+#include "projects/ProjectHistoryScreen.h"
+#include "projects/ProjectListScreen.h"
+#include "projects/ProjectRecordScreen.h"
+#include "projects/ProjectReportScreen.h"
 
 namespace projects {
 
@@ -19,20 +23,35 @@ framework::CatalogueSpec statusCatalogue() {
 }
 
 void registerScreens(framework::ScreenRegistry& registry) {
-    // Described screens; a factory joins each as its screen is built.
     const QList<framework::ScreenEntry> screens = {
         {.key = QStringLiteral("TfrmCadProjeto"),
          .objectName = QStringLiteral("frmCadProjeto"),
          .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuProjetos")}},
+         .commands = {QStringLiteral("mnuProjetos")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new ProjectRecordScreen(session, parent);
+         }},
         {.key = QStringLiteral("TfrmListaProjetos"),
          .objectName = QStringLiteral("frmListaProjetos"),
          .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("btProjetos")}},
+         .commands = {QStringLiteral("btProjetos")},
+         .factory = [](framework::Session& session, QWidget*) -> QWidget* {
+             return new ProjectListScreen(session);
+         }},
         {.key = QStringLiteral("TfrmRelProjetos"),
          .objectName = QStringLiteral("frmRelProjetos"),
          .kind = ScreenKind::Modal,
-         .commands = {QStringLiteral("mnuRelProjetos")}},
+         .commands = {QStringLiteral("mnuRelProjetos")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new ProjectReportScreen(session, parent);
+         }},
+        // Reached from the project record's "Histórico".
+        {.key = QStringLiteral("TfrmAudCadProjeto"),
+         .objectName = QStringLiteral("frmAudCadProjeto"),
+         .kind = ScreenKind::Child,
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new ProjectHistoryScreen(session, parent);
+         }},
     };
     for (const framework::ScreenEntry& e : screens) registry.add(e);
     registry.add(statusCatalogue().entry());
