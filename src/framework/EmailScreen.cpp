@@ -33,6 +33,7 @@
 #include "core/TraceLog.h"
 #include "framework/DocumentPlacing.h"
 #include "framework/RichTextPane.h"
+#include "framework/ScreenParts.h"
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
@@ -169,18 +170,7 @@ EmailScreen::EmailScreen(Session& session, const QString& recordCode, EmailScree
     layout->addLayout(middle, 2);
 
     // The notice shown while the letter is composed, where the screen has one.
-    notice_ = new QLabel(setup_.composingNotice, this);
-    notice_->setObjectName(QStringLiteral("Aviso"));
-    notice_->setAlignment(Qt::AlignCenter);
-    notice_->setAutoFillBackground(true);
-    QPalette np = notice_->palette();
-    np.setColor(QPalette::Window, QColor(0, 128, 128));
-    np.setColor(QPalette::WindowText, Qt::white);
-    notice_->setPalette(np);
-    QFont nf = notice_->font();
-    nf.setBold(true);
-    notice_->setFont(nf);
-    notice_->hide();
+    notice_ = noticeLabel(setup_.composingNotice, this);
     layout->addWidget(notice_);
 
     preview_ = new QTextBrowser(this);

@@ -33,6 +33,29 @@ QString RecordCycleScreen::loginName() const {
     return values(session()).panel(0);
 }
 
+QVariantMap RecordCycleScreen::rowOf(const QString& table, const QStringList& columns, const QString& code) {
+    QVariantMap row;
+    bool ok = false;
+    const qlonglong id = code.trimmed().toLongLong(&ok);
+    if (!ok) return row;
+    // The names are the screen's own, never user input.
+    core::OpenQuery(core::Query1,
+                    QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns.join(u", "), table), {id});
+    if (core::IsEmpty(core::Query1)) return row;
+    for (const QString& c : columns) row.insert(c, core::FieldValue(core::Query1, c));
+    return row;
+}
+
+bool RecordCycleScreen::inCompany(const QString& table, const QString& code) const {
+    bool ok = false;
+    const qlonglong id = code.trimmed().toLongLong(&ok);
+    if (!ok) return false;
+    core::OpenQuery(core::Query1,
+                    QStringLiteral("SELECT ID FROM %1 WHERE ID = ? AND ID_EMPRESA = ?").arg(table),
+                    {id, companyCode().trimmed().toLongLong()});
+    return !core::IsEmpty(core::Query1);
+}
+
 void RecordCycleScreen::setCycleFields(QLineEdit* code, QWidget* mainField, LoadTrigger trigger) {
     code_ = code;
     main_ = mainField;

@@ -24,6 +24,7 @@
 // it, writes over it, or goes back to it.
 
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include "framework/RecordOpener.h"
@@ -127,6 +128,12 @@ protected:
         (void)code;
         return {};
     }
+
+    // The row of a code in a table (the columns' names as given), read in the
+    // caller's look-up or change; empty when the code names none.
+    static QVariantMap rowOf(const QString& table, const QStringList& columns, const QString& code);
+    // Whether the code names a row of the current company in the table.
+    bool inCompany(const QString& table, const QString& code) const;
 
     // An edit of the user (ignored while the screen fills fields itself or is idle).
     void markEdited();

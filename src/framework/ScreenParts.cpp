@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -122,6 +123,22 @@ void applyScreenRights(QWidget* screen, const Session& session) {
     const QString group =
         session.screens ? session.screens->permissionGroupOf(screen->objectName()) : QString();
     session.access->applyFormRights(screen, group);
+}
+
+QLabel* noticeLabel(const QString& text, QWidget* parent) {
+    auto* notice = new QLabel(text, parent);
+    notice->setObjectName(QStringLiteral("Aviso"));
+    notice->setAlignment(Qt::AlignCenter);
+    notice->setAutoFillBackground(true);
+    QPalette p = notice->palette();
+    p.setColor(QPalette::Window, QColor(0, 128, 128));
+    p.setColor(QPalette::WindowText, Qt::white);
+    notice->setPalette(p);
+    QFont f = notice->font();
+    f.setBold(true);
+    notice->setFont(f);
+    notice->hide();
+    return notice;
 }
 
 void paintField(QWidget* field, FieldColour colour) {

@@ -11,6 +11,7 @@ class QAbstractItemModel;
 class QEvent;
 class QMdiSubWindow;
 class QTableView;
+class QLabel;
 class QWidget;
 
 namespace framework {
@@ -44,6 +45,11 @@ void applyScreenRights(QWidget* screen, const Session& session);
 // the light yellow ($80FFFF) of a required field.
 enum class FieldColour { List, Required };
 void paintField(QWidget* field, FieldColour colour);
+
+// The notice a screen shows while it works ("AGUARDE LENDO DOCUMENTOS
+// ANEXADOS!!!", "ATUALIZANDO ...."): white bold text on teal across its
+// place, named "Aviso", hidden until shown.
+QLabel* noticeLabel(const QString& text, QWidget* parent);
 
 // Whether a focus event is a move of the user's (a key, a click) and not
 // focus coming and going with another window (a box, a list popping up, the

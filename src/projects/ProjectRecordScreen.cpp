@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/DataAccess.h"
@@ -96,18 +97,7 @@ ProjectRecordScreen::ProjectRecordScreen(framework::Session& session, QWidget* p
         // The first tab carries the notice shown while the documents are read.
         auto* page = new QWidget(tabs_);
         auto* v = new QVBoxLayout(page);
-        notice_ = new QLabel(QStringLiteral("AGUARDE LENDO DOCUMENTOS ANEXADOS!!!"), page);
-        notice_->setObjectName(QStringLiteral("Aviso"));
-        notice_->setAlignment(Qt::AlignCenter);
-        notice_->setAutoFillBackground(true);
-        QPalette np = notice_->palette();
-        np.setColor(QPalette::Window, QColor(0, 128, 128));
-        np.setColor(QPalette::WindowText, Qt::white);
-        notice_->setPalette(np);
-        QFont nf = notice_->font();
-        nf.setBold(true);
-        notice_->setFont(nf);
-        notice_->hide();
+        notice_ = framework::noticeLabel(QStringLiteral("AGUARDE LENDO DOCUMENTOS ANEXADOS!!!"), page);
         v->addWidget(notice_);
         v->addWidget(pane, 1);
         tabs_->addTab(page, s.tab);
@@ -296,15 +286,7 @@ void ProjectRecordScreen::areaChosen() {
 }
 
 QVariantMap ProjectRecordScreen::storedRow(const QString& code) {
-    QVariantMap row;
-    const QVariant id = idValue(code);
-    if (id.isNull()) return row;
-    const QStringList columns = projectColumns();
-    core::OpenQuery(core::Query1,
-                    QStringLiteral("SELECT %1 FROM PROJETO WHERE ID = ?").arg(columns.join(u", ")), {id});
-    if (core::IsEmpty(core::Query1)) return row;
-    for (const QString& c : columns) row.insert(c, core::FieldValue(core::Query1, c));
-    return row;
+    return rowOf(QStringLiteral("PROJETO"), projectColumns(), code);
 }
 
 bool ProjectRecordScreen::readRecord(const QString& code) {
@@ -360,11 +342,7 @@ bool ProjectRecordScreen::canSave() {
 
 bool ProjectRecordScreen::recordExists(const QString& code) {
     before_.clear();
-    const QVariant id = idValue(code);
-    if (id.isNull()) return false;
-    core::OpenQuery(core::Query1, QStringLiteral("SELECT ID FROM PROJETO WHERE ID = ? AND ID_EMPRESA = ?"),
-                    {id, idValue(companyCode())});
-    if (core::IsEmpty(core::Query1)) return false;
+    if (!inCompany(QStringLiteral("PROJETO"), code)) return false;
     before_ = storedRow(code);
     return true;
 }

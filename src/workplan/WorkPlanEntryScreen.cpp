@@ -131,18 +131,7 @@ WorkPlanEntryScreen::WorkPlanEntryScreen(framework::Session& session, QWidget* p
 QWidget* WorkPlanEntryScreen::buildFields() {
     auto* page = new QWidget(tabs_);
     auto* outer = new QVBoxLayout(page);
-    notice_ = new QLabel(QStringLiteral("AGUARDE LENDO DOCUMENTOS ANEXADOS!!!"), page);
-    notice_->setObjectName(QStringLiteral("Aviso"));
-    notice_->setAlignment(Qt::AlignCenter);
-    notice_->setAutoFillBackground(true);
-    QPalette np = notice_->palette();
-    np.setColor(QPalette::Window, QColor(0, 128, 128));
-    np.setColor(QPalette::WindowText, Qt::white);
-    notice_->setPalette(np);
-    QFont nf = notice_->font();
-    nf.setBold(true);
-    notice_->setFont(nf);
-    notice_->hide();
+    notice_ = framework::noticeLabel(QStringLiteral("AGUARDE LENDO DOCUMENTOS ANEXADOS!!!"), page);
     outer->addWidget(notice_);
 
     // Each label beside its field; a field's buttons right after it.
@@ -306,15 +295,7 @@ void WorkPlanEntryScreen::chosen(Held which) {
 }
 
 QVariantMap WorkPlanEntryScreen::storedRow(const QString& code) {
-    QVariantMap row;
-    const QVariant id = idValue(code);
-    if (id.isNull()) return row;
-    core::OpenQuery(core::Query1,
-                    QStringLiteral("SELECT %1 FROM PLANO_TRABALHO WHERE ID = ?").arg(kColumns.join(u", ")),
-                    {id});
-    if (core::IsEmpty(core::Query1)) return row;
-    for (const QString& c : kColumns) row.insert(c, core::FieldValue(core::Query1, c));
-    return row;
+    return rowOf(QStringLiteral("PLANO_TRABALHO"), kColumns, code);
 }
 
 bool WorkPlanEntryScreen::readRecord(const QString& code) {
@@ -398,12 +379,7 @@ bool WorkPlanEntryScreen::canSave() {
 
 bool WorkPlanEntryScreen::recordExists(const QString& code) {
     before_.clear();
-    const QVariant id = idValue(code);
-    if (id.isNull()) return false;
-    core::OpenQuery(core::Query1,
-                    QStringLiteral("SELECT ID FROM PLANO_TRABALHO WHERE ID = ? AND ID_EMPRESA = ?"),
-                    {id, idValue(companyCode())});
-    if (core::IsEmpty(core::Query1)) return false;
+    if (!inCompany(QStringLiteral("PLANO_TRABALHO"), code)) return false;
     before_ = storedRow(code);
     return true;
 }

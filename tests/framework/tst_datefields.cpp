@@ -2,6 +2,7 @@
 // field to move to: what is refused on leaving and at a save's check, the
 // message (once), the calendar drop-down, and what a blank is stored as.
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QToolButton>

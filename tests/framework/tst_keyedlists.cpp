@@ -3,6 +3,7 @@
 // entry meaning "no filter", a blank that chooses the first row, an id no
 // longer offered); and the house colours of fields.
 
+#include <QLineEdit>
 #include <QtTest>
 
 #include "framework/KeyedComboBox.h"

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QTableView>
 #include <QToolButton>
 
 #include "activities/ActivityScreens.h"

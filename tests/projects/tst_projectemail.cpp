@@ -44,11 +44,7 @@ class TestProjectEmail : public QObject, public testing::EmailDriver {
 
 private slots:
     void initTestCase() {
-        s.open(QStringLiteral("projectemail"));
-        QVERIFY(s.loggedIn());
-        s.mainWindow().activateWindow();
-        QApplication::setActiveWindow(&s.mainWindow());
-        QVERIFY(QTest::qWaitForWindowActive(&s.mainWindow()));
+        QVERIFY(s.openActive(QStringLiteral("projectemail")));
         QVERIFY(makeDocumentsFolder());
         folder().createKey();
         writeIni();

@@ -2,7 +2,9 @@
 // and keys: what it writes, refuses and prints, read back from the database,
 // the stored letter and its PDF.
 
+#include <QLabel>
 #include <QTextBlock>
+#include <QToolButton>
 
 #include "ProjectFixture.h"
 #include "framework/DocumentsTab.h"

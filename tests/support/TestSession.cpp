@@ -24,6 +24,14 @@ TestSession::~TestSession() {
     close();
 }
 
+bool TestSession::openActive(const QString& tag) {
+    open(tag);
+    if (!loggedIn()) return false;
+    window_->activateWindow();
+    QApplication::setActiveWindow(window_.get());
+    return QTest::qWaitForWindowActive(window_.get());
+}
+
 void TestSession::open(const QString& tag) {
     inst_.open(tag);
     registerAllScreens(screens_);

@@ -34,6 +34,9 @@ public:
     void open(const QString& tag);
     void close();
     bool loggedIn() const;
+    // open(), then the main window made the active window (where the screens'
+    // keys and focus go); false when the login or the activation failed.
+    bool openActive(const QString& tag);
 
     Installation& installation() { return inst_; }
     core::DataModule& dm() { return inst_.dm(); }

@@ -155,11 +155,7 @@ protected:
 
     // The session, the catalogue rows and two items; false when the login failed.
     bool setUp(const QString& tag) {
-        s.open(tag);
-        if (!s.loggedIn()) return false;
-        s.mainWindow().activateWindow();
-        QApplication::setActiveWindow(&s.mainWindow());
-        if (!QTest::qWaitForWindowActive(&s.mainWindow())) return false;
+        if (!s.openActive(tag)) return false;
         folder().createKey();
         const QString cat =
             QStringLiteral("INSERT INTO %1 (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)");

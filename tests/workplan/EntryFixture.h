@@ -166,11 +166,7 @@ protected:
 
     // The session and the catalogue rows of the cases; false when the login failed.
     bool setUp(const QString& tag) {
-        s.open(tag);
-        if (!s.loggedIn()) return false;
-        s.mainWindow().activateWindow();
-        QApplication::setActiveWindow(&s.mainWindow());
-        if (!QTest::qWaitForWindowActive(&s.mainWindow())) return false;
+        if (!s.openActive(tag)) return false;
         const QString cat =
             QStringLiteral("INSERT INTO %1 (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (?, ?, 'S', 1)");
         testing::exec(cat.arg(QStringLiteral("TIPO_TRABALHO")), {kEntity, QStringLiteral("ENTIDADE A")});

@@ -3,6 +3,8 @@
 // accepts, a documents folder not set; and how the screen lays out and
 // orders what it offers.
 
+#include <QTextBlock>
+
 #include "EntryFixture.h"
 
 using namespace entry;
