@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
         const bench::Spread letter = bench::spreadOf(timesOf(runs, [&] {
             const std::optional<projects::ProjectLetterData> d = projects::readProjectForLetter(
                 QStringLiteral("1"), QStringLiteral("1"), projects::LetterForm::Full);
-            QTextDocument doc;
-            projects::writeProjectLetter(&doc, *d, projects::LetterForm::Full);
-            const QString stored = platform::richtext::toStored(&doc);
+            auto doc = std::make_shared<QTextDocument>();
+            projects::writeProjectLetter(doc.get(), *d, projects::LetterForm::Full);
+            const QString stored = platform::richtext::toStored(doc.get());
             {
                 core::WorkTransaction tx;
                 const QString id = core::NextGeneratorValue(QStringLiteral("GEN_REL_PROJETO_ID"));
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
                 tx.commit();
             }
             platform::report::Report r = projects::projectLetterReport();
-            r.records.append({{QStringLiteral("RELATORIO"), stored}});
+            r.records.append({{QStringLiteral("RELATORIO"), projects::letterValue(stored, stored, doc)}});
             pages = platform::report::pageCount(r);
         }));
         const long hwmAfterLetter = bench::statusKb("VmHWM");

@@ -7,9 +7,9 @@ PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-translations-l10n libgl-dev
     firebird3.0-server firebird-dev
-    libcurl4-openssl-dev libsodium-dev libzip-dev libmariadb-dev zlib1g-dev libxlsxwriter-dev
+    libcurl4-openssl-dev libsodium-dev libzip-dev libmariadb-dev zlib1g-dev libxlsxwriter-dev libical-dev
     python3-aiosmtpd unrtf libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
-    python3-xlrd python3-openpyxl
+    python3-xlrd python3-openpyxl python3-icalendar
     mariadb-server mariadb-client
 )
 

@@ -1,5 +1,8 @@
 #include "agenda/AgendaScreens.h"
 
+#include "agenda/AgendaReportScreens.h"
+#include "agenda/AgendaScreen.h"
+#include "agenda/DayListScreen.h"
 #include "framework/ScreenRegistry.h"
 
 namespace agenda {
@@ -7,20 +10,29 @@ namespace agenda {
 using framework::ScreenKind;
 
 void registerScreens(framework::ScreenRegistry& registry) {
-    // Described screens; a factory joins each as its screen is built.
+    // The event screen, the e-mails and the agenda list report open from these.
     const QList<framework::ScreenEntry> screens = {
         {.key = QStringLiteral("TfrmAgenda"),
          .objectName = QStringLiteral("frmAgenda"),
          .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuAgenda"), QStringLiteral("btAgenda")}},
+         .commands = {QStringLiteral("mnuAgenda"), QStringLiteral("btAgenda")},
+         .factory = [](framework::Session& session, QWidget*) -> QWidget* {
+             return new AgendaScreen(session);
+         }},
         {.key = QStringLiteral("TfrmLembreteAgenda"),
          .objectName = QStringLiteral("frmLembreteAgenda"),
          .kind = ScreenKind::Modal,
-         .commands = {QStringLiteral("mnuRelReunioes")}},
+         .commands = {QStringLiteral("mnuRelReunioes")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return DayListScreen::dialog(session, parent);
+         }},
         {.key = QStringLiteral("TfrmRelImpressaoAgenda"),
          .objectName = QStringLiteral("frmRelImpressaoAgenda"),
          .kind = ScreenKind::Modal,
-         .commands = {QStringLiteral("mnuImpressaoAgenda")}},
+         .commands = {QStringLiteral("mnuImpressaoAgenda")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new AgendaPrintReportScreen(session, parent);
+         }},
     };
     for (const framework::ScreenEntry& e : screens) registry.add(e);
 }

@@ -79,13 +79,19 @@ ChangeHistoryScreen::ChangeHistoryScreen(Session& session, const HistoryDescript
     changeModel_ = new TextListModel(
         {QStringLiteral("Código"), QStringLiteral("Data Alteração"), QStringLiteral("Titulo")}, this);
     changes_ = recordList(body(), QStringLiteral("ListView2"), changeModel_, {81, 115, 346}, true);
+    // The day and time of a change shown whole.
+    changes_->setColumnWidth(
+        1,
+        std::max(115, changes_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 00:00:00")) + 16));
     layout->addWidget(changes_, 1);
 
     fieldModel_ =
         new TextListModel({QStringLiteral("Campo"), QStringLiteral("Valor Anterior"),
                            QStringLiteral("Valor Novo"), QStringLiteral("Usuário"), QStringLiteral("Tipo")},
                           this);
-    fields_ = recordList(body(), QStringLiteral("ListView3"), fieldModel_, {180, 250, 250, 100}, true);
+    fields_ = recordList(body(), QStringLiteral("ListView3"), fieldModel_, {180, 250, 250, 100, 110});
+    // The values take the room the window has; the user and the kind keep theirs.
+    for (int c : {1, 2}) fields_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     layout->addWidget(fields_, 1);
 
     for (Button b : {Button::Salvar, Button::Cancelar, Button::Excluir}) button(b)->setEnabled(false);

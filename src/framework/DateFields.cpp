@@ -51,13 +51,25 @@ void MaskedField::clear() {
     refusedShown_ = false;
 }
 
+namespace {
+// A refused field taking the focus back: the field it leaves was not left
+// by the user, and is not checked for it.
+int returning = 0;
+
+void returnTo(QLineEdit* edit) {
+    ++returning;
+    edit->setFocus(Qt::OtherFocusReason);
+    --returning;
+}
+}  // namespace
+
 void MaskedField::refuse() {
     refusedShown_ = true;
     platform::dialogs::error(message_, QString(), window());
     if (clearWhenRefused_) edit_->clear();
     emit refused();
     // Back to the field once the move that left it is over.
-    QTimer::singleShot(0, edit_, [e = edit_] { e->setFocus(Qt::OtherFocusReason); });
+    QTimer::singleShot(0, edit_, [e = edit_] { returnTo(e); });
 }
 
 bool MaskedField::check() {
@@ -65,14 +77,14 @@ bool MaskedField::check() {
     if (!refusedShown_)
         refuse();
     else
-        QTimer::singleShot(0, edit_, [e = edit_] { e->setFocus(Qt::OtherFocusReason); });
+        QTimer::singleShot(0, edit_, [e = edit_] { returnTo(e); });
     refusedShown_ = false;
     return false;
 }
 
 bool MaskedField::eventFilter(QObject* watched, QEvent* e) {
     if (checkOnLeave_ && watched == edit_ && e->type() == QEvent::FocusOut && isUserFocusMove(e) &&
-        !acceptable() && !refusedShown_)
+        returning == 0 && !acceptable() && !refusedShown_)
         refuse();
     return QWidget::eventFilter(watched, e);
 }

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,6 +46,7 @@ QString filedOn(const QVariant& stamp) {
 
 void DocumentListModel::setRows(QList<Row> rows) {
     beginResetModel();
+    thumbnails_.clear();
     rows_ = std::move(rows);
     endResetModel();
 }
@@ -71,6 +73,20 @@ QVariant DocumentListModel::data(const QModelIndex& index, int role) const {
         }
     }
     if (role == Qt::TextAlignmentRole && index.column() == 2) return int(Qt::AlignCenter);
+    if (role == Qt::DecorationRole && index.column() == 1 && thumbnail_ > 0 && !r.file.isEmpty()) {
+        auto it = thumbnails_.constFind(r.file);
+        if (it == thumbnails_.constEnd()) {
+            // Read at the size shown: a camera's photo is not decoded whole.
+            QImageReader reader(r.file);
+            reader.setAutoTransform(true);
+            const QSize full = reader.size();
+            if (full.isValid())
+                reader.setScaledSize(full.scaled(thumbnail_, thumbnail_, Qt::KeepAspectRatio));
+            const QImage image = reader.read();
+            it = thumbnails_.insert(r.file, image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+        }
+        if (!it->isNull()) return *it;
+    }
     return {};
 }
 
@@ -109,6 +125,13 @@ DocumentsTab::DocumentsTab(Session& session, int kind, QWidget* parent)
     });
 }
 
+void DocumentsTab::showThumbnails(int size) {
+    model_->setThumbnailSize(size);
+    view_->setIconSize(QSize(size, size));
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(size + 6);
+}
+
 void DocumentsTab::setColumnWidths(int descricao, int dataArquivo) {
     view_->setColumnWidth(1, descricao);
     view_->setColumnWidth(2, dataArquivo);
@@ -133,15 +156,25 @@ void DocumentsTab::refresh() {
     QList<DocumentListModel::Row> rows;
     if (isCode(record_)) {
         try {
+            const bool pictures = model_->thumbnailSize() > 0;
+            const QString folder =
+                pictures ? core::ReadParameter(QStringLiteral("GER_CAMINHO_ARQUIVO")) : QString();
             core::Lookup look;
             core::OpenQuery(core::Query1,
-                            QStringLiteral("SELECT ID, DESCRICAO, DATA_ALTERACAO FROM ARQ_DOCUMENTO "
+                            QStringLiteral("SELECT ID, DESCRICAO, DATA_ALTERACAO, CAMINHO FROM ARQ_DOCUMENTO "
                                            "WHERE ID_EMPRESA = ? AND ID_CODIGO = ? AND ID_TIPO = ?"),
                             {values(session_).cod_empresa, record_.toLongLong(), kind_});
             for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
+                QString file;
+                if (pictures)
+                    file =
+                        documents::usableDocumentFile(
+                            folder, kind_, core::FieldText(core::Query1, QStringLiteral("CAMINHO")), nullptr)
+                            .value_or(QString());
                 rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
                              core::FieldText(core::Query1, QStringLiteral("DESCRICAO")),
-                             filedOn(core::FieldValue(core::Query1, QStringLiteral("DATA_ALTERACAO")))});
+                             filedOn(core::FieldValue(core::Query1, QStringLiteral("DATA_ALTERACAO"))),
+                             file});
             }
         } catch (const platform::db::Error& e) {
             rows.clear();

@@ -15,7 +15,9 @@
 // deleteFailed() lets the screen put the focus back.
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -34,10 +36,15 @@ public:
         QString id;
         QString descricao;
         QString dataArquivo;
+        QString file;  // the document's file where the list shows thumbnails; else empty
     };
     using QAbstractTableModel::QAbstractTableModel;
 
     void setRows(QList<Row> rows);
+    // Thumbnails of this size (pixels) beside the descriptions, read from
+    // the rows' files; 0: none.
+    void setThumbnailSize(int size) { thumbnail_ = size; }
+    int thumbnailSize() const { return thumbnail_; }
     const Row& row(int r) const { return rows_.at(r); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -47,6 +54,8 @@ public:
 
 private:
     QList<Row> rows_;
+    int thumbnail_ = 0;
+    mutable QHash<QString, QPixmap> thumbnails_;  // by file, read when first shown
 };
 
 class DocumentsTab : public QWidget {
@@ -91,6 +100,10 @@ public:
     DocumentListModel* model() const { return model_; }
     // The widths of "Descrição" and "Data Arquivo" (700 and 100 unless a screen says otherwise).
     void setColumnWidths(int descricao, int dataArquivo);
+    // The list of a kind of pictures (the agenda's photos): each row with a
+    // thumbnail of its picture, the rows as tall as the thumbnails. A double
+    // click opens the picture as it opens any document.
+    void showThumbnails(int size = 96);
     // What follows the file's path in the box that tells whether a deletion
     // removed the file (kinds whose deletion removes it): by default
     // "Anexo deletado!" and "Favor verifique, anexo não deletado!".

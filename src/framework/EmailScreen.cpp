@@ -370,9 +370,13 @@ void EmailScreen::readSettings() {
 }
 
 QList<EmailDocument> EmailScreen::readDocuments() {
+    return documentsOf(code_);
+}
+
+QList<EmailDocument> EmailScreen::documentsOf(const QString& recordCode) {
     QList<EmailDocument> rows;
     bool ok = false;
-    const qlonglong code = code_.toLongLong(&ok);
+    const qlonglong code = recordCode.trimmed().toLongLong(&ok);
     if (setup_.documentKind == 0 || !ok) return rows;
     try {
         core::Lookup look;
@@ -583,6 +587,7 @@ void EmailScreen::sendMail() {
         core::WriteTraceValue(QStringLiteral("EnvioEmail|Anexando o arquivo"), file);
         m.attachments << platform::mail::Attachment{file, QString()};
     }
+    completeMessage(m);
 
     // The exchange runs on a thread of its own; the screen shows its progress.
     staging_ = std::move(staging);

@@ -161,6 +161,12 @@ protected:
     // The documents offered; by default those of the setup's kind for the
     // record, of the current company.
     virtual QList<EmailDocument> readDocuments();
+    // The documents of the setup's kind of one record, of the current company.
+    QList<EmailDocument> documentsOf(const QString& recordCode);
+    // The message as built for sending (sender, recipients, bodies,
+    // attachments): a screen adds what its letters carry besides (a meeting
+    // invitation's calendar object).
+    virtual void completeMessage(platform::mail::Message& message) { (void)message; }
 
     Session& session() const { return session_; }
     void showEvent(QShowEvent* e) override;

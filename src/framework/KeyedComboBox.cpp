@@ -69,6 +69,9 @@ void KeyedComboBox::setHeldId(const QString& id) {
         }
     }
     if (!matched && unmatched_ == Unmatched::Nothing) index = -1;
+    // A list without a blank entry that selects nothing for an unmatched id
+    // selects nothing for none either (the agenda's status of a new event).
+    if (wanted.isEmpty() && !blankFirst_ && unmatched_ == Unmatched::Nothing) index = -1;
     if (count() == 0) index = -1;
     {
         const QSignalBlocker block(this);

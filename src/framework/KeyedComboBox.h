@@ -45,8 +45,9 @@ public:
     // What a refill does with a held id that no list entry has.
     enum class Unmatched {
         FirstEntry,  // the blank (or first) entry is selected; the id is held no more
-        Nothing,     // no entry is selected; the id is held no more
-        KeepId,      // the first entry is shown; the id stays held
+        Nothing,  // no entry is selected; the id is held no more (nor for none, on a list without the blank
+                  // entry)
+        KeepId,   // the first entry is shown; the id stays held
     };
 
     // The first entry's text (" " unless set); it means none.

@@ -8,13 +8,17 @@
 
 namespace framework {
 
-Letter::Letter(QTextDocument* doc, ReadTexts* readTexts) : doc_(doc), edit_(doc), readTexts_(readTexts) {
+Letter::Letter(QTextDocument* doc, ReadTexts* readTexts)
+    : doc_(doc), edit_(doc), readTexts_(readTexts), undo_(doc->isUndoRedoEnabled()) {
+    // A letter is written, never undone: no undo steps for its texts.
+    doc_->setUndoRedoEnabled(false);
     // One edit: the cursors do not measure the letter as it grows.
     edit_.beginEditBlock();
 }
 
 Letter::~Letter() {
     edit_.endEditBlock();
+    doc_->setUndoRedoEnabled(undo_);
 }
 
 void Letter::startParagraph() {
@@ -80,7 +84,13 @@ void Letter::storedText(const QString& stored) {
         return doc;
     };
     if (!readTexts_) {
-        richText(read().get());
+        // Read once: straight into the letter.
+        startParagraph();
+        QTextCursor c(doc_);
+        c.movePosition(QTextCursor::End);
+        QTextCharFormat data;
+        data.setProperty(core::kLetterDataProperty, true);
+        platform::richtext::insertStored(stored, c, data);
         return;
     }
     auto it = readTexts_->find(stored);

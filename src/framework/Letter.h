@@ -44,6 +44,7 @@ private:
     QTextCursor edit_;
     ReadTexts* readTexts_;
     bool empty_ = true;
+    bool undo_;  // the document's undo as it was, back at the end
 };
 
 }  // namespace framework

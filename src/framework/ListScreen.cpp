@@ -130,4 +130,21 @@ void ListScreen::activated() {
     maximiseAndPaint(this, session_);
 }
 
+ListDialog::ListDialog(ListScreen* screen, QWidget* parent) : QDialog(parent), screen_(screen) {
+    setObjectName(screen->objectName());
+    setWindowTitle(screen->windowTitle());
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen->setParent(this);
+    layout->addWidget(screen);
+}
+
+void ListDialog::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (filled_) return;
+    filled_ = true;
+    platform::dialogs::fillScreen(this);
+}
+
 }  // namespace framework

@@ -17,6 +17,7 @@
 // openInRecordScreen(), which asks first when that screen holds unsaved
 // edits.
 
+#include <QDialog>
 #include <QList>
 #include <QWidget>
 
@@ -79,6 +80,24 @@ private:
     int buttons_ = 0;
     bool traceOnActivation_ = true;
     bool shown_ = false;
+};
+
+// A list screen shown as a window of its own (the agenda's day list, opened
+// by the start-of-day reminders): modal, filling the screen, carrying the
+// screen's name; the screen's "Voltar" closes it.
+class ListDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Takes the screen as its content (and ownership of it).
+    explicit ListDialog(ListScreen* screen, QWidget* parent = nullptr);
+    ListScreen* screen() const { return screen_; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    ListScreen* screen_;
+    bool filled_ = false;
 };
 
 }  // namespace framework

@@ -252,7 +252,7 @@ void RecordCycleScreen::remove() {
         focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
         return;
     }
-    cancel();
+    afterDelete();
 }
 
 void RecordCycleScreen::cancel() {

@@ -116,6 +116,9 @@ protected:
     virtual void afterLoad(bool existing) { (void)existing; }
     // After a cancel, once the show step ran again and the buttons are disabled.
     virtual void afterCancel() {}
+    // After a delete was committed: back to idle (Cancel), unless the screen
+    // does otherwise (closes).
+    virtual void afterDelete() { cancel(); }
     // After a save was committed (code: the saved record's), before the screen
     // returns to idle or stays on the record; later steps of their own run here.
     virtual void afterSave(const QString& code) { (void)code; }

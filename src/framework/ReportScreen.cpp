@@ -27,6 +27,19 @@ QLabel* reportLabel(const QString& text, QWidget* buddy, QWidget* parent) {
 }
 
 namespace {
+
+// A device's radio button: its caption white and bold on the teal, its
+// indicator drawn as on any window (a dark dot on white: the one chosen shows).
+QRadioButton* deviceButton(const QString& caption, QWidget* parent) {
+    auto* r = new QRadioButton(caption, parent);
+    QPalette p = r->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    r->setPalette(p);
+    QFont f = r->font();
+    f.setBold(true);
+    r->setFont(f);
+    return r;
+}
 const QColor kTeal = platform::text::fromValue(0x808040);
 const QColor kTitle = platform::text::fromValue(0x4080FF);
 }  // namespace
@@ -48,13 +61,13 @@ ReportScreen::ReportScreen(Session& session, const QString& objectName, const QS
 
     auto* box = new QGroupBox(QStringLiteral("|  Dispositivo de Saída  |"), this);
     box->setObjectName(QStringLiteral("dispositivo"));
-    box->setStyleSheet(QStringLiteral("QGroupBox, QRadioButton { color: white; font-weight: bold; }"));
+    box->setStyleSheet(QStringLiteral("QGroupBox { color: white; font-weight: bold; }"));
     auto* grid = new QGridLayout(box);
     deviceGrid_ = grid;
     device_ = new QButtonGroup(box);
     const QStringList items = {QStringLiteral("  Vídeo"), QStringLiteral("  Impressora")};
     for (int i = 0; i < items.size(); ++i) {
-        auto* r = new QRadioButton(items[i], box);
+        auto* r = deviceButton(items[i], box);
         r->setObjectName(i == 0 ? QStringLiteral("dispositivoVideo")
                                 : QStringLiteral("dispositivoImpressora"));
         device_->addButton(r, i);
@@ -98,7 +111,7 @@ void ReportScreen::setDevice(Device d) {
 
 void ReportScreen::addExcelDevice() {
     if (hasExcelDevice()) return;
-    auto* r = new QRadioButton(QStringLiteral("  Excel"), deviceGrid_->parentWidget());
+    auto* r = deviceButton(QStringLiteral("  Excel"), deviceGrid_->parentWidget());
     r->setObjectName(QStringLiteral("dispositivoExcel"));
     device_->addButton(r, int(Device::Excel));
     deviceGrid_->addWidget(r, 0, int(Device::Excel));

@@ -85,6 +85,13 @@ void writeProjectLetter(QTextDocument* doc, const ProjectLetterData& d, LetterFo
     }
 }
 
+QVariant letterValue(const QString& readBack, const QString& stored, std::shared_ptr<QTextDocument> doc) {
+    // The row read back holds the letter just written: its document is laid
+    // out as it is, not read again from the stored text.
+    if (doc && readBack == stored) return QVariant::fromValue(platform::report::RichDocument{std::move(doc)});
+    return readBack;
+}
+
 platform::report::Report projectLetterReport() {
     using namespace platform::report;
     Report r;
@@ -108,9 +115,9 @@ int printProjectLetter(const QString& code, const QString& company, const QStrin
         data = ProjectLetterData{};
         data->code = code.trimmed();
     }
-    QTextDocument doc;
-    writeProjectLetter(&doc, *data, form);
-    const QString stored = platform::richtext::toStored(&doc);
+    auto doc = std::make_shared<QTextDocument>();
+    writeProjectLetter(doc.get(), *data, form);
+    const QString stored = platform::richtext::toStored(doc.get());
 
     int id = 0;
     try {
@@ -134,7 +141,8 @@ int printProjectLetter(const QString& code, const QString& company, const QStrin
                         {id, user});
         if (!core::IsEmpty(core::Query1))
             report.records.append(
-                {{QStringLiteral("RELATORIO"), core::FieldText(core::Query1, QStringLiteral("RELATORIO"))}});
+                {{QStringLiteral("RELATORIO"),
+                  letterValue(core::FieldText(core::Query1, QStringLiteral("RELATORIO")), stored, doc)}});
     } catch (const platform::db::Error& e) {
         core::ReportError(parent, screenName, core::LastStatement(), e.message());
         return id;

@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "platform/report/Report.h"
@@ -43,6 +44,9 @@ void writeProjectLetter(QTextDocument* doc, const ProjectLetterData& data, Lette
 
 // KDV0002: the stored letter in RELATORIO over the pages.
 platform::report::Report projectLetterReport();
+// RELATORIO's value for the preview: the document just written when the
+// row read back holds what was stored (no second reading), else the text read.
+QVariant letterValue(const QString& readBack, const QString& stored, std::shared_ptr<QTextDocument> doc);
 
 // Reads, writes, stores and previews the letter of a project. Returns the
 // REL_PROJETO id written, or 0 when nothing was stored: a storing failure

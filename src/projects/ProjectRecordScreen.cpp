@@ -97,6 +97,7 @@ ProjectRecordScreen::ProjectRecordScreen(framework::Session& session, QWidget* p
         // The first tab carries the notice shown while the documents are read.
         auto* page = new QWidget(tabs_);
         auto* v = new QVBoxLayout(page);
+        v->setContentsMargins(0, 0, 0, 0);  // as the other tabs' panes
         notice_ = framework::noticeLabel(QStringLiteral("AGUARDE LENDO DOCUMENTOS ANEXADOS!!!"), page);
         v->addWidget(notice_);
         v->addWidget(pane, 1);

@@ -69,13 +69,8 @@ platform::report::Report projectReportLayout() {
     using namespace platform::report;
     Report r;
     r.title = QStringLiteral("Relação de Projetos");
-    r.pageHeader
-        .row({text(QStringLiteral("Mardevolo"), 0, 90, Font(10, Bold)),
-              text(r.title, 90, 0, Font(10, Bold), Align::Right)})
-        .rule(0, 0.5, 1.5);
-    r.pageFooter.rule(0, 2, 1).row(
-        {text(QStringLiteral("KDV0005"), 0, 40, Font(8)),
-         text(QStringLiteral("{date} {time}     Página {page} de {pages}"), 40, 0, Font(8), Align::Right)});
+    houseHeading(r.pageHeader, QStringLiteral("Mardevolo"), r.title);
+    houseFooter(r.pageFooter, QStringLiteral("KDV0005"));
     const Font label(8, Bold | Italic | Underline);
     const Font value(9);
     r.detail.keepTogether = false;

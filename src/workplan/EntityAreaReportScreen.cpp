@@ -38,9 +38,7 @@ platform::report::Report entityAreaLayout() {
         .row({text(QStringLiteral("Entidade / Instituição"), 0, 95, Font(9, Bold)),
               text(QStringLiteral("Área / Departamento 1"), 100, 0, Font(9, Bold))},
              2);
-    r.pageFooter.rule(0.3, 2, 1).row(
-        {text(QStringLiteral("PTB0001"), 0, 40, Font(8)),
-         text(QStringLiteral("{date} {time}     Página {page} de {pages}"), 40, 0, Font(8), Align::Right)});
+    houseFooter(r.pageFooter, QStringLiteral("PTB0001"));
     r.detail.row(
         {field(QStringLiteral("ENTIDADE"), 0, 95, Font(8)), field(QStringLiteral("AREA"), 100, 0, Font(8))},
         0.5);

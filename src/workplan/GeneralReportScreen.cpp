@@ -106,13 +106,8 @@ platform::report::Report generalReportLayout() {
     const Font value(9);
     Report r;
     r.title = QStringLiteral("Relação de Planos de Trabalho");
-    r.pageHeader
-        .row({text(QStringLiteral("Mardevolo - M.D.V."), 0, 100, Font(10, Bold)),
-              text(r.title, 100, 0, Font(10, Bold), Align::Right)})
-        .rule(0.3, 1, 2);
-    r.pageFooter.rule(0.3, 2, 1).row(
-        {text(QStringLiteral("KDV0001a"), 0, 40, Font(8)),
-         text(QStringLiteral("{date} {time}     Página {page} de {pages}"), 40, 0, Font(8), Align::Right)});
+    houseHeading(r.pageHeader, QStringLiteral("Mardevolo - M.D.V."), r.title);
+    houseFooter(r.pageFooter, QStringLiteral("KDV0001a"));
     Band& d = r.detail;
     d.row({text(QStringLiteral("ENTIDADE / INSTITUIÇÃO:"), 0, 42, label),
            field(QStringLiteral("ENTIDADE"), 43, 95, value), text(QStringLiteral("STATUS:"), 140, 14, label),

@@ -90,6 +90,35 @@ private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
     void cleanup() { setPrinterSetup(nullptr); }
 
+    // A field's date format is the house's: "mm" is the month (the minute
+    // only after an hour), "nn" the minute.
+    void dateFormats_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("printed");
+        const QDateTime at(QDate(2027, 3, 15), QTime(9, 5, 7));
+        QTest::newRow("data") << QVariant(at.date()) << "dd/mm/yyyy"
+                              << "15/03/2027";
+        QTest::newRow("data e hora") << QVariant(at) << "dd/mm/yyyy hh:mm:ss"
+                                     << "15/03/2027 09:05:07";
+        QTest::newRow("data de um carimbo") << QVariant(at) << "dd/mm/yyyy"
+                                            << "15/03/2027";
+        QTest::newRow("hora") << QVariant(at.time()) << "hh:mm"
+                              << "09:05";
+        QTest::newRow("minutos com n") << QVariant(at.time()) << "hh:nn"
+                                       << "09:05";
+        QTest::newRow("mês e ano") << QVariant(at.date()) << "mm/yyyy"
+                                   << "03/2027";
+        QTest::newRow("sem formato") << QVariant(at) << ""
+                                     << "15/03/2027 09:05:07";
+    }
+    void dateFormats() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        QFETCH(QString, printed);
+        QCOMPARE(formatValue(value, format), printed);
+    }
+
     // Every page carries the header and the footer with its own number of
     // the total; records come in the order given, each once; dates print
     // day first.

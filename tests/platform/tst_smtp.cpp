@@ -111,6 +111,9 @@ private slots:
         QCOMPARE(platform::mail::splitAddresses(QStringLiteral(" a@x.com,, b@y.com, ")),
                  (QStringList{"a@x.com", "b@y.com"}));
         QVERIFY(platform::mail::splitAddresses(QString()).isEmpty());
+        // A named address keeps its name.
+        QCOMPARE(platform::mail::splitAddresses(QStringLiteral("Diretoria Geral <d@x.com>; c@y.com e@z.com")),
+                 (QStringList{"Diretoria Geral <d@x.com>", "c@y.com", "e@z.com"}));
     }
 
     // A message with login authentication (inside STARTTLS) arrives whole: headers, both bodies, the

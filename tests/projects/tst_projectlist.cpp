@@ -177,6 +177,9 @@ private slots:
             QVERIFY2(pages.contains(QString::fromUtf8(t)), t);
         QVERIFY(!pages.contains(QStringLiteral("texto da seção 8")));
         QVERIFY(pages.indexOf(QStringLiteral("ANTIGO")) < pages.indexOf(QStringLiteral("RECENTE")));
+        // The project's day and its last change, day first with the month (not the minute).
+        QVERIFY2(pages.contains(today.toString(QStringLiteral("dd/MM/yyyy"))), qPrintable(pages));
+        QVERIFY(!pages.contains(QStringLiteral("/mm/")));
         screen.close();
     }
 };

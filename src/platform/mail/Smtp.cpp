@@ -367,9 +367,19 @@ int smallSendBuffer(void*, curl_socket_t socket, curlsocktype purpose) {
 }  // namespace
 
 QStringList splitAddresses(const QString& text) {
+    // Commas and semicolons separate the addresses; blanks too, except
+    // inside a named one ("Diretoria <diretoria@x.org>").
     QStringList out;
-    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts))
-        out << part.trimmed();
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts)) {
+        const QString p = part.trimmed();
+        if (p.isEmpty()) continue;
+        if (p.contains(QLatin1Char('<')) && p.endsWith(QLatin1Char('>'))) {
+            out << p;
+            continue;
+        }
+        for (const QString& word : p.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            out << word;
+    }
     return out;
 }
 
@@ -446,12 +456,19 @@ QByteArray buildMime(const Message& m, QString* error, const QDateTime& date) {
         return QByteArray("Content-Type: ") + type +
                "; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" + base64Lines(body.toUtf8());
     };
+    const QByteArray method = m.calendarMethod.toLatin1().toUpper();
+    const QByteArray calendarType = "text/calendar; method=" + method;
     QByteArray bodyPart;
-    if (!m.htmlBody.isEmpty() && !m.textBody.isEmpty()) {
+    if ((!m.htmlBody.isEmpty() && !m.textBody.isEmpty()) || !m.calendar.isEmpty()) {
         const QByteArray alt = boundary("alt");
         bodyPart = "Content-Type: multipart/alternative; boundary=\"" + alt + "\"\r\n\r\n";
-        bodyPart += "--" + alt + "\r\n" + textPart("text/plain", m.textBody);
-        bodyPart += "--" + alt + "\r\n" + textPart("text/html", m.htmlBody);
+        if (!m.textBody.isEmpty() || m.htmlBody.isEmpty())
+            bodyPart += "--" + alt + "\r\n" + textPart("text/plain", m.textBody);
+        if (!m.htmlBody.isEmpty()) bodyPart += "--" + alt + "\r\n" + textPart("text/html", m.htmlBody);
+        if (!m.calendar.isEmpty())
+            bodyPart += "--" + alt + "\r\nContent-Type: " + calendarType +
+                        "; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                        base64Lines(m.calendar);
         bodyPart += "--" + alt + "--\r\n";
     } else if (!m.htmlBody.isEmpty()) {
         bodyPart = textPart("text/html", m.htmlBody);
@@ -459,11 +476,25 @@ QByteArray buildMime(const Message& m, QString* error, const QDateTime& date) {
         bodyPart = textPart("text/plain", m.textBody);
     }
 
-    if (m.attachments.isEmpty()) return out + bodyPart;
+    if (m.attachments.isEmpty() && m.calendar.isEmpty()) return out + bodyPart;
 
     const QByteArray mixed = boundary("mix");
     out += "Content-Type: multipart/mixed; boundary=\"" + mixed + "\"\r\n\r\n";
     out += "--" + mixed + "\r\n" + bodyPart;
+    if (!m.calendar.isEmpty()) {
+        // The same object as a file, for the readers that leave the alternative aside.
+        out += "--" + mixed + "\r\n";
+        Header type("Content-Type");
+        type.word("application/ics;");
+        nameParameter(type, "name", m.calendarName);
+        out += type.line();
+        Header disposition("Content-Disposition");
+        disposition.word("attachment;");
+        nameParameter(disposition, "filename", m.calendarName);
+        out += disposition.line();
+        out += "Content-Transfer-Encoding: base64\r\n\r\n";
+        out += base64Lines(m.calendar);
+    }
     QMimeDatabase types;
     for (const Attachment& a : m.attachments) {
         QFile f(a.path);

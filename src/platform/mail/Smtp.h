@@ -34,6 +34,13 @@ struct Message {
     QString textBody;  // plain alternative; may be empty
     QString htmlBody;  // may be empty
     QList<Attachment> attachments;
+    // An iCalendar object (RFC 5545) travelling with the letter: a meeting
+    // invitation goes as a third alternative of the body ("text/calendar;
+    // method=..." for the calendar programs that take the meeting in one
+    // click) and as the attachment calendarName for those that open files.
+    QByteArray calendar;
+    QString calendarMethod = QStringLiteral("REQUEST");
+    QString calendarName = QStringLiteral("convite.ics");
     bool readReceipt = false;
 };
 
@@ -95,7 +102,8 @@ using Progress = std::function<void(qint64 sent, qint64 total)>;
 // attempt failed; safe to call off the user-interface thread.
 Result send(const Server& server, const Message& message, const Progress& progress = {});
 
-// Splits a list of addresses typed with commas or blanks between them.
+// Splits a list of addresses typed with commas, semicolons or blanks between
+// them; a named address ("Diretoria <diretoria@x.org>") stays whole.
 QStringList splitAddresses(const QString& text);
 
 }  // namespace platform::mail

@@ -49,13 +49,24 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QTextDocument;
 
 namespace platform::report {
 
 // One record: field name -> value. Dates (QDate, QDateTime) are written
 // "dd/mm/yyyy" unless the cell names a format.
 using Record = QVariantMap;
+
+// The value of a formatted text's field that is already a document (the
+// letter just written and stored): laid out as it is instead of read again
+// from its stored form. The report takes it over (its width, margins and
+// layout are the report's from then on).
+struct RichDocument {
+    std::shared_ptr<QTextDocument> doc;
+};
 
 enum class Align { Left, Center, Right };
 
@@ -151,10 +162,24 @@ struct Report {
     QDateTime printedAt;
 };
 
+// The house's page bands, shared by the reports:
+// - the heading: the brand ("MARDEVOLO") bold on the left and the title bold
+//   on the right, then a rule; further header lines follow it;
+// - the footer: a rule, then the report's code on the left and the printing
+//   date and time with "Página n de m" on the right.
+Band& houseHeading(Band& header, const QString& brand, const QString& title);
+Band& houseFooter(Band& footer, const QString& code);
+
 // The text of a value as a report prints it: dates "dd/mm/yyyy" (or the
 // format given), date-times "dd/mm/yyyy hh:mm:ss", fractional numbers with a
 // decimal comma and no grouping (format: the number of decimals, 2 when not
 // given), everything else as text.
 QString formatValue(const QVariant& value, const QString& format = QString());
+// A date or time format of the house ("dd/mm/yyyy", "hh:mm", "hh:nn"; "m"
+// the month unless it follows an hour, "n" the minute) in the toolkit's form
+// ("dd/MM/yyyy", "hh:mm").
+QString qtDateTimeFormat(const QString& format);
 
 }  // namespace platform::report
+
+Q_DECLARE_METATYPE(platform::report::RichDocument)

@@ -181,13 +181,16 @@ private:
         m.x = x;
         m.width = w;
         m.color = line.font.color.isValid() ? line.font.color : QColor(Qt::black);
-        m.doc = std::make_shared<QTextDocument>();
+        const QVariant value = rec.value(line.field);
+        const bool ready = value.canConvert<RichDocument>() && value.value<RichDocument>().doc;
+        m.doc = ready ? value.value<RichDocument>().doc : std::make_shared<QTextDocument>();
         QTextDocument* doc = m.doc.get();
         doc->setUndoRedoEnabled(false);
         doc->documentLayout()->setPaintDevice(dev_);
         doc->setDocumentMargin(0);
+        doc->setUseDesignMetrics(true);
         doc->setDefaultFont(toQFont(line.font));
-        platform::richtext::loadStored(rec.value(line.field).toString(), doc);
+        if (!ready) platform::richtext::loadStored(value.toString(), doc);
         doc->setTextWidth(std::max<qreal>(w, 1));
         m.docHeight = doc->size().height();
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {

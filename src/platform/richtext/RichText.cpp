@@ -31,6 +31,10 @@ bool startsWithRtf(const char* p, qsizetype n) {
 class DocumentSink : public Sink {
 public:
     DocumentSink(const Parser& parser, QTextDocument* doc) : parser_(parser), cursor_(doc) {}
+    // Writing from a cursor on: the text goes in at its position, its block
+    // taking the first paragraph; every character also gets `extra`.
+    DocumentSink(const Parser& parser, const QTextCursor& at, const QTextCharFormat& extra)
+        : parser_(parser), cursor_(at), extra_(extra) {}
 
     void text(const QString& run, const CharProps& props) override {
         runs_.append(Run{run, charFormat(props)});
@@ -88,6 +92,7 @@ private:
             f.setForeground(colors[p.color].color);
         if (p.highlight > 0 && p.highlight < colors.size() && !colors[p.highlight].automatic)
             f.setBackground(colors[p.highlight].color);
+        if (!extra_.isEmpty()) f.merge(extra_);
         cache_.insert(key(p), f);
         return f;
     }
@@ -145,6 +150,7 @@ private:
 
     const Parser& parser_;
     QTextCursor cursor_;
+    QTextCharFormat extra_;
     bool first_ = true;  // the document's first block is still to be filled
     QList<Run> runs_;    // the paragraph being read
     ParProps lastPar_;
@@ -407,10 +413,32 @@ bool read(const QByteArray& data, QTextDocument* doc) {
     return true;
 }
 
+namespace {
+// The bytes of a stored RTF text: the editors write 7-bit RTF, where each
+// character is its own byte; anything beyond is taken as the Windows page
+// it came from.
+QByteArray storedBytes(const QString& stored) {
+    const ushort* p = stored.utf16();
+    ushort high = 0;
+    for (qsizetype i = 0, n = stored.size(); i < n; ++i) high |= p[i];
+    return high < 0x80 ? stored.toLatin1() : platform::text::encode(stored, 1252);
+}
+}  // namespace
+
+void insertStored(const QString& stored, QTextCursor& at, const QTextCharFormat& extra) {
+    if (!isRtf(stored)) {
+        at.insertText(stored, extra);
+        return;
+    }
+    Parser parser;
+    DocumentSink sink(parser, at, extra);
+    parser.parse(storedBytes(stored), sink);
+    at.movePosition(QTextCursor::End);
+}
+
 void loadStored(const QString& stored, QTextDocument* doc) {
     if (isRtf(stored)) {
-        // Stored RTF is 7-bit; anything beyond is taken as the Windows page it came from.
-        read(platform::text::encode(stored, 1252), doc);
+        read(storedBytes(stored), doc);
         return;
     }
     doc->setPlainText(stored);
@@ -439,11 +467,7 @@ QString toPlainText(const QByteArray& data) {
 
 QString storedToPlainText(const QString& stored) {
     if (!isRtf(stored)) return stored;
-    // The editors write 7-bit RTF: then each character is its own byte.
-    const ushort* p = stored.utf16();
-    ushort high = 0;
-    for (qsizetype i = 0, n = stored.size(); i < n; ++i) high |= p[i];
-    return toPlainText(high < 0x80 ? stored.toLatin1() : platform::text::encode(stored, 1252));
+    return toPlainText(storedBytes(stored));
 }
 
 }  // namespace platform::richtext

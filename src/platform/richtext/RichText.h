@@ -7,7 +7,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTextFormat>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace platform::richtext {
@@ -20,6 +22,12 @@ bool isRtf(const QString& stored);
 bool read(const QByteArray& data, QTextDocument* doc);
 // A stored value into the document: RTF is read, any other text is taken as plain text.
 void loadStored(const QString& stored, QTextDocument* doc);
+
+// A stored value into a document at the cursor, the cursor's paragraph
+// taking the first one (its format and text), each character also getting
+// the properties of `extra`; the cursor ends after the text (at the end of
+// the document: insert at the end). Plain text goes in with `extra` alone.
+void insertStored(const QString& stored, QTextCursor& at, const QTextCharFormat& extra = {});
 
 // The document as RTF ("{\rtf1\ansi\ansicpg1252\deff0 ..."), 7-bit text.
 QByteArray write(const QTextDocument* doc);
