@@ -25,14 +25,14 @@ const QList<Column> kColumns = {Column::Id,    Column::Date,        Column::Type
                                 Column::Title, Column::Agenda,      Column::Start, Column::End,
                                 Column::Place, Column::Participants};
 
-QToolButton* monthButton(QWidget* parent, const QString& name, Qt::ArrowType arrow, const QString& text) {
+// A month arrow: the words with the arrow's glyph on the side it points to.
+QToolButton* monthButton(QWidget* parent, const QString& name, const QString& caption, const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
-    b->setArrowType(arrow);
-    b->setText(text);
-    b->setToolTip(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    b->setAutoRaise(true);
+    b->setText(caption);
+    b->setToolTip(hint);
+    b->setStatusTip(hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     return b;
 }
 
@@ -47,10 +47,10 @@ AgendaScreen::AgendaScreen(framework::Session& session, QWidget* parent)
     p.setColor(QPalette::Window, platform::text::fromValue(0x93D8FD));
     bar->setPalette(p);
     auto* row = new QHBoxLayout(bar);
-    previous_ =
-        monthButton(bar, QStringLiteral("btMesAnterior"), Qt::LeftArrow, QStringLiteral("Mês anterior"));
-    next_ = monthButton(bar, QStringLiteral("btProximoMes"), Qt::RightArrow, QStringLiteral("Próximo mês"));
-    next_->setLayoutDirection(Qt::RightToLeft);  // the arrow after the words
+    previous_ = monthButton(bar, QStringLiteral("btMesAnterior"), QStringLiteral("◀  Mês anterior"),
+                            QStringLiteral("Mês anterior"));
+    next_ = monthButton(bar, QStringLiteral("btProximoMes"), QStringLiteral("Próximo mês  ▶"),
+                        QStringLiteral("Próximo mês"));
     current_ = new QPushButton(QStringLiteral("Mês atual"), bar);
     current_->setObjectName(QStringLiteral("btMesAtual"));
     label_ = new QLabel(bar);
@@ -106,6 +106,8 @@ void AgendaScreen::refresh() {
 
 void AgendaScreen::openEvent(const QString& id) {
     AgendaEventScreen::run(session(), id, this);
+    // Back on the agenda: its name in the status bar again, its month read again.
+    framework::values(session()).setPanel(1, objectName());
     refresh();
 }
 
