@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
             return 2;
         }
         platform::dialogs::Recorder anyBox;
-        testing::exec(
-            QStringLiteral("INSERT INTO AGENDA_STATUS (ID, DESCRICAO, DELETADO) VALUES (1, 'MARCADA', 'N')"));
+        testing::exec(QStringLiteral(
+            "INSERT INTO AGENDA_STATUS (ID, DESCRICAO, DELETADO) VALUES (900, 'MARCADA', 'N')"));
         const QDate month(2024, 3, 1);
         const QDate exportStart(2025, 1, 1);
         {
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                 QStringLiteral("INSERT INTO AGENDA (ID, DELETADO, DATA, ID_STATUS, REUNIAO, PAUTA, "
                                "HORA_INICIO, HORA_FIM, LOCAL, "
                                "PARTICIPANTES, OBSERVACAO, ENDERECO, NOTA, EVENTO_REUNIAO, USUARIO) VALUES "
-                               "(?, 'N', ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'REUNIÃO', 'BENCH')"));
+                               "(?, 'N', ?, 900, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'REUNIÃO', 'BENCH')"));
             auto add = [&](int id, const QDate& day) {
                 q.setParams(
                     {id, day, QStringLiteral("REUNIÃO %1 DA DIRETORIA").arg(id),

@@ -160,10 +160,13 @@ private slots:
         const QString uid =
             testing::scalar(QStringLiteral("SELECT UID_CONVITE FROM AGENDA WHERE ID = ?"), {ev});
         QVERIFY(!uid.isEmpty());
+        const int doc =
+            addDocument(framework::documents::kAgendaDocuments, ev, QStringLiteral("edital.pdf"), 2000);
         auto send = [&] {
             return invitation(ev, [&](AgendaInvitationScreen* m) {
                 typeInto(m->recipients(), QStringLiteral("Diretoria <diretoria@associacao.org.br>"));
                 typeInto(m->copies(), QStringLiteral("socio@associacao.org.br"));
+                tick(m, rowOf(m, doc));
                 QVERIFY(sendAndWait(m));
             });
         };
@@ -188,8 +191,9 @@ private slots:
             const QStringList attendees = r[QStringLiteral("attendees")].toVariant().toStringList();
             QCOMPARE(attendees.join(u' '),
                      QStringLiteral("mailto:diretoria@associacao.org.br mailto:socio@associacao.org.br"));
-            QVERIFY(r[QStringLiteral("files")].toVariant().toStringList().contains(
-                QStringLiteral("convite.ics")));
+            // The ticked document and the calendar file.
+            QCOMPARE(r[QStringLiteral("files")].toVariant().toStringList().join(u' '),
+                     QStringLiteral("convite.ics edital.pdf"));
             QVERIFY(r[QStringLiteral("html")].toString().contains(QStringLiteral("ASSEMBLEIA GERAL")));
             QCOMPARE(r[QStringLiteral("end")].toString(), utcText(day, QTime(16, 30)));
         }
@@ -206,6 +210,7 @@ private slots:
         testing::exec(QStringLiteral("UPDATE AGENDA SET PARTICIPANTES = 'Outros' WHERE ID = ?"), {ev});
         QCOMPARE(testing::scalar(QStringLiteral("SELECT SEQUENCIA_CONVITE FROM AGENDA WHERE ID = ?"), {ev}),
                  QStringLiteral("1"));
+        testing::exec(QStringLiteral("DELETE FROM ARQ_DOCUMENTO"));
     }
 
     // The day reminder: a block per live event of the day in order of start
