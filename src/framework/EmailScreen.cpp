@@ -160,14 +160,16 @@ EmailScreen::EmailScreen(Session& session, const QString& recordCode, EmailScree
     cco_->hide();
     layout->addLayout(fields);
 
-    // The free text and the options beside the documents.
+    // The free text and the options beside the documents; a screen with
+    // neither gives the documents the width and the preview the height.
+    const bool leftShown = setup_.freeText || !setup_.options.isEmpty();
     auto* middle = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     left->addWidget(buildTextGroup(), 1);
     left->addWidget(buildOptionsGroup());
-    middle->addLayout(left, 3);
+    middle->addLayout(left, leftShown ? 3 : 0);
     middle->addWidget(buildAttachmentGroup(), 2);
-    layout->addLayout(middle, 2);
+    layout->addLayout(middle, leftShown ? 2 : 1);
 
     // The notice shown while the letter is composed, where the screen has one.
     notice_ = noticeLabel(setup_.composingNotice, this);
