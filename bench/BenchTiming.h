@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -35,6 +36,18 @@ inline Spread spreadOf(std::vector<double> times) {
     s.low = times.front();
     s.high = times.back();
     return s;
+}
+
+// The spread of `runs` single runs of f.
+inline Spread spreadOfRuns(int runs, const std::function<void()>& f) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) t.push_back(bestOf(1, f));
+    return spreadOf(std::move(t));
+}
+
+// A row of the benchmarks' tables: what, then the median, lowest and highest.
+inline void printRow(const char* what, const Spread& s) {
+    std::printf("%-52s %10.1f %10.1f %10.1f\n", what, s.median, s.low, s.high);
 }
 
 }  // namespace bench

@@ -41,16 +41,6 @@
 
 namespace {
 
-std::vector<double> timesOf(int runs, const std::function<void()>& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) t.push_back(bench::bestOf(1, f));
-    return t;
-}
-
-void printRow(const char* what, const bench::Spread& s) {
-    std::printf("%-52s %10.1f %10.1f %10.1f\n", what, s.median, s.low, s.high);
-}
-
 QString csvField(QString t) {
     t.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + t + QLatin1Char('"');
@@ -126,12 +116,12 @@ int main(int argc, char** argv) {
         }
         const long hwmBeforeMonth = bench::statusKb("VmHWM");
         bool complete = true;
-        const bench::Spread screen = bench::spreadOf(timesOf(runs, [&] {
+        const bench::Spread screen = bench::spreadOfRuns(runs, [&] {
             browser->refresh();
             QApplication::processEvents();
             (void)browser->list()->grab();
             complete = complete && browser->model()->rowCount() == monthCount;
-        }));
+        });
         const long hwmAfterMonth = bench::statusKb("VmHWM");
 
         // 2. The export.
@@ -139,13 +129,13 @@ int main(int argc, char** argv) {
         framework::StoreParameter(QStringLiteral("DIR_ARQUIVOS"), folder);
         const QDate exportEnd = exportStart.addDays(364);
         bool exported = true;
-        const bench::Spread ours = bench::spreadOf(timesOf(runs, [&] {
+        const bench::Spread ours = bench::spreadOfRuns(runs, [&] {
             const QList<agenda::Event> events = agenda::readEvents(exportStart, exportEnd);
             exported =
                 exported && events.size() == exportCount &&
                 framework::exportSheet(nullptr, agenda::agendaSheet(events), QStringLiteral("AGENDA.xls")) ==
                     framework::ExportOutcome::Saved;
-        }));
+        });
         const long hwmAfterExport = bench::statusKb("VmHWM");
         if (!complete || !exported) {
             std::fprintf(stderr, "a refresh or an export was incomplete: %s\n",
@@ -191,7 +181,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         bool officeOk = true;
-        const bench::Spread lo = bench::spreadOf(timesOf(runs, [&] { officeOk = office() && officeOk; }));
+        const bench::Spread lo = bench::spreadOfRuns(runs, [&] { officeOk = office() && officeOk; });
 
         const testing::TestDatabase& db = s.installation().db();
         if (!db.target().server) s.dm().close();
@@ -212,7 +202,7 @@ int main(int argc, char** argv) {
         QByteArray errors;
         bool isqlOk = true;
         const bench::Spread isql =
-            bench::spreadOf(timesOf(runs, [&] { isqlOk = bench::runIsql(args, &errors) && isqlOk; }));
+            bench::spreadOfRuns(runs, [&] { isqlOk = bench::runIsql(args, &errors) && isqlOk; });
         if (!db.target().server) s.dm().connection.open();
         if (!isqlOk || !officeOk) {
             std::fprintf(stderr, "isql-fb or LibreOffice failed: %s\n", errors.constData());
@@ -225,12 +215,12 @@ int main(int argc, char** argv) {
                     db.target().server ? "server" : "embedded", runs);
         std::printf("\n%-52s %10s %10s %10s\n", "measure", "median", "low", "high");
         std::printf("month of %d events\n", monthCount);
-        printRow("  refresh until the list is painted", screen);
-        printRow("  isql-fb, the browser's SELECT", isql);
+        bench::printRow("  refresh until the list is painted", screen);
+        bench::printRow("  isql-fb, the browser's SELECT", isql);
         std::printf("%-52s %10.2f   (goal: at most 1.00)\n", "  ratio screen/isql-fb", monthRatio);
         std::printf("export of %d events\n", exportCount);
-        printRow("  AGENDA.xls + AGENDA.xlsx (ours)", ours);
-        printRow("  LibreOffice, CSV to .xlsx", lo);
+        bench::printRow("  AGENDA.xls + AGENDA.xlsx (ours)", ours);
+        bench::printRow("  LibreOffice, CSV to .xlsx", lo);
         std::printf("%-52s %10.2f   (goal: at least 3.00)\n", "  ratio LibreOffice/ours", exportRatio);
         std::printf("\n%-52s %10s\n", "peak memory", "kB");
         std::printf("%-52s %10ld\n", "before the refreshes", hwmBeforeMonth);

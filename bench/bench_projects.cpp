@@ -44,20 +44,6 @@
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
 
-namespace {
-
-std::vector<double> timesOf(int runs, const std::function<void()>& f) {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) t.push_back(bench::bestOf(1, f));
-    return t;
-}
-
-void printRow(const char* what, const bench::Spread& s) {
-    std::printf("%-52s %10.1f %10.1f %10.1f\n", what, s.median, s.low, s.high);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -100,7 +86,7 @@ int main(int argc, char** argv) {
         }
         const long hwmBeforeLetter = bench::statusKb("VmHWM");
         int pages = 0;
-        const bench::Spread letter = bench::spreadOf(timesOf(runs, [&] {
+        const bench::Spread letter = bench::spreadOfRuns(runs, [&] {
             const std::optional<projects::ProjectLetterData> d = projects::readProjectForLetter(
                 QStringLiteral("1"), QStringLiteral("1"), projects::LetterForm::Full);
             auto doc = std::make_shared<QTextDocument>();
@@ -117,7 +103,7 @@ int main(int argc, char** argv) {
             platform::report::Report r = projects::projectLetterReport();
             r.records.append({{QStringLiteral("RELATORIO"), projects::letterValue(stored, stored, doc)}});
             pages = platform::report::pageCount(r);
-        }));
+        });
         const long hwmAfterLetter = bench::statusKb("VmHWM");
         QTemporaryDir dir;
         QStringList files;
@@ -128,14 +114,14 @@ int main(int argc, char** argv) {
             f.write(texts[i].toLatin1());
         }
         bool unrtfOk = true;
-        const bench::Spread unrtf = bench::spreadOf(timesOf(runs, [&] {
+        const bench::Spread unrtf = bench::spreadOfRuns(runs, [&] {
             for (const QString& file : files) {
                 QProcess p;
                 p.setStandardOutputFile(QProcess::nullDevice());
                 p.start(QStringLiteral("unrtf"), {QStringLiteral("--html"), file});
                 unrtfOk = p.waitForFinished(-1) && p.exitCode() == 0 && unrtfOk;
             }
-        }));
+        });
         if (!unrtfOk) {
             std::fprintf(stderr, "unrtf failed\n");
             return 2;
@@ -175,12 +161,12 @@ int main(int argc, char** argv) {
         }
         const long hwmBeforeList = bench::statusKb("VmHWM");
         bool complete = true;
-        const bench::Spread screen = bench::spreadOf(timesOf(runs, [&] {
+        const bench::Spread screen = bench::spreadOfRuns(runs, [&] {
             QTest::mouseClick(list->refreshButton(), Qt::LeftButton);
             QApplication::processEvents();
             (void)list->list()->grab();
             complete = complete && list->model()->rowCount() == expected;
-        }));
+        });
         const long hwmAfterList = bench::statusKb("VmHWM");
         if (!complete || !anyBox.messages().isEmpty()) {
             std::fprintf(stderr, "a refresh did not list every project (or showed a message)\n");
@@ -202,7 +188,7 @@ int main(int argc, char** argv) {
         QByteArray errors;
         bool isqlOk = true;
         const bench::Spread isql =
-            bench::spreadOf(timesOf(runs, [&] { isqlOk = bench::runIsql(args, &errors) && isqlOk; }));
+            bench::spreadOfRuns(runs, [&] { isqlOk = bench::runIsql(args, &errors) && isqlOk; });
         if (!db.target().server) s.dm().connection.open();
         if (!isqlOk) {
             std::fprintf(stderr, "isql-fb failed: %s\n", errors.constData());
@@ -215,12 +201,12 @@ int main(int argc, char** argv) {
                     db.target().server ? "server" : "embedded", runs);
         std::printf("\n%-52s %10s %10s %10s\n", "measure", "median", "low", "high");
         std::printf("letter of nine sections, %.0f KB of RTF, %d pages\n", double(rtfBytes) / 1024, pages);
-        printRow("  read, write, store, lay out (ours)", letter);
-        printRow("  unrtf --html of the nine texts", unrtf);
+        bench::printRow("  read, write, store, lay out (ours)", letter);
+        bench::printRow("  unrtf --html of the nine texts", unrtf);
         std::printf("%-52s %10.2f   (goal: at most 0.50)\n", "  ratio ours/unrtf", letterRatio);
         std::printf("list of %d projects\n", expected);
-        printRow("  Atualizar until the list is painted", screen);
-        printRow("  isql-fb, the list's SELECT", isql);
+        bench::printRow("  Atualizar until the list is painted", screen);
+        bench::printRow("  isql-fb, the list's SELECT", isql);
         std::printf("%-52s %10.2f   (goal: at most 1.00)\n", "  ratio screen/isql-fb", listRatio);
         std::printf("\n%-52s %10s\n", "peak memory", "kB");
         std::printf("%-52s %10ld\n", "before the letters", hwmBeforeLetter);
