@@ -131,13 +131,7 @@ void ListScreen::activated() {
 }
 
 ListDialog::ListDialog(ListScreen* screen, QWidget* parent) : QDialog(parent), screen_(screen) {
-    setObjectName(screen->objectName());
-    setWindowTitle(screen->windowTitle());
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    screen->setParent(this);
-    layout->addWidget(screen);
+    hostScreen(this, screen);
 }
 
 void ListDialog::showEvent(QShowEvent* e) {

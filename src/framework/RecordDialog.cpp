@@ -1,22 +1,15 @@
 #include "framework/RecordDialog.h"
 
-#include <QVBoxLayout>
 
 #include "framework/RecordCycle.h"
+#include "framework/ScreenParts.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Widgets.h"
 
 namespace framework {
 
 RecordDialog::RecordDialog(RecordCycleScreen* screen, QWidget* parent) : QDialog(parent), screen_(screen) {
-    // The window carries the screen's name: the trace log and the rights know it by that.
-    setObjectName(screen->objectName());
-    setWindowTitle(screen->windowTitle());
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    screen->setParent(this);
-    layout->addWidget(screen);
+    hostScreen(this, screen);
 }
 
 int RecordDialog::run(const QString& code) {

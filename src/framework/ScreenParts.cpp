@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include "framework/ScreenRegistry.h"
 #include "framework/Session.h"
@@ -90,6 +91,17 @@ QTableView* recordList(QWidget* parent, const QString& name, QAbstractItemModel*
 
 QMdiSubWindow* frameOf(const QWidget* screen) {
     return qobject_cast<QMdiSubWindow*>(screen->parentWidget());
+}
+
+void hostScreen(QDialog* window, QWidget* screen) {
+    // The window carries the screen's name: the trace log and the rights know it by that.
+    window->setObjectName(screen->objectName());
+    window->setWindowTitle(screen->windowTitle());
+    window->setModal(true);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    screen->setParent(window);
+    layout->addWidget(screen);
 }
 
 void closeScreen(QWidget* screen) {

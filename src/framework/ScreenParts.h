@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QDialog;
 class QEvent;
 class QMdiSubWindow;
 class QTableView;
@@ -25,6 +26,10 @@ QTableView* recordList(QWidget* parent, const QString& name, QAbstractItemModel*
 
 // The frame of a screen inside the main window; nullptr outside it.
 QMdiSubWindow* frameOf(const QWidget* screen);
+// Makes a window the screen's own (a record or list screen shown modally):
+// the window takes the screen's name and title, is modal, and holds the
+// screen (taking ownership of it) edge to edge.
+void hostScreen(QDialog* window, QWidget* screen);
 // Closes a screen and its frame.
 void closeScreen(QWidget* screen);
 
