@@ -24,6 +24,7 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "BenchOffice.h"
 #include "BenchProcess.h"
 #include "BenchTiming.h"
 #include "RtfSample.h"
@@ -38,15 +39,6 @@
 #include "platform/dialogs/Dialogs.h"
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
-
-namespace {
-
-QString csvField(QString t) {
-    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -144,38 +136,9 @@ int main(int argc, char** argv) {
         }
         // The same rows as CSV, converted by LibreOffice (its own profile, started once before).
         const QString csv = dir.filePath(QStringLiteral("agenda.csv"));
-        {
-            QFile f(csv);
-            if (!f.open(QIODevice::WriteOnly)) return 2;
-            QStringList lines;
-            const platform::sheet::Sheet sheet =
-                agenda::agendaSheet(agenda::readEvents(exportStart, exportEnd));
-            QStringList head;
-            for (const auto& c : sheet.columns) head << csvField(c.header);
-            lines << head.join(u',');
-            for (int r = 0; r < sheet.rows.size(); ++r) {
-                QStringList cells;
-                for (int c = 0; c < sheet.columns.size(); ++c)
-                    cells << csvField(platform::sheet::valueText(sheet.value(r, c)));
-                lines << cells.join(u',');
-            }
-            f.write(lines.join(u'\n').toUtf8());
-        }
-        QTemporaryDir profile;
-        const QStringList officeArgs = {QStringLiteral("--headless"),
-                                        QStringLiteral("-env:UserInstallation=file://") + profile.path(),
-                                        QStringLiteral("--convert-to"),
-                                        QStringLiteral("xlsx"),
-                                        QStringLiteral("--outdir"),
-                                        dir.filePath(QStringLiteral("office")),
-                                        csv};
-        auto office = [&] {
-            QProcess p;
-            p.setStandardOutputFile(QProcess::nullDevice());
-            p.setStandardErrorFile(QProcess::nullDevice());
-            p.start(QStringLiteral("soffice"), officeArgs);
-            return p.waitForFinished(-1) && p.exitCode() == 0;
-        };
+        if (!bench::writeCsv(agenda::agendaSheet(agenda::readEvents(exportStart, exportEnd)), csv)) return 2;
+        const bench::OfficeConversion conversion(csv, dir.filePath(QStringLiteral("office")));
+        const auto office = [&] { return conversion.run(); };
         if (!office()) {
             std::fprintf(stderr, "LibreOffice failed\n");
             return 2;

@@ -1,5 +1,8 @@
 #include "activities/ActivityScreens.h"
 
+#include "activities/ActivityListScreen.h"
+#include "activities/DueTodayScreen.h"
+#include "activities/PgaReportScreen.h"
 #include "framework/CatalogueScreen.h"
 #include "framework/ScreenRegistry.h"
 
@@ -38,6 +41,8 @@ QList<framework::CatalogueSpec> catalogueSpecs() {
          .searchKind = 104,
          .notFoundMessage = QStringLiteral("Registro não encontrado!"),
          .ativoAtOpen = true},
+        // A person deleted here stays marked (activities keep the name) and
+        // leaves the list.
         {.key = QStringLiteral("TfrmCadResponsavelPGA"),
          .objectName = QStringLiteral("frmCadResponsavelPGA"),
          .commands = {QStringLiteral("mnuResponsavelPGA")},
@@ -56,20 +61,28 @@ QList<framework::CatalogueSpec> catalogueSpecs() {
 }
 
 void registerScreens(framework::ScreenRegistry& registry) {
-    // Described screens; a factory joins each as its screen is built.
     const QList<framework::ScreenEntry> screens = {
         {.key = QStringLiteral("TfrmListaAtividades"),
          .objectName = QStringLiteral("frmListaAtividades"),
          .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("mnuAtividades")}},
+         .commands = {QStringLiteral("mnuAtividades")},
+         .factory = [](framework::Session& session, QWidget*) -> QWidget* {
+             return new ActivityListScreen(session);
+         }},
         {.key = QStringLiteral("TfrmRelatorioPGA"),
          .objectName = QStringLiteral("frmRelatorioPGA"),
          .kind = ScreenKind::Modal,
-         .commands = {QStringLiteral("mnuRelAtividades")}},
+         .commands = {QStringLiteral("mnuRelAtividades")},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return new PgaReportScreen(session, parent);
+         }},
         {.key = QStringLiteral("TfrmAtividadesVencDia"),
          .objectName = QStringLiteral("frmAtividadesVencDia"),
          .kind = ScreenKind::Modal,
-         .commands = {}},
+         .commands = {},
+         .factory = [](framework::Session& session, QWidget* parent) -> QWidget* {
+             return DueTodayScreen::dialog(session, parent);
+         }},
     };
     for (const framework::ScreenEntry& e : screens) registry.add(e);
     // The catalogues, described by data.

@@ -161,6 +161,8 @@ void CatalogueScreen::fillList() {
         sql += QStringLiteral(" AND %1 = ?").arg(s->first);
         params << s->second;
     }
+    // Rows deleted by marking leave the list.
+    if (spec_.deleteMarks) sql += QStringLiteral(" AND COALESCE(DELETADO, 'N') <> 'S'");
     if (spec_.listByDescription) sql += QStringLiteral(" ORDER BY DESCRICAO COLLATE UNICODE");
     QList<CatalogueRow> rows;
     QString failure;

@@ -205,6 +205,7 @@ void RecordCycleScreen::save() {
     // The transaction has ended (rolled back on failure) before anything is shown.
     if (failed) {
         code_->setText(before);
+        saveFailed();
         core::ReportError(this, objectName(), core::LastStatement(), failure);
         focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
         return;
@@ -273,7 +274,8 @@ void RecordCycleScreen::cancel() {
     button(Button::Cancelar)->setEnabled(false);
     button(Button::Excluir)->setEnabled(false);
     afterCancel();
-    focusQuietly(code_);
+    // A screen whose cancel shows a record again keeps the focus it gave.
+    if (state_ == State::Idle) focusQuietly(code_);
 }
 
 void RecordCycleScreen::searchHandOver() {

@@ -122,6 +122,9 @@ protected:
     // After a save was committed (code: the saved record's), before the screen
     // returns to idle or stays on the record; later steps of their own run here.
     virtual void afterSave(const QString& code) { (void)code; }
+    // A save failed in the database and was rolled back; runs before the
+    // error report is shown (a screen's own message, its first tab forward).
+    virtual void saveFailed() {}
 
     // The stored state of the record of a code that a save compares with the
     // state read at load (its data columns; the writer's name and time left

@@ -132,8 +132,9 @@ bool ReportScreen::output(const platform::report::Report& report) {
     return platform::report::preview(report, this) >= 0;
 }
 
-ExportOutcome ReportScreen::exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName) {
-    return framework::exportSheet(this, sheet, fileName);
+ExportOutcome ReportScreen::exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName,
+                                        const platform::sheet::Sheet* xlsxSheet) {
+    return framework::exportSheet(this, sheet, fileName, xlsxSheet);
 }
 
 void ReportScreen::keyPressEvent(QKeyEvent* e) {

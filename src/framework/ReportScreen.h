@@ -84,7 +84,8 @@ protected:
 
     // "  Excel": exports the sheet as `fileName` (".xls") and its .xlsx
     // beside it, boxes owned by this screen.
-    ExportOutcome exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName);
+    ExportOutcome exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName,
+                              const platform::sheet::Sheet* xlsxSheet = nullptr);
 
     void showEvent(QShowEvent* e) override;
     void done(int result) override;

@@ -53,7 +53,8 @@ QString exportFolder() {
     return QDir::toNativeSeparators(QDir::cleanPath(folder));
 }
 
-ExportOutcome exportSheet(QWidget* owner, const platform::sheet::Sheet& sheet, const QString& fileName) {
+ExportOutcome exportSheet(QWidget* owner, const platform::sheet::Sheet& sheet, const QString& fileName,
+                          const platform::sheet::Sheet* xlsxSheet) {
     const QString folder = exportFolder();
     if (!sheet.hasData()) {
         platform::dialogs::warning(kNoData, QString(), owner);
@@ -77,7 +78,8 @@ ExportOutcome exportSheet(QWidget* owner, const platform::sheet::Sheet& sheet, c
     traceCuts(legacyPath, legacy.cut);
 
     core::WriteTraceValue(kSaving, xlsxPath);
-    const platform::sheet::WriteResult xlsx = platform::sheet::writeXlsx(sheet, xlsxPath);
+    const platform::sheet::WriteResult xlsx =
+        platform::sheet::writeXlsx(xlsxSheet ? *xlsxSheet : sheet, xlsxPath);
     traceCuts(xlsxPath, xlsx.cut);
     QString told = created(legacyPath);
     if (xlsx) told += QLatin1Char('\n') + created(xlsxPath);

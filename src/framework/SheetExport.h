@@ -46,7 +46,10 @@ QString defaultExportFolder();
 
 // Exports the sheet as `fileName` (the legacy stream's name, ending in
 // ".xls") and its .xlsx beside it, in exportFolder(). The boxes are owned by
-// `owner`.
-ExportOutcome exportSheet(QWidget* owner, const platform::sheet::Sheet& sheet, const QString& fileName);
+// `owner`. An export whose cells hold more in the .xlsx than the legacy
+// stream keeps (texts cut to a limit of its own for the old format) gives
+// the .xlsx its own sheet, `xlsxSheet`, of the same rows.
+ExportOutcome exportSheet(QWidget* owner, const platform::sheet::Sheet& sheet, const QString& fileName,
+                          const platform::sheet::Sheet* xlsxSheet = nullptr);
 
 }  // namespace framework

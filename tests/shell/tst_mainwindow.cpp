@@ -240,8 +240,8 @@ private slots:
                                    " Agenda deReuniões e Eventos", " Efetuar Logof"};
         const QStringList names = {"btPlanoTrabalho", "btProjetos", "btAgenda", "botao_logof"};
         for (int i = 0; i < 4; ++i) QCOMPARE(w.action(names[i])->statusTip(), hints[i]);
-        // Commands whose screens the program does not have yet are not offered.
-        QVERIFY(!w.action(QStringLiteral("mnuRelAtividades"))->isEnabled());
+        // The reports' commands are offered.
+        QVERIFY(w.action(QStringLiteral("mnuRelAtividades"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("mnuRelProjetos"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("mnuRelGeral"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("mnuSobre"))->isEnabled());

@@ -55,7 +55,7 @@ private slots:
     void commandsFollowTheRegistry() {
         shell::MainWindow& w = s.mainWindow();
         for (const framework::ScreenEntry& e : s.screens().entries()) {
-            if (e.key == QLatin1String("TfrmRelatorioPGA")) QVERIFY2(!e.available(), qPrintable(e.key));
+            if (e.key == QLatin1String("TfrmRelatorioPGA")) QVERIFY2(e.available(), qPrintable(e.key));
             for (const QString& c : e.commands) {
                 QVERIFY2(w.action(c), qPrintable(c));
                 QVERIFY2(w.action(c)->isEnabled() == e.available(), qPrintable(c));
@@ -127,7 +127,7 @@ private slots:
         // Through the session, a screen reaches the one that is open.
         QCOMPARE(s.session().openChildScreen(QStringLiteral("TfrmPlanoTrabalho")), screen);
         QCOMPARE(created, 1);
-        QCOMPARE(s.session().openChildScreen(QStringLiteral("TfrmListaAtividades")), nullptr);
+        QCOMPARE(s.session().openChildScreen(QStringLiteral("TfrmSemDescricao")), nullptr);
         screen->parentWidget()->close();
         QTRY_VERIFY(!w.childScreen(QStringLiteral("TfrmPlanoTrabalho")));
         // Taken away again, the command is disabled.

@@ -1,0 +1,163 @@
+#include "activities/ActivityData.h"
+
+#include "core/DataAccess.h"
+#include "framework/TextListModel.h"
+#include "platform/richtext/RichText.h"
+
+namespace activities {
+
+namespace {
+
+// The descriptions are joined within the activity's company.
+const QString kSelect = QStringLiteral(
+    "SELECT A.ID, A.ID_TOPICO, T.DESCRICAO AS TOPICO, A.ID_STATUS, S.DESCRICAO AS SITUACAO, A.ASSUNTO, "
+    "A.PRAZO, A.OBSERVACAO, A.RESULTADO, A.ID_RESPONSAVEL1, R1.DESCRICAO AS GESTOR, A.ID_RESPONSAVEL2, "
+    "R2.DESCRICAO AS RESPONSAVEL1, A.ID_RESPONSAVEL3, R3.DESCRICAO AS RESPONSAVEL2, A.DATA_INICIO, "
+    "A.DATA_PREVISAO, A.DATA_CONCLUSAO, A.DATA_ALTERACAO, A.USUARIO "
+    "FROM ATIVIDADE A "
+    "LEFT JOIN ATIVIDADE_TOPICO T ON T.ID = A.ID_TOPICO AND T.ID_EMPRESA = A.ID_EMPRESA "
+    "LEFT JOIN ATIVIDADE_STATUS S ON S.ID = A.ID_STATUS AND S.ID_EMPRESA = A.ID_EMPRESA "
+    "LEFT JOIN ATIVIDADE_RESPONSAVEL R1 ON R1.ID = A.ID_RESPONSAVEL1 AND R1.ID_EMPRESA = A.ID_EMPRESA "
+    "LEFT JOIN ATIVIDADE_RESPONSAVEL R2 ON R2.ID = A.ID_RESPONSAVEL2 AND R2.ID_EMPRESA = A.ID_EMPRESA "
+    "LEFT JOIN ATIVIDADE_RESPONSAVEL R3 ON R3.ID = A.ID_RESPONSAVEL3 AND R3.ID_EMPRESA = A.ID_EMPRESA "
+    "WHERE A.ID_EMPRESA = ? AND COALESCE(A.DELETADO, 'N') <> 'S'");
+
+QVariant idValue(const QString& text) {
+    bool ok = false;
+    const qlonglong id = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant();
+}
+
+Activity activityOfRow() {
+    const auto text = [](const char* column) { return core::FieldText(core::Query1, QLatin1String(column)); };
+    const auto date = [](const char* column) {
+        return core::FieldValue(core::Query1, QLatin1String(column)).toDate();
+    };
+    Activity a;
+    a.id = text("ID");
+    a.topicId = text("ID_TOPICO");
+    a.topic = text("TOPICO");
+    a.statusId = text("ID_STATUS");
+    a.status = text("SITUACAO");
+    a.subject = text("ASSUNTO");
+    a.execution = text("PRAZO");
+    a.observation = text("OBSERVACAO");
+    a.result = text("RESULTADO");
+    a.managerId = text("ID_RESPONSAVEL1");
+    a.manager = text("GESTOR");
+    a.responsible1Id = text("ID_RESPONSAVEL2");
+    a.responsible1 = text("RESPONSAVEL1");
+    a.responsible2Id = text("ID_RESPONSAVEL3");
+    a.responsible2 = text("RESPONSAVEL2");
+    a.start = date("DATA_INICIO");
+    a.planned = date("DATA_PREVISAO");
+    a.end = date("DATA_CONCLUSAO");
+    a.changedAt = core::FieldValue(core::Query1, QStringLiteral("DATA_ALTERACAO")).toDateTime();
+    a.user = text("USUARIO");
+    return a;
+}
+
+framework::KeyedRows activeRows(const QString& table, const QString& extra = QString()) {
+    return framework::KeyedComboBox::rowsOf(
+        QStringLiteral("SELECT ID, DESCRICAO FROM %1 WHERE ATIVO = 'S'%2").arg(table, extra));
+}
+
+enum Col { Id, Topic, Status, Start, Subject, Execution, Planned, End, Observation, Manager, Resp1, Resp2 };
+
+}  // namespace
+
+QList<Activity> readActivities(const ActivityFilter& f, ActivityOrder order) {
+    QString sql = kSelect;
+    QVariantList params{idValue(f.company)};
+    const auto condition = [&](const QString& text, const QVariant& value) {
+        sql += QStringLiteral(" AND ") + text;
+        params << value;
+    };
+    if (!f.activityId.trimmed().isEmpty()) condition(QStringLiteral("A.ID = ?"), idValue(f.activityId));
+    if (!f.topicId.trimmed().isEmpty()) condition(QStringLiteral("A.ID_TOPICO = ?"), idValue(f.topicId));
+    if (!f.statusId.trimmed().isEmpty()) condition(QStringLiteral("A.ID_STATUS = ?"), idValue(f.statusId));
+    if (!f.responsibleId.trimmed().isEmpty()) {
+        const QVariant id = idValue(f.responsibleId);
+        if (f.furtherResponsibleOnly) {
+            sql += QStringLiteral(" AND (A.ID_RESPONSAVEL2 = ? OR A.ID_RESPONSAVEL3 = ?)");
+            params << id << id;
+        } else {
+            sql += QStringLiteral(
+                " AND (A.ID_RESPONSAVEL1 = ? OR A.ID_RESPONSAVEL2 = ? OR A.ID_RESPONSAVEL3 = ?)");
+            params << id << id << id;
+        }
+    }
+    if (f.plannedOn) condition(QStringLiteral("A.DATA_PREVISAO = ?"), *f.plannedOn);
+    if (f.from) condition(QStringLiteral("A.DATA_INICIO >= ?"), *f.from);
+    if (f.to) condition(QStringLiteral("A.DATA_CONCLUSAO <= ?"), *f.to);
+    if (order == ActivityOrder::ByEnd) sql += QStringLiteral(" ORDER BY A.DATA_CONCLUSAO");
+    if (order == ActivityOrder::ById) sql += QStringLiteral(" ORDER BY A.ID");
+
+    QList<Activity> out;
+    core::Lookup look;
+    core::OpenQuery(core::Query1, sql, params);
+    for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) out << activityOfRow();
+    return out;
+}
+
+framework::KeyedRows topicRows() {
+    return activeRows(QStringLiteral("ATIVIDADE_TOPICO"));
+}
+
+framework::KeyedRows statusRows() {
+    return activeRows(QStringLiteral("ATIVIDADE_STATUS"));
+}
+
+framework::KeyedRows responsibleRows() {
+    return activeRows(QStringLiteral("ATIVIDADE_RESPONSAVEL"),
+                      QStringLiteral(" AND COALESCE(DELETADO, 'N') <> 'S'"));
+}
+
+QString dateText(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString plainText(const QString& stored) {
+    return platform::richtext::storedToPlainText(stored);
+}
+
+framework::TextListModel* activityListModel(QObject* parent) {
+    auto* m = new framework::TextListModel(
+        {QStringLiteral("id"), QStringLiteral("ATIVIDADE"), QStringLiteral("SITUAÇÃO"),
+         QStringLiteral("DATA INÍCIO"), QStringLiteral("TEMA"), QStringLiteral("EXECUÇÃO"),
+         QStringLiteral("DT.PREVISÃO"), QStringLiteral("DT.TÉRMINO"), QStringLiteral("OBSERVAÇÃO"),
+         QStringLiteral("GESTOR"), QStringLiteral("RESPONSÁVEL 1"), QStringLiteral("RESPONSÁVEL 2")},
+        parent);
+    for (int c : {Status, Start, Planned, End, Manager, Resp1}) m->setAlignment(c, Qt::AlignCenter);
+    return m;
+}
+
+QList<int> activityColumnWidths() {
+    return {0, 160, 100, 80, 180, 110, 80, 80, 220, 115, 115, 115};
+}
+
+void showActivities(framework::TextListModel* model, const QList<Activity>& activities) {
+    QList<QStringList> rows;
+    QStringList keys;
+    rows.reserve(activities.size());
+    keys.reserve(activities.size());
+    for (const Activity& a : activities) {
+        // The observation on one line of the list.
+        rows << QStringList{a.id,
+                            a.topic,
+                            a.status,
+                            dateText(a.start),
+                            a.subject,
+                            a.execution,
+                            dateText(a.planned),
+                            dateText(a.end),
+                            plainText(a.observation).simplified(),
+                            a.manager,
+                            a.responsible1,
+                            a.responsible2};
+        keys << a.id;
+    }
+    model->setRows(std::move(rows), std::move(keys));
+}
+
+}  // namespace activities

@@ -1,0 +1,94 @@
+#pragma once
+// The activities of the management plan as the screens read them: the list
+// and the due-today view, the PGA report and its spreadsheet, the choice
+// lists of topics, situations and responsible persons.
+//
+// An activity is a row of ATIVIDADE read with the descriptions of its topic,
+// situation and three responsible persons, each joined within the
+// activity's company (a row of another company, or none, leaves the
+// description empty). Activities marked deleted are never read; a
+// responsible person marked deleted keeps its name on the activities that
+// name it, but is no longer offered in the choice lists.
+//
+// Dates come as stored: a blank date of the record screen is stored as the
+// zero date 30/12/1899 and lists show it as that date; a NULL shows empty.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+#include "framework/KeyedComboBox.h"
+
+class QObject;
+
+namespace framework {
+class TextListModel;
+}
+
+namespace activities {
+
+struct Activity {
+    QString id;
+    QString topicId;
+    QString topic;
+    QString statusId;
+    QString status;
+    QString subject;      // ASSUNTO
+    QString execution;    // PRAZO (a free text)
+    QString observation;  // OBSERVACAO, as stored (RTF, or plain text)
+    QString result;       // RESULTADO, as stored
+    QString managerId;    // ID_RESPONSAVEL1
+    QString manager;
+    QString responsible1Id;  // ID_RESPONSAVEL2, shown as "Responsável 1"
+    QString responsible1;
+    QString responsible2Id;  // ID_RESPONSAVEL3, shown as "Responsável 2"
+    QString responsible2;
+    QDate start;    // DATA_INICIO; invalid for NULL
+    QDate planned;  // DATA_PREVISAO
+    QDate end;      // DATA_CONCLUSAO
+    QDateTime changedAt;
+    QString user;
+};
+
+// Which activities a read takes, beside the company's.
+struct ActivityFilter {
+    QString company{};  // ID_EMPRESA
+    QString activityId{};
+    QString topicId{};
+    QString statusId{};
+    QString responsibleId{};
+    // The responsible person as "Responsável 1" or "Responsável 2" only
+    // (the spreadsheet); else as any of the three, the manager too.
+    bool furtherResponsibleOnly = false;
+    std::optional<QDate> plannedOn{};  // DATA_PREVISAO on this day
+    // The report's period: started on or after `from`, ended on or before `to`.
+    std::optional<QDate> from{};
+    std::optional<QDate> to{};
+};
+
+enum class ActivityOrder { AsStored, ByEnd, ById };
+
+// The activities of a filter in an order. Throws the database layer's error.
+QList<Activity> readActivities(const ActivityFilter& filter, ActivityOrder order = ActivityOrder::AsStored);
+
+// The choice lists: the active rows (ATIVO "S"), of any company, in the
+// order the database returns them; responsible persons marked deleted left
+// out. Each read in a look-up of its own; throws the database layer's error.
+framework::KeyedRows topicRows();
+framework::KeyedRows statusRows();
+framework::KeyedRows responsibleRows();
+
+// A date as the lists and the sheet show it ("dd/mm/yyyy"; empty when NULL).
+QString dateText(const QDate& d);
+// A stored formatted text as plain text.
+QString plainText(const QString& stored);
+
+// The list of the activity list and of the due-today view: the twelve
+// columns (the id hidden), keyed by the activity id.
+framework::TextListModel* activityListModel(QObject* parent);
+QList<int> activityColumnWidths();
+void showActivities(framework::TextListModel* model, const QList<Activity>& activities);
+
+}  // namespace activities

@@ -1,0 +1,214 @@
+#include "activities/PgaReportScreen.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+#include "core/DataAccess.h"
+#include "core/ErrorReport.h"
+#include "core/TraceLog.h"
+#include "framework/DateFields.h"
+#include "framework/KeyedComboBox.h"
+#include "framework/PeriodFields.h"
+#include "framework/ScreenParts.h"
+#include "framework/Session.h"
+#include "platform/db/FbDatabase.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace activities {
+
+using namespace platform::report;
+
+namespace {
+
+QVariant dateValue(const QDate& d) {
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+Record recordOf(const Activity& a) {
+    return {{QStringLiteral("TOPICO"), a.topic},
+            {QStringLiteral("SITUACAO"), a.status},
+            {QStringLiteral("ASSUNTO"), a.subject},
+            {QStringLiteral("PRAZO"), a.execution},
+            {QStringLiteral("DATA_ALTERACAO"), a.changedAt.isValid() ? QVariant(a.changedAt) : QVariant()},
+            {QStringLiteral("OBSERVACAO"), a.observation},
+            {QStringLiteral("RESULTADO"), a.result},
+            {QStringLiteral("GESTOR"), a.manager},
+            {QStringLiteral("RESPONSAVEL1"), a.responsible1},
+            {QStringLiteral("RESPONSAVEL2"), a.responsible2},
+            {QStringLiteral("DATA_INICIO"), dateValue(a.start)},
+            {QStringLiteral("DATA_PREVISAO"), dateValue(a.planned)},
+            {QStringLiteral("DATA_CONCLUSAO"), dateValue(a.end)}};
+}
+
+// A formatted text of the sheet: plain, cut to the limit (told in the trace log).
+QString sheetText(const QString& stored, const QString& column, const QString& id, int limit) {
+    QString t = plainText(stored);
+    if (t.size() > limit) {
+        core::WriteTraceValue(QStringLiteral("Campo %1 > %2").arg(column).arg(limit),
+                              QStringLiteral("Registro id - ") + id);
+        t.truncate(limit);
+    }
+    return t;
+}
+
+// The planned date as the sheet shows it: day first; the zero date as text,
+// being no date of the .xlsx's calendar.
+QVariant sheetDate(const QDate& d) {
+    if (!d.isValid()) return QVariant();
+    if (d.year() < 1900) return dateText(d);
+    return d;
+}
+
+}  // namespace
+
+Report pgaReport(const QList<Activity>& activities) {
+    Report r;
+    r.title = QStringLiteral("PLANO DE GESTÃO DE ATIVIDADES");
+    r.pageHeader.row({text(r.title, 0, 0, Font(10, Bold))}).rule(0, 1, 2);
+    houseFooter(r.pageFooter, QStringLiteral("KDV0006"));
+    const Font label(8, Bold | Italic | Underline);
+    const Font value(9);
+    Band& d = r.detail;
+    d.keepTogether = false;
+    d.row(
+        {text(QStringLiteral("ATIVIDADE:"), 0, 24, label), field(QStringLiteral("TOPICO"), 24, 100, value),
+         text(QStringLiteral("SITUAÇÃO:"), 128, 20, label), field(QStringLiteral("SITUACAO"), 148, 0, value)},
+        1);
+    Cell subject = field(QStringLiteral("ASSUNTO"), 34, 0, value);
+    subject.wrap = true;
+    d.row({text(QStringLiteral("TEMA/ATIVIDADES:"), 0, 34, label), subject}, 1);
+    Cell updated = field(QStringLiteral("DATA_ALTERACAO"), 156, 0, Font(10));
+    updated.format = QStringLiteral("dd/mm/yyyy");
+    d.row({text(QStringLiteral("EXECUÇÃO:"), 0, 24, label), field(QStringLiteral("PRAZO"), 24, 100, value),
+           text(QStringLiteral("ATUALIZADO EM:"), 128, 28, label), updated},
+          1);
+    d.row({text(QStringLiteral("OBSERVAÇÕES:"), 0, 0, label)}, 1.5);
+    d.richText(QStringLiteral("OBSERVACAO"), Font(9));
+    d.row({text(QStringLiteral("RESULTADO:"), 0, 0, Font(9, Bold | Italic | Underline))}, 1.5);
+    d.richText(QStringLiteral("RESULTADO"), Font(9));
+    d.row({text(QStringLiteral("GESTOR:"), 0, 28, label), field(QStringLiteral("GESTOR"), 28, 0, value)},
+          1.5);
+    d.row({text(QStringLiteral("RESPONSÁVEL:"), 0, 28, label),
+           field(QStringLiteral("RESPONSAVEL1"), 28, 0, value)});
+    d.row({text(QStringLiteral("RESPONSÁVEL:"), 0, 28, label),
+           field(QStringLiteral("RESPONSAVEL2"), 28, 0, value)});
+    d.row({text(QStringLiteral("Data de Início:"), 0, 28, label),
+           field(QStringLiteral("DATA_INICIO"), 28, 30, value),
+           text(QStringLiteral("Prazo Execução:"), 62, 28, label),
+           field(QStringLiteral("DATA_PREVISAO"), 90, 30, value),
+           text(QStringLiteral("Data de Término:"), 124, 30, label),
+           field(QStringLiteral("DATA_CONCLUSAO"), 154, 0, value)},
+          1);
+    d.rule(0, 1.5, 2);
+    for (const Activity& a : activities) r.records << recordOf(a);
+    return r;
+}
+
+platform::sheet::Sheet pgaSheet(const QList<Activity>& activities, int textLimit) {
+    platform::sheet::Sheet s;
+    s.name = QStringLiteral("PGA");
+    s.column(QStringLiteral("ATIVIDADE"), 30)
+        .column(QStringLiteral("Tema Atividade"), 40)
+        .column(QStringLiteral("Desdobramentos"), 80)
+        .column(QStringLiteral("Prazo"), 11)
+        .column(QStringLiteral("Responsável 1"), 25)
+        .column(QStringLiteral("Responsável 2"), 25)
+        .column(QStringLiteral("Resultado Final"), 80);
+    for (const Activity& a : activities)
+        s.row({a.topic, a.subject, sheetText(a.observation, QStringLiteral("OBSERVACAO"), a.id, textLimit),
+               sheetDate(a.planned), a.responsible1, a.responsible2,
+               sheetText(a.result, QStringLiteral("resultado"), a.id, textLimit)});
+    return s;
+}
+
+PgaReportScreen::PgaReportScreen(framework::Session& session, QWidget* parent)
+    : framework::ReportScreen(session, QStringLiteral("frmRelatorioPGA"),
+                              QStringLiteral("RELATÓRIO DE ATIVIDADES - PGA"), parent) {
+    auto* grid = new QGridLayout(body());
+    const auto list = [this, grid](const QString& name, const QString& label, int row, QString* held) {
+        auto* c = new framework::KeyedComboBox(body());
+        c->setObjectName(name);
+        c->setFirstEntryText(QStringLiteral("TODOS"));
+        c->setUnmatched(framework::KeyedComboBox::Unmatched::KeepId);
+        c->setMinimumContentsLength(40);
+        framework::paintField(c, framework::FieldColour::List);
+        connect(c, &framework::KeyedComboBox::heldIdChanged, this, [held](const QString& id) { *held = id; });
+        grid->addWidget(framework::reportLabel(label, c, body()), row, 0);
+        grid->addWidget(c, row, 1, 1, 3);
+        return c;
+    };
+    topic_ = list(QStringLiteral("cbxAtividade"), QStringLiteral("Atividade Principal"), 0, &topicId_);
+    status_ = list(QStringLiteral("cbxSituacao"), QStringLiteral("Situação"), 1, &statusId_);
+    responsible_ = list(QStringLiteral("cbxResponsavel"), QStringLiteral("Responsável"), 2, &responsibleId_);
+    addPeriod(grid, 3);
+    addExcelDevice();
+}
+
+void PgaReportScreen::setFilters(const QString& topicId, const QString& statusId,
+                                 const QString& responsibleId) {
+    topicId_ = topicId.trimmed();
+    statusId_ = statusId.trimmed();
+    responsibleId_ = responsibleId.trimmed();
+}
+
+void PgaReportScreen::showEvent(QShowEvent* e) {
+    framework::ReportScreen::showEvent(e);
+    if (filled_) return;
+    filled_ = true;
+    QList<framework::KeyedRows> rows(3);
+    try {
+        rows[0] = topicRows();
+        rows[1] = statusRows();
+        rows[2] = responsibleRows();
+    } catch (const platform::db::Error& err) {
+        core::ReportError(this, objectName(), core::LastStatement(), err.message());
+    }
+    // The filters handed over are selected; one not offered stays in force.
+    const QStringList held = {topicId_, statusId_, responsibleId_};
+    const QList<framework::KeyedComboBox*> lists = {topic_, status_, responsible_};
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        lists[i]->fill(rows[i]);
+        lists[i]->setHeldId(held[i]);
+    }
+    topic_->setFocus();
+}
+
+ActivityFilter PgaReportScreen::filter() const {
+    ActivityFilter f;
+    f.company = framework::values(session()).cod_empresa;
+    f.activityId = activityId_;
+    f.topicId = topicId_;
+    f.statusId = statusId_;
+    f.responsibleId = responsibleId_;
+    if (period()) {
+        f.from = period()->startDate();
+        f.to = period()->endDate();
+    }
+    return f;
+}
+
+void PgaReportScreen::print() {
+    ActivityFilter f = filter();
+    const bool excel = device() == Device::Excel;
+    f.furtherResponsibleOnly = excel;
+    QList<Activity> activities;
+    try {
+        activities = readActivities(f, excel ? ActivityOrder::ById : ActivityOrder::ByEnd);
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        return;
+    }
+    if (excel) {
+        const platform::sheet::Sheet legacy = pgaSheet(activities, kPgaLegacyTextLimit);
+        if (!legacy.hasData()) {
+            exportSheet(legacy, QStringLiteral("RELATORIO_PGA.xls"));
+            return;
+        }
+        const platform::sheet::Sheet whole = pgaSheet(activities, kPgaXlsxTextLimit);
+        exportSheet(legacy, QStringLiteral("RELATORIO_PGA.xls"), &whole);
+        return;
+    }
+    output(pgaReport(activities));
+}
+
+}  // namespace activities

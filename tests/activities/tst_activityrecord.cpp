@@ -1,0 +1,237 @@
+// The activity record: topic, situation and manager required in that order;
+// blank dates stored as the zero date and shown blank again; a new
+// activity's blank start date taking today's; further responsible persons
+// left blank stored as NULL; the lists offering only active rows (a deleted
+// person not at all); "Cancelar" showing the stored activity again; the
+// deletion mark set by "Excluir" and cleared by a later save; a save the
+// database refuses.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+
+#include "ActivityFixture.h"
+#include "core/AppInfo.h"
+#include "framework/DateFields.h"
+#include "framework/KeyedComboBox.h"
+#include "framework/ParameterStore.h"
+#include "framework/RichTextPane.h"
+#include "platform/richtext/RichEdit.h"
+#include "shell/MainWindow.h"
+#include "support/ScreenDriver.h"
+#include "support/TestSession.h"
+
+using activities::ActivityRecordScreen;
+using namespace activitytest;
+using platform::dialogs::Recorder;
+
+namespace {
+
+QString column(const QString& col, int id) {
+    return testing::scalar(QStringLiteral("SELECT %1 FROM ATIVIDADE WHERE ID = ?").arg(col), {id});
+}
+
+int activityCount() {
+    return testing::scalar(QStringLiteral("SELECT COUNT(*) FROM ATIVIDADE")).toInt();
+}
+
+void click(ActivityRecordScreen* e, const char* caption) {
+    QTest::mouseClick(testing::barButton(e, caption), Qt::LeftButton);
+}
+
+// Chooses a row in a list as a user does: the drop-down, the entry, Enter.
+void choose(framework::KeyedComboBox* list, int id) {
+    int index = -1;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->idAt(i) == QString::number(id)) index = i;
+    QVERIFY2(index > 0, qPrintable(QString::number(id)));
+    list->setFocus();
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+QStringList offered(const framework::KeyedComboBox* list) {
+    QStringList ids;
+    for (int i = 0; i < list->count(); ++i) ids << list->idAt(i);
+    return ids;
+}
+
+}  // namespace
+
+class TestActivityRecord : public QObject {
+    Q_OBJECT
+
+    testing::TestSession s;
+    std::unique_ptr<Recorder> rec;
+
+    bool inScreen(const QString& id, const std::function<void(ActivityRecordScreen*)>& work) {
+        return inRecordScreen(
+            *rec, [&] { ActivityRecordScreen::run(s.session(), id, &s.mainWindow()); }, work);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(s.openActive(QStringLiteral("activityrecord")));
+        addCatalogues();
+        const QString docs = s.installation().folder().file(QStringLiteral("DOCUMENTOS"));
+        QVERIFY(QDir().mkpath(docs));
+        framework::StoreParameter(QStringLiteral("GER_CAMINHO_ARQUIVO"), docs);
+    }
+    void cleanupTestCase() { s.close(); }
+    void init() { rec = std::make_unique<Recorder>(); }
+    void cleanup() { rec.reset(); }
+
+    // Saving is refused while topic, situation or manager is missing, each
+    // with its message, in that order, the cursor in that list; nothing is written.
+    void requiredInOrder() {
+        const int before = activityCount();
+        QVERIFY(inScreen(QString(), [&](ActivityRecordScreen* e) {
+            const QList<std::pair<framework::KeyedComboBox*, int>> steps = {
+                {e->topicList(), kTopicDev}, {e->statusList(), kOngoing}, {e->managerList(), kAna}};
+            const QStringList messages = {QStringLiteral("Você deve selecionar uma Atividade Principal!"),
+                                          QStringLiteral("Você deve selecionar uma Situação!"),
+                                          QStringLiteral("Você deve selecionar um Gestor!")};
+            for (qsizetype i = 0; i < steps.size(); ++i) {
+                rec->clear();
+                click(e, "Salvar");
+                QCOMPARE(rec->messageTexts(), QStringList{messages[i]});
+                QCOMPARE(QApplication::focusWidget(), steps[i].first);
+                choose(steps[i].first, steps[i].second);
+            }
+        }));
+        QCOMPARE(activityCount(), before);
+    }
+
+    // A new activity: today's date offered on entering the blank start date;
+    // blank dates stored as the zero date, blank further responsible persons
+    // as NULL; the screen stays on the saved activity, and "Cancelar" shows
+    // it again as stored, the zero dates blank.
+    void newActivitySaved() {
+        QString id;
+        QVERIFY(inScreen(QString(), [&](ActivityRecordScreen* e) {
+            QVERIFY(!e->emailButton()->isEnabled());
+            QVERIFY(!e->attachButton()->isEnabled());
+            QVERIFY(!testing::barButton(e, "Excluir")->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), e->topicList());
+            // The lists: active rows of any company; no deleted or inactive person.
+            QVERIFY(offered(e->topicList()).contains(QString::number(kTopicOther)));
+            QVERIFY(!offered(e->topicList()).contains(QString::number(kTopicOff)));
+            QCOMPARE(offered(e->managerList()),
+                     (QStringList{QString(), QString::number(kAna), QString::number(kBruno),
+                                  QString::number(kCarla)}));
+            choose(e->topicList(), kTopicCourse);
+            choose(e->statusList(), kOngoing);
+            choose(e->managerList(), kBruno);
+            e->subjectField()->setFocus();
+            testing::typeText(e->subjectField(), QStringLiteral("Curso de exportação"));
+            e->executionField()->setFocus();
+            testing::typeText(e->executionField(), QStringLiteral("Trimestral"));
+            e->observationPane()->editor()->setFocus();
+            testing::typeText(e->observationPane()->editor(), QStringLiteral("Três turmas"));
+            e->startField()->edit()->setFocus();
+            QCOMPARE(e->startField()->date(), core::now().date());
+            e->startField()->clear();
+            e->plannedField()->edit()->setFocus();
+            testing::typeText(e->plannedField()->edit(), QStringLiteral("20032027"));
+            e->subjectField()->setFocus();
+            rec->clear();
+            click(e, "Salvar");
+            QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!")});
+            id = e->activityId();
+            QVERIFY(!id.isEmpty());
+            QVERIFY(e->emailButton()->isEnabled());
+            QVERIFY(testing::barButton(e, "Excluir")->isEnabled());
+
+            // Edits not saved are dropped by "Cancelar".
+            e->subjectField()->setText(QStringLiteral("NÃO SALVO"));
+            click(e, "Cancelar");
+            QCOMPARE(e->activityId(), id);
+            QCOMPARE(e->subjectField()->text(), QStringLiteral("Curso de exportação"));
+            QCOMPARE(e->topicList()->heldId(), QString::number(kTopicCourse));
+            QCOMPARE(e->managerList()->heldId(), QString::number(kBruno));
+            QVERIFY(e->startField()->isBlank());
+            QVERIFY(e->endField()->isBlank());
+            QCOMPARE(e->plannedField()->date(), QDate(2027, 3, 20));
+            QCOMPARE(e->observationPane()->editor()->toPlainText(), QStringLiteral("Três turmas"));
+            QVERIFY(e->emailButton()->isEnabled());
+        }));
+        const int code = id.toInt();
+        QCOMPARE(column(QStringLiteral("ID_EMPRESA"), code), QStringLiteral("1"));
+        QCOMPARE(column(QStringLiteral("ID_TOPICO"), code), QString::number(kTopicCourse));
+        QCOMPARE(column(QStringLiteral("ID_RESPONSAVEL1"), code), QString::number(kBruno));
+        for (const char* c : {"ID_RESPONSAVEL2", "ID_RESPONSAVEL3"})
+            QVERIFY(
+                testing::scalar(QStringLiteral("SELECT COUNT(*) FROM ATIVIDADE WHERE ID = ? AND %1 IS NULL")
+                                    .arg(QLatin1String(c)),
+                                {code}) == QStringLiteral("1"));
+        QCOMPARE(column(QStringLiteral("DATA_INICIO"), code), QStringLiteral("30/12/1899"));
+        QCOMPARE(column(QStringLiteral("DATA_CONCLUSAO"), code), QStringLiteral("30/12/1899"));
+        QCOMPARE(column(QStringLiteral("DATA_PREVISAO"), code), QStringLiteral("20/03/2027"));
+        QCOMPARE(column(QStringLiteral("DELETADO"), code), QStringLiteral("N"));
+        QCOMPARE(column(QStringLiteral("USUARIO"), code), testing::TestSession::login());
+        QVERIFY(column(QStringLiteral("OBSERVACAO"), code).startsWith(QStringLiteral("{\\rtf")));
+    }
+
+    // "Excluir" asks, marks the activity and closes; a later save clears the mark.
+    void deletionMarks() {
+        const int id = addActivity({.id = 9401, .subject = QStringLiteral("PARA EXCLUIR")});
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
+            QVERIFY(e->attachButton()->isEnabled());
+            // "Deletar Doc." waits for a document chosen.
+            QVERIFY(!e->deleteDocumentButton()->isEnabled());
+            rec->answer(platform::dialogs::Yes);
+            click(e, "Excluir");
+            QCOMPARE(rec->messageTexts().value(0), QStringLiteral("Deseja excluir este registro ?"));
+            QVERIFY(!e->window()->isVisible());
+        }));
+        QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("S"));
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) { click(e, "Salvar"); }));
+        QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("N"));
+    }
+
+    // An activity whose topic, situation and manager are no longer offered
+    // shows the blank entries, and saving it asks for them again.
+    void retiredChoicesShowBlank() {
+        const int id = addActivity(
+            {.id = 9402, .topic = kTopicOff, .status = kStatusOff, .manager = kGone, .responsible1 = kCarla});
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
+            QCOMPARE(e->topicList()->currentIndex(), 0);
+            QCOMPARE(e->statusList()->currentIndex(), 0);
+            QCOMPARE(e->managerList()->currentIndex(), 0);
+            QCOMPARE(e->responsible1List()->heldId(), QString::number(kCarla));
+            rec->clear();
+            click(e, "Salvar");
+            QCOMPARE(rec->messageTexts(),
+                     QStringList{QStringLiteral("Você deve selecionar uma Atividade Principal!")});
+        }));
+        QCOMPARE(column(QStringLiteral("ID_TOPICO"), id), QString::number(kTopicOff));
+    }
+
+    // A save the database refuses: its message and the error report, the
+    // first tab forward with the cursor in the subject; the row unchanged.
+    void refusedSave() {
+        const int id = addActivity({.id = 9403, .subject = QStringLiteral("ORIGINAL")});
+        testing::exec(QStringLiteral("CREATE EXCEPTION E_ATIVIDADE_RECUSADA 'Atividade recusada'"));
+        testing::exec(
+            QStringLiteral("CREATE TRIGGER TG_ATIVIDADE_RECUSADA FOR ATIVIDADE BEFORE UPDATE AS BEGIN "
+                           "IF (NEW.ASSUNTO = 'RECUSADO') THEN EXCEPTION E_ATIVIDADE_RECUSADA; END"));
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
+            e->subjectField()->setText(QStringLiteral("RECUSADO"));
+            e->tabs()->setCurrentIndex(1);
+            rec->clear();
+            click(e, "Salvar");
+            QCOMPARE(rec->messageTexts().value(0), QStringLiteral("Registro não pode ser processado."));
+            QCOMPARE(rec->modals, QStringList{QStringLiteral("frmLogErro")});
+            QCOMPARE(e->tabs()->currentIndex(), 0);
+            QTRY_COMPARE(QApplication::focusWidget(), e->subjectField());
+            QCOMPARE(e->subjectField()->text(), QStringLiteral("RECUSADO"));
+        }));
+        testing::exec(QStringLiteral("DROP TRIGGER TG_ATIVIDADE_RECUSADA"));
+        testing::exec(QStringLiteral("DROP EXCEPTION E_ATIVIDADE_RECUSADA"));
+        QCOMPARE(column(QStringLiteral("ASSUNTO"), id), QStringLiteral("ORIGINAL"));
+    }
+};
+
+VELTRA_TEST_MAIN(TestActivityRecord)
+#include "tst_activityrecord.moc"
