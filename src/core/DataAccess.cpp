@@ -151,6 +151,16 @@ void RollbackWork() {
     if (t.active()) t.rollback();
 }
 
+void KeepAlive() {
+    DataModule* d = DataModule::instance();
+    if (!d || !d->connection.isOpen()) return;
+    platform::db::ReadGuard look(d->sideTransaction);
+    // Freed before the look-up ends.
+    platform::db::Query q(d->sideTransaction);
+    q.setSql(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"));
+    q.open();
+}
+
 QString NextFreeCode(const QString& generator, const QString& table, const QString& column) {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     if (!ident.match(table).hasMatch() || !ident.match(column).hasMatch())

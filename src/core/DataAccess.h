@@ -105,6 +105,14 @@ void SetWorkTransaction(bool active);
 void CommitWork();
 void RollbackWork();
 
+// Keeps the data module's connection in use while the workstation is idle:
+// asks the server for its time in a statement of its own, on the side
+// transaction (joined when something runs in it, otherwise started and
+// ended here); the shared queries and the work transaction are not touched
+// and nothing is traced. Does nothing while no connection is open. A failure
+// reaches the caller as platform::db::Error.
+void KeepAlive();
+
 // The generator's next value (incremented by 1), drawn in its own transaction,
 // which ends at once (the increment stands whatever happens to the caller's work).
 QString NextGeneratorValue(const QString& generator);

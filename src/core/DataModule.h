@@ -58,6 +58,9 @@ public:
     // The user-control component's automatic start, switched off and on
     // around the connection set-up.
     std::function<void(bool)> onAutoStart;
+    // Called after the connection, found lost, was opened again (the main
+    // window starts its keep-alive again).
+    std::function<void()> onReconnected;
 
     platform::db::Connection connection;
     platform::db::Transaction workTransaction;

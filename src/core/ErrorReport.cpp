@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 #include "core/AppInfo.h"
@@ -152,6 +153,9 @@ namespace {
 
 int g_scopeDepth = 0;
 bool g_lostInScope = false;
+bool g_offerOpen = false;
+// The last attempt to attach again failed: the connection stays closed and lost.
+bool g_reattachFailed = false;
 
 }  // namespace
 
@@ -182,7 +186,46 @@ QString ConcurrentChangeMessage() {
 
 bool ConnectionLost() {
     DataModule* dm = DataModule::instance();
-    return dm && dm->connection.isOpen() && !dm->connection.alive();
+    if (!dm) return false;
+    if (!dm->connection.isOpen()) return g_reattachFailed;
+    return !dm->connection.alive();
+}
+
+QString ReconnectQuestion() {
+    return QStringLiteral("A conexão com o banco de dados foi perdida.\nDeseja conectar novamente?");
+}
+
+bool ReconnectOfferOpen() {
+    return g_offerOpen;
+}
+
+bool OfferReconnect(QWidget* owner) {
+    DataModule* dm = DataModule::instance();
+    if (!dm || g_offerOpen) return false;
+    if (!ConnectionLost()) return true;
+    g_offerOpen = true;
+    const auto closed = qScopeGuard([] { g_offerOpen = false; });
+    WriteTrace(QStringLiteral("Conexão com o banco de dados perdida"));
+    if (!platform::dialogs::confirm(ReconnectQuestion(), QStringLiteral("Confirmação"), owner)) {
+        WriteTrace(QStringLiteral("Nova conexão recusada pelo usuário"));
+        return false;
+    }
+    WriteTrace(QStringLiteral("Conectando novamente ao banco de dados"));
+    try {
+        dm->connection.reopen();
+    } catch (const platform::db::Error& e) {
+        g_reattachFailed = true;
+        WriteTrace(QStringLiteral("Erro na conexão com o banco de dados"));
+        WriteTraceValue(QStringLiteral("Motivo"), e.message().simplified());
+        platform::dialogs::error(e.message(), QString(), owner);
+        return false;
+    }
+    g_reattachFailed = false;
+    WriteTrace(QStringLiteral("Conexão com o banco de dados restabelecida"));
+    if (dm->onReconnected) dm->onReconnected();
+    platform::dialogs::information(QStringLiteral("A conexão com o banco de dados foi restabelecida."),
+                                   QString(), owner);
+    return true;
 }
 
 void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, const QString& errorMessage,
@@ -197,10 +240,14 @@ void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, c
         WriteTrace(frame + QStringLiteral(": ") + errorMessage);
         return;
     }
-    if (g_scopeDepth > 0 && ConnectionLost()) g_lostInScope = true;
-    ErrorReport report(owner);
-    report.Tela(frame, lastSql, errorMessage);
-    if (showWindow) platform::dialogs::execModal(&report);
+    const bool lostNow = g_scopeDepth > 0 && ConnectionLost();
+    if (lostNow) g_lostInScope = true;
+    {
+        ErrorReport report(owner);
+        report.Tela(frame, lastSql, errorMessage);
+        if (showWindow) platform::dialogs::execModal(&report);
+    }
+    if (lostNow) OfferReconnect(owner);
 }
 
 }  // namespace core

@@ -60,6 +60,8 @@ private:
 //   update conflict or a lock conflict): the user is asked to try again;
 // - inside an ErrorScope, a failure after the connection to the database
 //   was found lost and reported once is only traced.
+// A scope's first failure of a lost connection is followed by the offer to
+// connect again (OfferReconnect); the action ends all the same.
 void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, const QString& errorMessage,
                  bool showWindow = true);
 
@@ -68,8 +70,21 @@ void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, c
 bool IsConcurrentChange(const QString& errorMessage);
 // The box shown for it.
 QString ConcurrentChangeMessage();
-// Whether the data module's connection to the database no longer works (asks the server).
+// Whether the data module's connection to the database no longer works (asks
+// the server); also after an attempt to attach again failed.
 bool ConnectionLost();
+
+// When the connection is lost: asks the user whether to connect again and,
+// on Yes, attaches again with the same settings (what the old attachment
+// held is let go), tells the user and calls the data module's
+// onReconnected. A failed attachment is shown. True when the connection
+// works afterwards (also when it worked already). One offer at a time: asked
+// again while the question is open, it returns false at once.
+bool OfferReconnect(QWidget* owner = nullptr);
+// The question of the offer.
+QString ReconnectQuestion();
+// Whether the question is open now.
+bool ReconnectOfferOpen();
 
 // One user action that may meet many failures (a save of many keys, a
 // screen refilling its lists). Once a failure inside it is found to be a lost

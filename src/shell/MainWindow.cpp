@@ -107,6 +107,11 @@ MainWindow::MainWindow(framework::ScreenRegistry& screens, QWidget* parent)
     reminderTimer_->setInterval(1000);
     reminderTimer_->setSingleShot(true);
     connect(reminderTimer_, &QTimer::timeout, this, &MainWindow::startOfDayReminders);
+    keepAliveTimer_ = new QTimer(this);
+    keepAliveTimer_->setObjectName(QStringLiteral("TimerVivo"));
+    keepAliveTimer_->setInterval(600000);
+    connect(keepAliveTimer_, &QTimer::timeout, this, &MainWindow::keepAlive);
+    keepAliveTimer_->start();
     connect(&values_, &MainValues::panelChanged, this, [this](int i, const QString& text) {
         if (i >= 0 && i < int(panels_.size())) panels_[size_t(i)]->setText(text);
     });
@@ -392,6 +397,10 @@ void MainWindow::attachDataModule(DataModule& dm) {
     dm_ = &dm;
     access_ = std::make_unique<platform::access::AccessControl>(dm.connection, dm.workTransaction);
     dm.onAutoStart = [this](bool on) { access_->setAutoStart(on); };
+    // A connection opened again after a loss, whoever offered it, is kept alive again.
+    dm.onReconnected = [window = QPointer<MainWindow>(this)] {
+        if (window) window->keepAliveTimer_->start();
+    };
     access_->setMainMenu(menuBar(), {QStringLiteral("mnuSair")});
     access_->setExtraRights(screens_.extraRights());
     session_.data = &dm;
@@ -452,6 +461,30 @@ void MainWindow::startOfDayReminders() {
         const framework::ScreenEntry* e = screens_.find(QLatin1String(key));
         if (e && e->available()) openScreen(e->key, true);
     }
+}
+
+void MainWindow::keepAlive() {
+    keepAliveTimer_->stop();
+    // The user is being asked to connect again: the answer decides.
+    if (ReconnectOfferOpen()) {
+        keepAliveTimer_->start();
+        return;
+    }
+    QString failure;
+    try {
+        KeepAlive();
+    } catch (const platform::db::Error& e) {
+        failure = e.message();
+    }
+    if (failure.isEmpty()) {
+        keepAliveTimer_->start();
+        return;
+    }
+    // Shown as any error that reached no screen; the keep-alive stays stopped
+    // unless a new connection is made.
+    WriteTrace(failure);
+    platform::dialogs::error(failure);
+    if (ConnectionLost() && OfferReconnect(this)) keepAliveTimer_->start();
 }
 
 void MainWindow::FormCreate() {

@@ -87,6 +87,12 @@ public:
 
     // The start-of-day reminders: one second after each login.
     QTimer* reminderTimer() const { return reminderTimer_; }
+    // The keep-alive: every ten minutes from the window's creation to the
+    // program's end, logged in or not, a statement of its own keeps the
+    // connection in use. A failure is shown once and stops it; when the
+    // connection was lost, the user is offered to connect again, and a new
+    // connection starts it again.
+    QTimer* keepAliveTimer() const { return keepAliveTimer_; }
     // Logs off and shows the login again.
     void Logoff();
     // Opens the installer's download address in the browser.
@@ -118,6 +124,7 @@ private:
     // Enables the screen commands whose screens the program has.
     void updateCommands();
     void startOfDayReminders();
+    void keepAlive();
     // After a screen was minimised or closed: the screen used last of the
     // others comes forward, maximised.
     void bringForwardNextScreen();
@@ -135,6 +142,7 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> children_;
     std::unique_ptr<platform::access::AccessControl> access_;
     QTimer* reminderTimer_ = nullptr;
+    QTimer* keepAliveTimer_ = nullptr;
     core::DataModule* dm_ = nullptr;
     bool shown_ = false;
     bool closeWithoutQuestion_ = false;

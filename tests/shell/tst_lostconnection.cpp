@@ -67,6 +67,13 @@ class TestLostConnection : public QObject {
         QVERIFY(failed);
     }
 
+    // The report's box is answered, then the offer to connect again declined:
+    // the connection stays lost.
+    static void declineReconnect(platform::dialogs::Recorder& rec) {
+        rec.answer(platform::dialogs::Ok);
+        rec.answer(platform::dialogs::No);
+    }
+
     // The error report ran: its message box, and the error in the trace log.
     void verifyReported(const platform::dialogs::Recorder& rec) {
         QVERIFY2(rec.messageTexts().contains(kReportBox), qPrintable(rec.messageTexts().join(u'|')));
@@ -217,24 +224,29 @@ private slots:
     // error report (not the toolkit's raw box), its "Salvar" reports the loss
     // once instead of once per key (with no event-log warning per key), and
     // the work-plan entry's "Cancelar" reports it once instead of once per list.
+    // Each report is followed by the offer to connect again, declined here.
     void oneReportPerActionWithoutTheConnection() {
+        const QStringList reportAndOffer{kReportBox, ReconnectQuestion()};
         platform::dialogs::Recorder rec;
+        declineReconnect(rec);
         w->action(QStringLiteral("mnuConfiguracao"))->trigger();
         QApplication::processEvents();
         QWidget* parameters = w->childScreen(QStringLiteral("TfrmCadastroParametro"));
         QVERIFY(parameters);
         QVERIFY2(rec.modals == QStringList{QStringLiteral("frmLogErro")},
                  qPrintable(rec.modals.join(u'|') + QStringLiteral(" / ") + rec.messageTexts().join(u'|')));
-        QCOMPARE(rec.messageTexts(), QStringList{kReportBox});
+        QCOMPARE(rec.messageTexts(), reportAndOffer);
 
         rec.clear();
+        declineReconnect(rec);
         testing::clickButton(parameters, "Salvar");
         QVERIFY2(rec.modals == QStringList{QStringLiteral("frmLogErro")},
                  qPrintable(rec.modals.join(u'|') + QStringLiteral(" / ") + rec.messageTexts().join(u'|')));
-        QCOMPARE(rec.messageTexts(), QStringList{kReportBox});
+        QCOMPARE(rec.messageTexts(), reportAndOffer);
         QTRY_VERIFY(!w->childScreen(QStringLiteral("TfrmCadastroParametro")));
 
         rec.clear();
+        declineReconnect(rec);
         w->action(QStringLiteral("mnuPlanoTrabalho"))->trigger();
         QApplication::processEvents();
         auto* entry = qobject_cast<framework::RecordCycleScreen*>(
@@ -242,13 +254,15 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
         QCOMPARE(rec.messageTexts().count(kReportBox), 1);
+        QCOMPARE(rec.messageTexts().count(ReconnectQuestion()), 1);
         QTest::mouseClick(entry->codeField(), Qt::LeftButton);
         QTest::keyClick(entry->codeField(), Qt::Key_Tab);  // a new item
         QVERIFY(entry->findChild<QPushButton*>(QStringLiteral("Cancelar"))->isEnabled());
         rec.clear();
+        declineReconnect(rec);
         testing::clickButton(entry, "Cancelar");
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
-        QCOMPARE(rec.messageTexts(), QStringList{kReportBox});
+        QCOMPARE(rec.messageTexts(), reportAndOffer);
         testing::clickButton(entry, "Voltar");
         QTRY_VERIFY(!w->childScreen(QStringLiteral("TfrmCadPlanoTrabalho")));
     }

@@ -170,6 +170,16 @@ void Connection::open() {
     attachment_ = att;
 }
 
+void Connection::reopen() {
+    for (Transaction* t : transactions_) t->connectionLost();
+    if (attachment_) {
+        // Not detached: a dead attachment may fail, or make the caller wait, at every request.
+        attachment_->release();
+        attachment_ = nullptr;
+    }
+    open();
+}
+
 void Connection::close() {
     if (!attachment_) return;
     std::optional<Error> first;
@@ -262,8 +272,16 @@ ITransaction* Transaction::ensureStarted() {
     return handle_;
 }
 
+void Transaction::checkNotOrphaned() const {
+    if (orphaned_)
+        throw Error(QStringLiteral("A operação em andamento foi desfeita: a conexão com o banco de dados "
+                                   "foi refeita (transação %1)")
+                        .arg(name_));
+}
+
 void Transaction::start(Access access) {
     if (handle_) throw Error(QStringLiteral("Transação %1 já está ativa").arg(name_));
+    checkNotOrphaned();
     IAttachment* att = connection_->attachment();
     Status st;
     IXpbBuilder* tpb = util()->getXpbBuilder(st(), IXpbBuilder::TPB, nullptr, 0);
@@ -328,6 +346,18 @@ void Transaction::closeCursors() {
     for (Query* q : queries_) q->closeCursor();
 }
 
+void Transaction::connectionLost() {
+    for (Query* q : queries_) q->abandon();
+    if (handle_) {
+        handle_->release();
+        handle_ = nullptr;
+    }
+    failed_ = false;
+    // What ran before is gone with the old attachment: the guard's work must
+    // not go on, and be committed, on the new one.
+    if (guards_ > 0) orphaned_ = true;
+}
+
 void Transaction::connectionClosing() {
     for (Query* q : queries_) {
         q->closeCursor();
@@ -369,7 +399,7 @@ void rollbackQuietly(Transaction& t) {
 }  // namespace
 
 TransactionGuard::~TransactionGuard() {
-    --t_.guards_;
+    if (--t_.guards_ == 0) t_.orphaned_ = false;
     if (done_) return;
     if (!owner_) {
         if (t_.active()) t_.failed_ = true;
@@ -381,6 +411,7 @@ TransactionGuard::~TransactionGuard() {
 void TransactionGuard::commit() {
     if (done_) return;
     done_ = true;
+    t_.checkNotOrphaned();
     if (!owner_ || !t_.active()) return;
     if (t_.failed_) {
         t_.rollback();
@@ -418,7 +449,7 @@ ReadGuard::ReadGuard(Transaction& transaction) : t_(transaction) {
 }
 
 ReadGuard::~ReadGuard() {
-    --t_.guards_;
+    if (--t_.guards_ == 0) t_.orphaned_ = false;
     if (!owner_ || !t_.active()) return;
     try {
         t_.commit();

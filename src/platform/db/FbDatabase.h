@@ -70,6 +70,13 @@ public:
     // Asks the server whether the attachment still works (false after the
     // server went away or ended the attachment).
     bool alive() const;
+    // Attaches again with the same database, user and password, for an
+    // attachment that no longer works: its transactions, results and prepared
+    // statements are let go without asking the server (which may not answer
+    // any more). A change or look-up that a guard held then cannot go on: its
+    // statements and its commit fail until the guard ends. Throws Error when
+    // the new attachment fails; the connection is closed then.
+    void reopen();
 
     Firebird::IAttachment* attachment() const;
 
@@ -139,6 +146,9 @@ private:
     void removeQuery(Query* q);
     void closeCursors();
     void connectionClosing();
+    // The attachment was dropped as dead: handles let go, guarded work orphaned.
+    void connectionLost();
+    void checkNotOrphaned() const;
 
     Connection* connection_;
     Isolation isolation_;
@@ -148,6 +158,8 @@ private:
     bool readOnly_ = false;
     // A joined change step ended without commit: the whole change is undone.
     bool failed_ = false;
+    // Guards held it when the attachment was dropped: nothing more runs in it until they end.
+    bool orphaned_ = false;
     int guards_ = 0;
     std::vector<Query*> queries_;
 
@@ -249,6 +261,8 @@ private:
     void prepare();
     void releaseStatement();
     void releaseIdleStatements();
+    // Lets go of the result and the statements of a dead attachment without asking the server.
+    void abandon();
     void closeCursor();
     void beforeExecute();
     void buildInput(std::vector<std::uint64_t>& buffer, Firebird::IMessageMetadata*& meta);

@@ -72,6 +72,22 @@ void Query::releaseIdleStatements() {
     }
 }
 
+void Query::abandon() {
+    if (cursor_) {
+        cursor_->release();
+        cursor_ = nullptr;
+    }
+    for (Prepared& p : cache_) {
+        if (p.outMeta) p.outMeta->release();
+        if (p.statement) p.statement->release();
+    }
+    cache_.clear();
+    statement_ = nullptr;
+    outMeta_ = nullptr;
+    columns_.clear();
+    close();
+}
+
 void Query::beforeExecute() {
     if (statementType_ != isc_info_sql_stmt_ddl) return;
     transaction_->connection().forgetPreparedStatements(this);
