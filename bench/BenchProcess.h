@@ -5,7 +5,13 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
+#include <cstdio>
+#include <initializer_list>
+
+#include "BenchTiming.h"
+#include "support/TestSession.h"
 
 namespace bench {
 
@@ -42,6 +48,41 @@ inline bool runIsql(const QStringList& args, QByteArray* errors) {
     if (!p.waitForFinished(-1)) return false;
     *errors = p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && errors->trimmed().isEmpty();
+}
+
+// isql-fb running one script of SQL on the session's database `runs` times,
+// timed; the embedded engine holds its file alone, so the session's
+// connection is closed meanwhile. False on a failure (its errors in *errors).
+inline bool timeIsql(testing::TestSession& s, const QString& sql, const QString& scriptPath, int runs,
+                     Spread* spread, QByteArray* errors) {
+    {
+        QFile f(scriptPath);
+        if (!f.open(QIODevice::WriteOnly) || f.write(sql.toUtf8()) < 0) return false;
+    }
+    const testing::TestDatabase& db = s.installation().db();
+    if (!db.target().server) s.dm().close();
+    const QStringList args = isqlArgs(db.user(), db.password(), scriptPath, db.name());
+    bool ok = true;
+    *spread = spreadOfRuns(runs, [&] { ok = runIsql(args, errors) && ok; });
+    if (!db.target().server) s.dm().connection.open();
+    return ok;
+}
+
+// Whether every tool a benchmark compares with is on the PATH (a missing one is told).
+inline bool toolsFound(std::initializer_list<const char*> tools) {
+    for (const char* tool : tools)
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+            std::fprintf(stderr, "%s not found\n", tool);
+            return false;
+        }
+    return true;
+}
+
+// Opens the benchmark's logged-in session on a new database (a failure is told).
+inline bool openSession(testing::TestSession& s, const QString& tag) {
+    s.open(tag);
+    if (!s.loggedIn()) std::fprintf(stderr, "the session could not log in\n");
+    return s.loggedIn();
 }
 
 }  // namespace bench

@@ -63,19 +63,11 @@ int main(int argc, char** argv) {
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3);
     const int listCount = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000);
     const int exportCount = std::max(1, argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000);
-    for (const char* tool : {"isql-fb", "soffice"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::fprintf(stderr, "%s not found\n", tool);
-            return 2;
-        }
+    if (!bench::toolsFound({"isql-fb", "soffice"})) return 2;
     int rc = 0;
     {
         testing::TestSession s;
-        s.open(QStringLiteral("benchactivities"));
-        if (!s.loggedIn()) {
-            std::fprintf(stderr, "the session could not log in\n");
-            return 2;
-        }
+        if (!bench::openSession(s, QStringLiteral("benchactivities"))) return 2;
         platform::dialogs::Recorder anyBox;
         for (const QString& sql :
              {QStringLiteral("INSERT INTO ATIVIDADE_TOPICO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES "
@@ -174,37 +166,28 @@ int main(int argc, char** argv) {
         const bench::Spread lo = bench::spreadOfRuns(runs, [&] { officeOk = conversion.run() && officeOk; });
 
         const testing::TestDatabase& db = s.installation().db();
-        if (!db.target().server) s.dm().close();
-        const QString script = dir.filePath(QStringLiteral("lista.sql"));
-        {
-            QFile f(script);
-            if (!f.open(QIODevice::WriteOnly)) return 2;
-            f.write(
-                QStringLiteral(
-                    "SET BLOB ALL;\n"
-                    "SELECT A.ID, A.ID_TOPICO, T.DESCRICAO AS TOPICO, A.ID_STATUS, S.DESCRICAO AS SITUACAO, "
-                    "A.ASSUNTO, A.PRAZO, A.OBSERVACAO, A.RESULTADO, A.ID_RESPONSAVEL1, R1.DESCRICAO AS "
-                    "GESTOR, "
-                    "A.ID_RESPONSAVEL2, R2.DESCRICAO AS RESPONSAVEL1, A.ID_RESPONSAVEL3, "
-                    "R3.DESCRICAO AS RESPONSAVEL2, A.DATA_INICIO, A.DATA_PREVISAO, A.DATA_CONCLUSAO, "
-                    "A.DATA_ALTERACAO, A.USUARIO FROM ATIVIDADE A "
-                    "LEFT JOIN ATIVIDADE_TOPICO T ON T.ID = A.ID_TOPICO AND T.ID_EMPRESA = A.ID_EMPRESA "
-                    "LEFT JOIN ATIVIDADE_STATUS S ON S.ID = A.ID_STATUS AND S.ID_EMPRESA = A.ID_EMPRESA "
-                    "LEFT JOIN ATIVIDADE_RESPONSAVEL R1 ON R1.ID = A.ID_RESPONSAVEL1 AND R1.ID_EMPRESA = "
-                    "A.ID_EMPRESA "
-                    "LEFT JOIN ATIVIDADE_RESPONSAVEL R2 ON R2.ID = A.ID_RESPONSAVEL2 AND R2.ID_EMPRESA = "
-                    "A.ID_EMPRESA "
-                    "LEFT JOIN ATIVIDADE_RESPONSAVEL R3 ON R3.ID = A.ID_RESPONSAVEL3 AND R3.ID_EMPRESA = "
-                    "A.ID_EMPRESA "
-                    "WHERE A.ID_EMPRESA = 1 AND COALESCE(A.DELETADO, 'N') <> 'S' AND A.ID_TOPICO = 901;\n")
-                    .toUtf8());
-        }
-        const QStringList args = bench::isqlArgs(db.user(), db.password(), script, db.name());
         QByteArray errors;
-        bool isqlOk = true;
-        const bench::Spread isql =
-            bench::spreadOfRuns(runs, [&] { isqlOk = bench::runIsql(args, &errors) && isqlOk; });
-        if (!db.target().server) s.dm().connection.open();
+        bench::Spread isql;
+        const bool isqlOk = bench::timeIsql(
+            s,
+            QStringLiteral(
+                "SET BLOB ALL;\n"
+                "SELECT A.ID, A.ID_TOPICO, T.DESCRICAO AS TOPICO, A.ID_STATUS, S.DESCRICAO AS SITUACAO, "
+                "A.ASSUNTO, A.PRAZO, A.OBSERVACAO, A.RESULTADO, A.ID_RESPONSAVEL1, R1.DESCRICAO AS "
+                "GESTOR, "
+                "A.ID_RESPONSAVEL2, R2.DESCRICAO AS RESPONSAVEL1, A.ID_RESPONSAVEL3, "
+                "R3.DESCRICAO AS RESPONSAVEL2, A.DATA_INICIO, A.DATA_PREVISAO, A.DATA_CONCLUSAO, "
+                "A.DATA_ALTERACAO, A.USUARIO FROM ATIVIDADE A "
+                "LEFT JOIN ATIVIDADE_TOPICO T ON T.ID = A.ID_TOPICO AND T.ID_EMPRESA = A.ID_EMPRESA "
+                "LEFT JOIN ATIVIDADE_STATUS S ON S.ID = A.ID_STATUS AND S.ID_EMPRESA = A.ID_EMPRESA "
+                "LEFT JOIN ATIVIDADE_RESPONSAVEL R1 ON R1.ID = A.ID_RESPONSAVEL1 AND R1.ID_EMPRESA = "
+                "A.ID_EMPRESA "
+                "LEFT JOIN ATIVIDADE_RESPONSAVEL R2 ON R2.ID = A.ID_RESPONSAVEL2 AND R2.ID_EMPRESA = "
+                "A.ID_EMPRESA "
+                "LEFT JOIN ATIVIDADE_RESPONSAVEL R3 ON R3.ID = A.ID_RESPONSAVEL3 AND R3.ID_EMPRESA = "
+                "A.ID_EMPRESA "
+                "WHERE A.ID_EMPRESA = 1 AND COALESCE(A.DELETADO, 'N') <> 'S' AND A.ID_TOPICO = 901;\n"),
+            dir.filePath(QStringLiteral("lista.sql")), runs, &isql, &errors);
         if (!isqlOk || !officeOk) {
             std::fprintf(stderr, "isql-fb or LibreOffice failed: %s\n", errors.constData());
             return 2;

@@ -46,19 +46,11 @@ int main(int argc, char** argv) {
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3);
     const int monthCount = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 2000);
     const int exportCount = std::max(1, argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 5000);
-    for (const char* tool : {"isql-fb", "soffice"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::fprintf(stderr, "%s not found\n", tool);
-            return 2;
-        }
+    if (!bench::toolsFound({"isql-fb", "soffice"})) return 2;
     int rc = 0;
     {
         testing::TestSession s;
-        s.open(QStringLiteral("benchagenda"));
-        if (!s.loggedIn()) {
-            std::fprintf(stderr, "the session could not log in\n");
-            return 2;
-        }
+        if (!bench::openSession(s, QStringLiteral("benchagenda"))) return 2;
         platform::dialogs::Recorder anyBox;
         testing::exec(QStringLiteral(
             "INSERT INTO AGENDA_STATUS (ID, DESCRICAO, DELETADO) VALUES (900, 'MARCADA', 'N')"));
@@ -147,26 +139,17 @@ int main(int argc, char** argv) {
         const bench::Spread lo = bench::spreadOfRuns(runs, [&] { officeOk = office() && officeOk; });
 
         const testing::TestDatabase& db = s.installation().db();
-        if (!db.target().server) s.dm().close();
-        const QString script = dir.filePath(QStringLiteral("mes.sql"));
-        {
-            QFile f(script);
-            if (!f.open(QIODevice::WriteOnly)) return 2;
-            f.write(QStringLiteral(
-                        "SET BLOB ALL;\nSELECT A.ID, A.DELETADO, A.DATA, A.ID_STATUS, S.DESCRICAO, "
-                        "A.REUNIAO, A.PAUTA, A.HORA_INICIO, A.HORA_FIM, A.LOCAL, A.PARTICIPANTES, "
-                        "A.OBSERVACAO, A.ENDERECO, A.NOTA, A.EVENTO_REUNIAO, A.USUARIO, A.UID_CONVITE, "
-                        "A.SEQUENCIA_CONVITE FROM AGENDA A JOIN AGENDA_STATUS S ON S.ID = A.ID_STATUS "
-                        "WHERE A.DATA BETWEEN '2024-03-01' AND '2024-03-31' AND A.DELETADO = 'N' "
-                        "ORDER BY A.DATA, A.HORA_INICIO, A.ID;\n")
-                        .toUtf8());
-        }
-        const QStringList args = bench::isqlArgs(db.user(), db.password(), script, db.name());
         QByteArray errors;
-        bool isqlOk = true;
-        const bench::Spread isql =
-            bench::spreadOfRuns(runs, [&] { isqlOk = bench::runIsql(args, &errors) && isqlOk; });
-        if (!db.target().server) s.dm().connection.open();
+        bench::Spread isql;
+        const bool isqlOk = bench::timeIsql(
+            s,
+            QStringLiteral("SET BLOB ALL;\nSELECT A.ID, A.DELETADO, A.DATA, A.ID_STATUS, S.DESCRICAO, "
+                           "A.REUNIAO, A.PAUTA, A.HORA_INICIO, A.HORA_FIM, A.LOCAL, A.PARTICIPANTES, "
+                           "A.OBSERVACAO, A.ENDERECO, A.NOTA, A.EVENTO_REUNIAO, A.USUARIO, A.UID_CONVITE, "
+                           "A.SEQUENCIA_CONVITE FROM AGENDA A JOIN AGENDA_STATUS S ON S.ID = A.ID_STATUS "
+                           "WHERE A.DATA BETWEEN '2024-03-01' AND '2024-03-31' AND A.DELETADO = 'N' "
+                           "ORDER BY A.DATA, A.HORA_INICIO, A.ID;\n"),
+            dir.filePath(QStringLiteral("mes.sql")), runs, &isql, &errors);
         if (!isqlOk || !officeOk) {
             std::fprintf(stderr, "isql-fb or LibreOffice failed: %s\n", errors.constData());
             return 2;

@@ -49,19 +49,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
     const int count = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000);
-    for (const char* tool : {"isql-fb", "unrtf"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-            std::fprintf(stderr, "%s not found\n", tool);
-            return 2;
-        }
+    if (!bench::toolsFound({"isql-fb", "unrtf"})) return 2;
     int rc = 0;
     {
         testing::TestSession s;
-        s.open(QStringLiteral("benchprojects"));
-        if (!s.loggedIn()) {
-            std::fprintf(stderr, "the session could not log in\n");
-            return 2;
-        }
+        if (!bench::openSession(s, QStringLiteral("benchprojects"))) return 2;
         platform::dialogs::Recorder anyBox;
         testing::exec(
             QStringLiteral("INSERT INTO STATUS_PROJETO (ID, DESCRICAO, ATIVO, ID_EMPRESA) VALUES (1, "
@@ -173,23 +165,14 @@ int main(int argc, char** argv) {
             return 2;
         }
         const testing::TestDatabase& db = s.installation().db();
-        if (!db.target().server) s.dm().close();
-        const QString script = dir.filePath(QStringLiteral("lista.sql"));
-        {
-            QFile f(script);
-            if (!f.open(QIODevice::WriteOnly)) return 2;
-            f.write(QStringLiteral(
-                        "SELECT ID, TITULO, LOCAL, DATA FROM PROJETO WHERE ID_EMPRESA = 1 AND ID_STATUS "
-                        "= 1 AND DATA >= '%1' ORDER BY DATA, ID;\n")
-                        .arg(QDate::currentDate().addDays(-90).toString(Qt::ISODate))
-                        .toUtf8());
-        }
-        const QStringList args = bench::isqlArgs(db.user(), db.password(), script, db.name());
         QByteArray errors;
-        bool isqlOk = true;
-        const bench::Spread isql =
-            bench::spreadOfRuns(runs, [&] { isqlOk = bench::runIsql(args, &errors) && isqlOk; });
-        if (!db.target().server) s.dm().connection.open();
+        bench::Spread isql;
+        const bool isqlOk = bench::timeIsql(
+            s,
+            QStringLiteral("SELECT ID, TITULO, LOCAL, DATA FROM PROJETO WHERE ID_EMPRESA = 1 AND ID_STATUS "
+                           "= 1 AND DATA >= '%1' ORDER BY DATA, ID;\n")
+                .arg(QDate::currentDate().addDays(-90).toString(Qt::ISODate)),
+            dir.filePath(QStringLiteral("lista.sql")), runs, &isql, &errors);
         if (!isqlOk) {
             std::fprintf(stderr, "isql-fb failed: %s\n", errors.constData());
             return 2;

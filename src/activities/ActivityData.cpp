@@ -1,7 +1,11 @@
 #include "activities/ActivityData.h"
 
+#include <QWidget>
+
 #include "core/DataAccess.h"
+#include "core/ErrorReport.h"
 #include "framework/TextListModel.h"
+#include "platform/db/FbDatabase.h"
 #include "platform/richtext/RichText.h"
 
 namespace activities {
@@ -21,12 +25,6 @@ const QString kSelect = QStringLiteral(
     "LEFT JOIN ATIVIDADE_RESPONSAVEL R2 ON R2.ID = A.ID_RESPONSAVEL2 AND R2.ID_EMPRESA = A.ID_EMPRESA "
     "LEFT JOIN ATIVIDADE_RESPONSAVEL R3 ON R3.ID = A.ID_RESPONSAVEL3 AND R3.ID_EMPRESA = A.ID_EMPRESA "
     "WHERE A.ID_EMPRESA = ? AND COALESCE(A.DELETADO, 'N') <> 'S'");
-
-QVariant idValue(const QString& text) {
-    bool ok = false;
-    const qlonglong id = text.trimmed().toLongLong(&ok);
-    return ok ? QVariant(id) : QVariant();
-}
 
 Activity activityOfRow() {
     const auto text = [](const char* column) { return core::FieldText(core::Query1, QLatin1String(column)); };
@@ -68,16 +66,18 @@ enum Col { Id, Topic, Status, Start, Subject, Execution, Planned, End, Observati
 
 QList<Activity> readActivities(const ActivityFilter& f, ActivityOrder order) {
     QString sql = kSelect;
-    QVariantList params{idValue(f.company)};
+    QVariantList params{core::IdValue(f.company)};
     const auto condition = [&](const QString& text, const QVariant& value) {
         sql += QStringLiteral(" AND ") + text;
         params << value;
     };
-    if (!f.activityId.trimmed().isEmpty()) condition(QStringLiteral("A.ID = ?"), idValue(f.activityId));
-    if (!f.topicId.trimmed().isEmpty()) condition(QStringLiteral("A.ID_TOPICO = ?"), idValue(f.topicId));
-    if (!f.statusId.trimmed().isEmpty()) condition(QStringLiteral("A.ID_STATUS = ?"), idValue(f.statusId));
+    if (!f.activityId.trimmed().isEmpty()) condition(QStringLiteral("A.ID = ?"), core::IdValue(f.activityId));
+    if (!f.topicId.trimmed().isEmpty())
+        condition(QStringLiteral("A.ID_TOPICO = ?"), core::IdValue(f.topicId));
+    if (!f.statusId.trimmed().isEmpty())
+        condition(QStringLiteral("A.ID_STATUS = ?"), core::IdValue(f.statusId));
     if (!f.responsibleId.trimmed().isEmpty()) {
-        const QVariant id = idValue(f.responsibleId);
+        const QVariant id = core::IdValue(f.responsibleId);
         if (f.furtherResponsibleOnly) {
             sql += QStringLiteral(" AND (A.ID_RESPONSAVEL2 = ? OR A.ID_RESPONSAVEL3 = ?)");
             params << id << id;
@@ -111,6 +111,18 @@ framework::KeyedRows statusRows() {
 framework::KeyedRows responsibleRows() {
     return activeRows(QStringLiteral("ATIVIDADE_RESPONSAVEL"),
                       QStringLiteral(" AND COALESCE(DELETADO, 'N') <> 'S'"));
+}
+
+ChoiceRows readChoiceRows(QWidget* screen) {
+    ChoiceRows rows;
+    try {
+        rows.topics = topicRows();
+        rows.statuses = statusRows();
+        rows.responsibles = responsibleRows();
+    } catch (const platform::db::Error& e) {
+        core::ReportError(screen, screen->objectName(), core::LastStatement(), e.message());
+    }
+    return rows;
 }
 
 QString dateText(const QDate& d) {

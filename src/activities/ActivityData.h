@@ -22,6 +22,7 @@
 #include "framework/KeyedComboBox.h"
 
 class QObject;
+class QWidget;
 
 namespace framework {
 class TextListModel;
@@ -79,6 +80,14 @@ QList<Activity> readActivities(const ActivityFilter& filter, ActivityOrder order
 framework::KeyedRows topicRows();
 framework::KeyedRows statusRows();
 framework::KeyedRows responsibleRows();
+// The three lists' rows at once, for a screen: a failure to read them is
+// reported (the error report, on `screen`) and leaves them empty.
+struct ChoiceRows {
+    framework::KeyedRows topics;
+    framework::KeyedRows statuses;
+    framework::KeyedRows responsibles;
+};
+ChoiceRows readChoiceRows(QWidget* screen);
 
 // A date as the lists and the sheet show it ("dd/mm/yyyy"; empty when NULL).
 QString dateText(const QDate& d);

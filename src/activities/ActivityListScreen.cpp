@@ -65,17 +65,11 @@ void ActivityListScreen::firstShow() {
 }
 
 void ActivityListScreen::showAgain() {
-    QList<framework::KeyedRows> rows(3);
-    try {
-        rows[0] = topicRows();
-        rows[1] = statusRows();
-        rows[2] = responsibleRows();
-    } catch (const platform::db::Error& e) {
-        core::ReportError(this, objectName(), core::LastStatement(), e.message());
-    }
+    const ChoiceRows rows = readChoiceRows(this);
     // A filter chosen stays chosen; one no longer offered is dropped.
-    const QList<framework::KeyedComboBox*> lists = {topic_, status_, responsible_};
-    for (qsizetype i = 0; i < lists.size(); ++i) lists[i]->fill(rows[i]);
+    topic_->fill(rows.topics);
+    status_->fill(rows.statuses);
+    responsible_->fill(rows.responsibles);
     refresh();
 }
 

@@ -38,12 +38,6 @@ const QStringList kDataColumns = {
     QStringLiteral("RESULTADO"),       QStringLiteral("DELETADO"),        QStringLiteral("DATA_INICIO"),
     QStringLiteral("DATA_PREVISAO"),   QStringLiteral("DATA_CONCLUSAO"),  QStringLiteral("USUARIO")};
 
-QVariant idValue(const QString& text) {
-    bool ok = false;
-    const qlonglong id = text.trimmed().toLongLong(&ok);
-    return ok ? QVariant(id) : QVariant();
-}
-
 framework::KeyedComboBox* choiceList(const QString& name, QWidget* parent) {
     auto* c = new framework::KeyedComboBox(parent);
     c->setObjectName(name);
@@ -70,19 +64,7 @@ ActivityRecordScreen::ActivityRecordScreen(framework::Session& session, QWidget*
     setEnterMovesFocus(false);
 
     auto* layout = new QVBoxLayout(body());
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    code_ = new QLineEdit(body());
-    code_->setObjectName(QStringLiteral("codigo"));
-    code_->setReadOnly(true);
-    code_->setFocusPolicy(Qt::NoFocus);
-    code_->setAlignment(Qt::AlignRight);
-    code_->setMaximumWidth(code_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
-    auto* codeLabel = new QLabel(QStringLiteral("Código"), body());
-    codeLabel->setBuddy(code_);
-    top->addWidget(codeLabel);
-    top->addWidget(code_);
-    layout->addLayout(top);
+    code_ = framework::shownCodeField(layout, body());
 
     tabs_ = new QTabWidget(body());
     tabs_->setObjectName(QStringLiteral("PageControl1"));
@@ -210,24 +192,18 @@ void ActivityRecordScreen::showStep() {
 }
 
 void ActivityRecordScreen::fillLists() {
-    QList<framework::KeyedRows> rows(3);
-    try {
-        rows[0] = topicRows();
-        rows[1] = statusRows();
-        rows[2] = responsibleRows();
-    } catch (const platform::db::Error& e) {
-        core::ReportError(this, objectName(), core::LastStatement(), e.message());
-    }
+    const ChoiceRows rows = readChoiceRows(this);
     const bool before = filling();
     setFilling(true);
-    topic_->fill(rows[0]);
-    status_->fill(rows[1]);
-    for (framework::KeyedComboBox* c : {manager_, responsible1_, responsible2_}) c->fill(rows[2]);
+    topic_->fill(rows.topics);
+    status_->fill(rows.statuses);
+    for (framework::KeyedComboBox* c : {manager_, responsible1_, responsible2_}) c->fill(rows.responsibles);
     setFilling(before);
 }
 
 bool ActivityRecordScreen::readRecord(const QString& code) {
-    core::OpenQuery(core::Query1, QStringLiteral("SELECT * FROM ATIVIDADE WHERE ID = ?"), {idValue(code)});
+    core::OpenQuery(core::Query1, QStringLiteral("SELECT * FROM ATIVIDADE WHERE ID = ?"),
+                    {core::IdValue(code)});
     if (core::AtEnd(core::Query1)) return false;
     const auto text = [](const char* column) { return core::FieldText(core::Query1, QLatin1String(column)); };
     const auto value = [](const char* column) {
@@ -297,15 +273,15 @@ QString ActivityRecordScreen::drawCode() {
 }
 
 QVariantList ActivityRecordScreen::rowValues() const {
-    return {idValue(companyCode()),
-            idValue(topic_->heldId()),
+    return {core::IdValue(companyCode()),
+            core::IdValue(topic_->heldId()),
             subject_->text(),
             execution_->text(),
             observation_->storedText(),
-            idValue(status_->heldId()),
-            idValue(manager_->heldId()),
-            idValue(responsible1_->heldId()),
-            idValue(responsible2_->heldId()),
+            core::IdValue(status_->heldId()),
+            core::IdValue(manager_->heldId()),
+            core::IdValue(responsible1_->heldId()),
+            core::IdValue(responsible2_->heldId()),
             result_->storedText(),
             QStringLiteral("N"),
             start_->sqlValue(),
@@ -315,7 +291,7 @@ QVariantList ActivityRecordScreen::rowValues() const {
 }
 
 void ActivityRecordScreen::insertRecord(const QString& code) {
-    QVariantList p{idValue(code)};
+    QVariantList p{core::IdValue(code)};
     p << rowValues();
     core::ExecStatement(
         QStringLiteral("INSERT INTO ATIVIDADE (ID, %1) VALUES (?, %2)")
@@ -327,7 +303,7 @@ void ActivityRecordScreen::updateRecord(const QString& code) {
     QStringList sets;
     for (const QString& c : kDataColumns) sets << c + QStringLiteral(" = ?");
     QVariantList p = rowValues();
-    p << idValue(code);
+    p << core::IdValue(code);
     core::ExecStatement(QStringLiteral("UPDATE ATIVIDADE SET %1 WHERE ID = ?").arg(sets.join(u", ")), p);
 }
 
@@ -345,7 +321,8 @@ void ActivityRecordScreen::saveFailed() {
 }
 
 void ActivityRecordScreen::deleteRecord(const QString& code) {
-    core::ExecStatement(QStringLiteral("UPDATE ATIVIDADE SET DELETADO = 'S' WHERE ID = ?"), {idValue(code)});
+    core::ExecStatement(QStringLiteral("UPDATE ATIVIDADE SET DELETADO = 'S' WHERE ID = ?"),
+                        {core::IdValue(code)});
 }
 
 void ActivityRecordScreen::afterDelete() {

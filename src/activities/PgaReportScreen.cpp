@@ -155,21 +155,16 @@ void PgaReportScreen::showEvent(QShowEvent* e) {
     framework::ReportScreen::showEvent(e);
     if (filled_) return;
     filled_ = true;
-    QList<framework::KeyedRows> rows(3);
-    try {
-        rows[0] = topicRows();
-        rows[1] = statusRows();
-        rows[2] = responsibleRows();
-    } catch (const platform::db::Error& err) {
-        core::ReportError(this, objectName(), core::LastStatement(), err.message());
-    }
+    const ChoiceRows rows = readChoiceRows(this);
     // The filters handed over are selected; one not offered stays in force.
+    // (A fill tells its list's choice, which these hold: taken first.)
     const QStringList held = {topicId_, statusId_, responsibleId_};
-    const QList<framework::KeyedComboBox*> lists = {topic_, status_, responsible_};
-    for (qsizetype i = 0; i < lists.size(); ++i) {
-        lists[i]->fill(rows[i]);
-        lists[i]->setHeldId(held[i]);
-    }
+    topic_->fill(rows.topics);
+    status_->fill(rows.statuses);
+    responsible_->fill(rows.responsibles);
+    topic_->setHeldId(held[0]);
+    status_->setHeldId(held[1]);
+    responsible_->setHeldId(held[2]);
     topic_->setFocus();
 }
 

@@ -46,12 +46,6 @@ const QStringList kDataColumns = {
     QStringLiteral("ENDERECO"), QStringLiteral("NOTA"),          QStringLiteral("EVENTO_REUNIAO"),
     QStringLiteral("USUARIO")};
 
-QVariant idValue(const QString& text) {
-    bool ok = false;
-    const qlonglong id = text.trimmed().toLongLong(&ok);
-    return ok ? QVariant(id) : QVariant();
-}
-
 // Empty texts are stored as nulls.
 QVariant textValue(const QString& text) {
     return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
@@ -91,19 +85,7 @@ AgendaEventScreen::AgendaEventScreen(framework::Session& session, QWidget* paren
     setNotFoundMessage(QStringLiteral("Não foram encontrados dados para este registro!"));
 
     auto* layout = new QVBoxLayout(body());
-    auto* top = new QHBoxLayout;
-    top->addStretch(1);
-    code_ = new QLineEdit(body());
-    code_->setObjectName(QStringLiteral("codigo"));
-    code_->setReadOnly(true);
-    code_->setFocusPolicy(Qt::NoFocus);
-    code_->setAlignment(Qt::AlignRight);
-    code_->setMaximumWidth(code_->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
-    auto* codeLabel = new QLabel(QStringLiteral("Código"), body());
-    codeLabel->setBuddy(code_);
-    top->addWidget(codeLabel);
-    top->addWidget(code_);
-    layout->addLayout(top);
+    code_ = framework::shownCodeField(layout, body());
 
     tabs_ = new QTabWidget(body());
     tabs_->setObjectName(QStringLiteral("PageControl1"));
@@ -355,7 +337,7 @@ QString AgendaEventScreen::drawCode() {
 QVariantList AgendaEventScreen::rowValues() const {
     // The agenda goes in as plain text first; its formatted form follows in a change of its own.
     return {date_->sqlValue(),
-            idValue(status_->heldId()),
+            core::IdValue(status_->heldId()),
             textValue(title_->text()),
             textValue(agenda_->editor()->toPlainText()),
             start_->sqlValue(),
@@ -370,7 +352,7 @@ QVariantList AgendaEventScreen::rowValues() const {
 }
 
 void AgendaEventScreen::insertRecord(const QString& code) {
-    QVariantList p{idValue(code)};
+    QVariantList p{core::IdValue(code)};
     p << rowValues();
     core::ExecStatement(
         QStringLiteral("INSERT INTO AGENDA (ID, DELETADO, %1) VALUES (?, 'N', %2)")
@@ -382,7 +364,7 @@ void AgendaEventScreen::updateRecord(const QString& code) {
     QStringList sets;
     for (const QString& c : kDataColumns) sets << c + QStringLiteral(" = ?");
     QVariantList p = rowValues();
-    p << idValue(code);
+    p << core::IdValue(code);
     core::ExecStatement(
         QStringLiteral("UPDATE AGENDA SET DELETADO = 'N', %1 WHERE ID = ?").arg(sets.join(u", ")), p);
 }
@@ -392,7 +374,7 @@ void AgendaEventScreen::afterSave(const QString& code) {
     try {
         core::WorkTransaction tx;
         core::ExecStatement(QStringLiteral("UPDATE AGENDA SET PAUTA = ? WHERE ID = ?"),
-                            {agenda_->storedText(), idValue(code)});
+                            {agenda_->storedText(), core::IdValue(code)});
         tx.commit();
         stored = true;
     } catch (const platform::db::Error&) {
@@ -414,7 +396,8 @@ void AgendaEventScreen::afterSave(const QString& code) {
 }
 
 void AgendaEventScreen::deleteRecord(const QString& code) {
-    core::ExecStatement(QStringLiteral("UPDATE AGENDA SET DELETADO = 'S' WHERE ID = ?"), {idValue(code)});
+    core::ExecStatement(QStringLiteral("UPDATE AGENDA SET DELETADO = 'S' WHERE ID = ?"),
+                        {core::IdValue(code)});
 }
 
 void AgendaEventScreen::afterDelete() {

@@ -161,6 +161,12 @@ void KeepAlive() {
     q.open();
 }
 
+QVariant IdValue(const QString& text) {
+    bool ok = false;
+    const qlonglong id = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(id) : QVariant();
+}
+
 QString NextFreeCode(const QString& generator, const QString& table, const QString& column) {
     static const QRegularExpression ident(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
     if (!ident.match(table).hasMatch() || !ident.match(column).hasMatch())

@@ -113,6 +113,10 @@ void RollbackWork();
 // reaches the caller as platform::db::Error.
 void KeepAlive();
 
+// The statement value of a code typed or held as text: its integer, NULL
+// when blank or not a number.
+QVariant IdValue(const QString& text);
+
 // The generator's next value (incremented by 1), drawn in its own transaction,
 // which ends at once (the increment stands whatever happens to the caller's work).
 QString NextGeneratorValue(const QString& generator);

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -172,6 +174,23 @@ void maximiseAndPaint(QWidget* screen, const Session& session) {
     QPalette p = screen->palette();
     p.setColor(QPalette::Window, c ? *c : platform::text::buttonFace());
     screen->setPalette(p);
+}
+
+QLineEdit* shownCodeField(QBoxLayout* layout, QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* code = new QLineEdit(parent);
+    code->setObjectName(QStringLiteral("codigo"));
+    code->setReadOnly(true);
+    code->setFocusPolicy(Qt::NoFocus);
+    code->setAlignment(Qt::AlignRight);
+    code->setMaximumWidth(code->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 12);
+    auto* label = new QLabel(QStringLiteral("Código"), parent);
+    label->setBuddy(code);
+    row->addWidget(label);
+    row->addWidget(code);
+    layout->addLayout(row);
+    return code;
 }
 
 }  // namespace framework

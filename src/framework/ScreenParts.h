@@ -12,7 +12,9 @@ class QDialog;
 class QEvent;
 class QMdiSubWindow;
 class QTableView;
+class QBoxLayout;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace framework {
@@ -45,6 +47,10 @@ void activateIfActive(QWidget* screen);
 bool isActiveScreen(const QWidget* screen);
 // Hides the controls of the screen's permission group that the user's profile does not grant.
 void applyScreenRights(QWidget* screen, const Session& session);
+// The code of the record a window shows, read-only and out of the tab
+// order, with its label "Código", at the right of a row of its own added to
+// `layout`.
+QLineEdit* shownCodeField(QBoxLayout* layout, QWidget* parent);
 // The house colours of fields, painted as the field's base (and a list's
 // button): the pale yellow ($9BFFFF) of choice lists and looked-up fields,
 // the light yellow ($80FFFF) of a required field.

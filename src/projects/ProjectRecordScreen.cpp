@@ -42,12 +42,6 @@ QStringList projectColumns() {
     return c;
 }
 
-QVariant idValue(const QString& text) {
-    bool ok = false;
-    const qlonglong id = text.trimmed().toLongLong(&ok);
-    return ok ? QVariant(id) : QVariant();
-}
-
 QVariant textValue(const QLineEdit* field) {
     // Single quotes never reach a stored text; a blank is NULL.
     QString t = field->text();
@@ -247,7 +241,7 @@ void ProjectRecordScreen::fillAreas() {
                 QStringLiteral(
                     "SELECT ID, DESCRICAO FROM SUB_ITEM_TRABALHO WHERE ATIVO = 'S' AND ID_TIPO_TRABALHO = ? "
                     "ORDER BY DESCRICAO COLLATE UNICODE"),
-                {idValue(entityId_)});
+                {core::IdValue(entityId_)});
         } catch (const platform::db::Error& e) {
             failure = e.message();
         }
@@ -291,13 +285,13 @@ QVariantMap ProjectRecordScreen::storedRow(const QString& code) {
 }
 
 bool ProjectRecordScreen::readRecord(const QString& code) {
-    const QVariant id = idValue(code);
+    const QVariant id = core::IdValue(code);
     if (id.isNull()) return false;
     const QStringList columns = projectColumns();
     core::OpenQuery(
         core::Query1,
         QStringLiteral("SELECT %1 FROM PROJETO WHERE ID = ? AND ID_EMPRESA = ?").arg(columns.join(u", ")),
-        {id, idValue(companyCode())});
+        {id, core::IdValue(companyCode())});
     if (core::IsEmpty(core::Query1)) return false;
     const auto text = [](const QString& column) { return core::FieldText(core::Query1, column); };
     setFilling(true);
@@ -359,15 +353,15 @@ QString ProjectRecordScreen::drawCode() {
 }
 
 QVariantList ProjectRecordScreen::rowValues() const {
-    return {textValue(title_),  date_->sqlValue(),  textValue(place_),
-            idValue(statusId_), idValue(entityId_), idValue(areaId_)};
+    return {textValue(title_),        date_->sqlValue(),        textValue(place_),
+            core::IdValue(statusId_), core::IdValue(entityId_), core::IdValue(areaId_)};
 }
 
 void ProjectRecordScreen::insertRecord(const QString& code) {
     before_.clear();
     change_ = framework::HistoryChange();
     changeKind_ = framework::kHistoryInsert;
-    QVariantList p = {idValue(code), idValue(companyCode())};
+    QVariantList p = {core::IdValue(code), core::IdValue(companyCode())};
     p << rowValues() << loginName();
     core::ExecStatement(QStringLiteral("INSERT INTO PROJETO (ID, ID_EMPRESA, TITULO, DATA, LOCAL, ID_STATUS, "
                                        "ID_ENTIDADE, ID_AREA, USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -381,7 +375,7 @@ void ProjectRecordScreen::updateRecord(const QString& code) {
     change_ = framework::HistoryChange();
     changeKind_ = framework::kHistoryUpdate;
     QVariantList p = {loginName()};
-    p << rowValues() << idValue(companyCode()) << idValue(code);
+    p << rowValues() << core::IdValue(companyCode()) << core::IdValue(code);
     core::ExecStatement(
         QStringLiteral("UPDATE PROJETO SET USUARIO = ?, TITULO = ?, DATA = ?, LOCAL = ?, "
                        "ID_STATUS = ?, ID_ENTIDADE = ?, ID_AREA = ? WHERE ID_EMPRESA = ? AND ID = ?"),
@@ -414,7 +408,7 @@ void ProjectRecordScreen::afterSave(const QString& code) {
 void ProjectRecordScreen::deleteRecord(const QString& code) {
     const QVariantMap before = storedRow(code);
     // The code alone names the project: codes are unique over all companies.
-    core::ExecStatement(QStringLiteral("DELETE FROM PROJETO WHERE ID = ?"), {idValue(code)});
+    core::ExecStatement(QStringLiteral("DELETE FROM PROJETO WHERE ID = ?"), {core::IdValue(code)});
     framework::RecordChange(projectHistory(), code, framework::kHistoryDelete, before, {});
 }
 

@@ -20,16 +20,6 @@
 
 namespace workplan {
 
-namespace {
-
-QVariant idValue(const QString& id) {
-    bool ok = false;
-    const int v = id.trimmed().toInt(&ok);
-    return ok ? QVariant(v) : QVariant();
-}
-
-}  // namespace
-
 QList<QVariantMap> generalReportRows(const QString& company, const GeneralReportFilter& filter) {
     QString sql = QStringLiteral(
         "SELECT P.ID, P.TITULO, P.PROVIDENCIA2, P.OBSERVACAO, P.DATA_INICIO, P.PRAZO_CONCLUSAO, "
@@ -45,32 +35,33 @@ QList<QVariantMap> generalReportRows(const QString& company, const GeneralReport
         "LEFT JOIN RESPONSAVEL R2 ON R2.ID = P.ID_RESPONSAVEL2 "
         "LEFT JOIN RESPONSAVEL R3 ON R3.ID = P.ID_RESPONSAVEL3 "
         "WHERE P.ID_EMPRESA = ? AND P.DELETADO = 'N'");
-    QVariantList params{idValue(company)};
+    QVariantList params{core::IdValue(company)};
     if (!filter.item.trimmed().isEmpty()) {
         sql += QStringLiteral(" AND P.ID = ?");
-        params << idValue(filter.item);
+        params << core::IdValue(filter.item);
     }
     if (!filter.entities.trimmed().isEmpty()) {
         // Each id its own parameter.
         QStringList marks;
         for (const QString& id : filter.entities.split(u',', Qt::SkipEmptyParts)) {
             marks << QStringLiteral("?");
-            params << idValue(id);
+            params << core::IdValue(id);
         }
         sql += QStringLiteral(" AND P.ID_TIPO IN (%1)").arg(marks.join(QStringLiteral(", ")));
     }
     if (!filter.area.isEmpty()) {
         sql += QStringLiteral(" AND (P.ID_SUBITEM = ? OR P.ID_SUBITEM2 = ?)");
-        params << idValue(filter.area) << idValue(filter.area);
+        params << core::IdValue(filter.area) << core::IdValue(filter.area);
     }
     if (!filter.status.isEmpty()) {
         sql += QStringLiteral(" AND P.ID_STATUS = ?");
-        params << idValue(filter.status);
+        params << core::IdValue(filter.status);
     }
     if (!filter.responsible.isEmpty()) {
         sql +=
             QStringLiteral(" AND (P.ID_RESPONSAVEL1 = ? OR P.ID_RESPONSAVEL2 = ? OR P.ID_RESPONSAVEL3 = ?)");
-        params << idValue(filter.responsible) << idValue(filter.responsible) << idValue(filter.responsible);
+        params << core::IdValue(filter.responsible) << core::IdValue(filter.responsible)
+               << core::IdValue(filter.responsible);
     }
     if (filter.start.isValid()) {
         sql += QStringLiteral(" AND P.DATA_INICIO >= ?");

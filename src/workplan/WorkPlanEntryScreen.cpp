@@ -60,12 +60,6 @@ const QStringList kColumns = {QStringLiteral("ID"),
                               QStringLiteral("DELETADO"),
                               QStringLiteral("USUARIO")};
 
-QVariant idValue(const QString& held) {
-    bool ok = false;
-    const int id = held.trimmed().toInt(&ok);
-    return ok ? QVariant(id) : QVariant();
-}
-
 }  // namespace
 
 QString WorkPlanEntryScreen::heldId(Held which) const {
@@ -253,7 +247,7 @@ void WorkPlanEntryScreen::fillList(Held which) {
             sql = QStringLiteral(
                 "SELECT ID, DESCRICAO FROM SUB_ITEM_TRABALHO WHERE ATIVO = 'S' AND "
                 "ID_TIPO_TRABALHO = ? ORDER BY DESCRICAO COLLATE UNICODE");
-            params << idValue(heldId(Entity));
+            params << core::IdValue(heldId(Entity));
             break;
         case Status:
             sql = QStringLiteral(
@@ -299,13 +293,13 @@ QVariantMap WorkPlanEntryScreen::storedRow(const QString& code) {
 }
 
 bool WorkPlanEntryScreen::readRecord(const QString& code) {
-    const QVariant id = idValue(code);
+    const QVariant id = core::IdValue(code);
     if (id.isNull()) return false;
     core::OpenQuery(core::Query1,
                     QStringLiteral("SELECT %1 FROM PLANO_TRABALHO WHERE ID = ? AND DELETADO = 'N' AND "
                                    "ID_EMPRESA = ?")
                         .arg(kColumns.join(u", ")),
-                    {id, idValue(companyCode())});
+                    {id, core::IdValue(companyCode())});
     if (core::IsEmpty(core::Query1)) return false;
     QHash<QString, QString> t;
     for (const QString& c : kColumns) t.insert(c, core::FieldText(core::Query1, c));
@@ -358,7 +352,7 @@ bool WorkPlanEntryScreen::canSave() {
         core::Lookup look;
         core::OpenQuery(core::Query1,
                         QStringLiteral("SELECT TITULO FROM PLANO_TRABALHO WHERE ID = ? AND ID_EMPRESA = ?"),
-                        {idValue(code), idValue(companyCode())});
+                        {core::IdValue(code), core::IdValue(companyCode())});
         if (!core::IsEmpty(core::Query1))
             stored.insert(QStringLiteral("TITULO"), core::FieldText(core::Query1, QStringLiteral("TITULO")));
     } catch (const platform::db::Error& e) {
@@ -396,14 +390,14 @@ QString WorkPlanEntryScreen::drawCode() {
 
 QVariantList WorkPlanEntryScreen::rowValues() const {
     const QString title = title_->text().trimmed();
-    return {idValue(heldId(Entity)),
-            idValue(heldId(Area1)),
-            idValue(heldId(Area2)),
-            idValue(heldId(Status)),
+    return {core::IdValue(heldId(Entity)),
+            core::IdValue(heldId(Area1)),
+            core::IdValue(heldId(Area2)),
+            core::IdValue(heldId(Status)),
             title.isEmpty() ? QVariant() : QVariant(title_->text()),
-            idValue(heldId(Responsible1)),
-            idValue(heldId(Responsible2)),
-            idValue(heldId(Responsible3)),
+            core::IdValue(heldId(Responsible1)),
+            core::IdValue(heldId(Responsible2)),
+            core::IdValue(heldId(Responsible3)),
             start_->sqlValue(),
             deadline_->sqlValue(),
             end_->sqlValue()};
@@ -422,7 +416,7 @@ void WorkPlanEntryScreen::insertRecord(const QString& code) {
     before_.clear();
     change_ = AuditChange();
     changeKind_ = kAuditInsert;
-    QVariantList p = {idValue(code), idValue(companyCode()), loginName()};
+    QVariantList p = {core::IdValue(code), core::IdValue(companyCode()), loginName()};
     p << rowValues();
     core::ExecStatement(
         QStringLiteral(
@@ -437,7 +431,7 @@ void WorkPlanEntryScreen::updateRecord(const QString& code) {
     change_ = AuditChange();
     changeKind_ = kAuditUpdate;
     QVariantList p = {loginName()};
-    p << rowValues() << idValue(code);
+    p << rowValues() << core::IdValue(code);
     core::ExecStatement(
         QStringLiteral(
             "UPDATE PLANO_TRABALHO SET USUARIO = ?, ID_TIPO = ?, ID_SUBITEM = ?, ID_SUBITEM2 = ?, "
@@ -469,7 +463,7 @@ void WorkPlanEntryScreen::afterSave(const QString& code) {
 void WorkPlanEntryScreen::deleteRecord(const QString& code) {
     const QVariantMap before = storedRow(code);
     core::ExecStatement(QStringLiteral("UPDATE PLANO_TRABALHO SET DELETADO = 'S' WHERE ID = ?"),
-                        {idValue(code)});
+                        {core::IdValue(code)});
     RecordWorkPlanChange(code, kAuditDelete, before, storedRow(code));
 }
 
