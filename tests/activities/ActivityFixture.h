@@ -13,6 +13,7 @@
 #include "framework/RecordDialog.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/richtext/RichText.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 
 namespace activitytest {
@@ -96,19 +97,7 @@ inline int addActivity(const ActivityRow& a) {
 // a double click on a row), while it is shown; false when none opened.
 inline bool inRecordScreen(platform::dialogs::Recorder& rec, const std::function<void()>& open,
                            const std::function<void(activities::ActivityRecordScreen*)>& work) {
-    bool seen = false;
-    rec.onModal = [&](QDialog* d) {
-        auto* dialog = qobject_cast<framework::RecordDialog*>(d);
-        auto* screen = dialog ? qobject_cast<activities::ActivityRecordScreen*>(dialog->screen()) : nullptr;
-        if (!screen || seen) return;
-        seen = true;
-        QApplication::setActiveWindow(d);
-        QApplication::processEvents();
-        work(screen);
-    };
-    open();
-    rec.onModal = nullptr;
-    return seen;
+    return testing::inRecordDialog<activities::ActivityRecordScreen>(rec, open, work);
 }
 
 }  // namespace activitytest

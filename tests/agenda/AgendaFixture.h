@@ -13,6 +13,7 @@
 #include "framework/RecordDialog.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/richtext/RichText.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 
 namespace agendatest {
@@ -72,19 +73,7 @@ inline int addEvent(const EventRow& e) {
 // double click on an event), while it is shown; false when none opened.
 inline bool inEventScreen(platform::dialogs::Recorder& rec, const std::function<void()>& open,
                           const std::function<void(agenda::AgendaEventScreen*)>& work) {
-    bool seen = false;
-    rec.onModal = [&](QDialog* d) {
-        auto* dialog = qobject_cast<framework::RecordDialog*>(d);
-        auto* screen = dialog ? qobject_cast<agenda::AgendaEventScreen*>(dialog->screen()) : nullptr;
-        if (!screen || seen) return;
-        seen = true;
-        QApplication::setActiveWindow(d);
-        QApplication::processEvents();
-        work(screen);
-    };
-    open();
-    rec.onModal = nullptr;
-    return seen;
+    return testing::inRecordDialog<agenda::AgendaEventScreen>(rec, open, work);
 }
 
 }  // namespace agendatest

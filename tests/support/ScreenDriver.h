@@ -13,6 +13,8 @@
 #include "framework/CatalogueListModel.h"
 #include "framework/CatalogueScreen.h"
 #include "framework/RecordCycle.h"
+#include "framework/RecordDialog.h"
+#include "platform/dialogs/Dialogs.h"
 #include "shell/MainWindow.h"
 #include "support/TestSession.h"
 
@@ -30,6 +32,27 @@ Screen* openScreen(TestSession& s, const QString& key) {
     auto* screen = qobject_cast<Screen*>(s.mainWindow().childScreen(key));
     if (screen) QApplication::processEvents();
     return screen;
+}
+
+// Runs `work` in the record screen of type Screen that `open` shows in a
+// window of its own (a click on "Novo", a double click on a row), while it
+// is shown; false when none opened.
+template <typename Screen>
+bool inRecordDialog(platform::dialogs::Recorder& rec, const std::function<void()>& open,
+                    const std::function<void(Screen*)>& work) {
+    bool seen = false;
+    rec.onModal = [&](QDialog* d) {
+        auto* dialog = qobject_cast<framework::RecordDialog*>(d);
+        auto* screen = dialog ? qobject_cast<Screen*>(dialog->screen()) : nullptr;
+        if (!screen || seen) return;
+        seen = true;
+        QApplication::setActiveWindow(d);
+        QApplication::processEvents();
+        work(screen);
+    };
+    open();
+    rec.onModal = nullptr;
+    return seen;
 }
 
 inline framework::CatalogueScreen* openCatalogue(TestSession& s, const QString& key) {
