@@ -11,6 +11,7 @@ PACKAGES=(
     python3-aiosmtpd unrtf libreoffice-writer-nogui libreoffice-calc-nogui poppler-utils
     python3-xlrd python3-openpyxl python3-icalendar
     mariadb-server mariadb-client
+    dpkg-dev lintian desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

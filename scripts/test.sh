@@ -81,7 +81,13 @@ export VELTRA_TEST_REQUIRE_TOOLS=1
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 
 echo "== testes (build normal)"
-(cd "$here/build" && ctest --output-on-failure -j "$(nproc)")
+(cd "$here/build" && ctest --output-on-failure -j "$(nproc)" -LE packaging)
+# The Debian package of the normal build, checked with Debian's tools
+# (dpkg-deb, desktop-file-validate, appstreamcli, lintian, dpkg -S) and
+# installed into a staging folder where the installed program must reach its
+# login window: tests/packaging/check-package.sh.
+echo "== pacote Debian (build normal)"
+(cd "$here/build" && ctest --output-on-failure -L packaging)
 echo "== testes (AddressSanitizer + UndefinedBehaviorSanitizer)"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_odr_violation=0"
 export LSAN_OPTIONS="suppressions=$here/tests/sanitizer/lsan.supp:print_suppressions=0"

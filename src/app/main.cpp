@@ -25,6 +25,7 @@
 int main(int argc, char** argv) {
     core::Application app(argc, argv);
     app.setApplicationName(core::systemName());
+    platform::dialogs::useProgramIcon();
     app.setQuitOnLastWindowClosed(false);
     // The program's message boxes carry its title, the single-instance refusal's too.
     platform::dialogs::setApplicationTitle(core::applicationTitle());

@@ -8,6 +8,7 @@
 int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     QApplication app(argc, argv);
+    platform::dialogs::useProgramIcon();
     platform::dialogs::installPortugueseTranslations();
     platform::dialogs::setApplicationTitle(QStringLiteral("VeltraRenovax"));
     updater::UpdaterOptions options;

@@ -75,6 +75,11 @@ bool installPortugueseTranslations();
 void setApplicationTitle(const QString& title);
 QString applicationTitle();
 
+// The system's icon on every window and box of the program, in the sizes the
+// desktop asks for: the resources ":/icons/veltranosium-<size>.png" the
+// window programs carry.
+void useProgramIcon();
+
 // Message boxes. The result is the button pressed. An empty caption stands
 // for the application's title.
 int message(const QString& text, const QString& caption, Icon icon, Buttons buttons = Ok,
