@@ -9,6 +9,10 @@
 #include <QFileInfo>
 #include <QTextDocument>
 
+#include "admin/AdminOptions.h"
+#include "admin/BackupCommands.h"
+#include "admin/InstallationIni.h"
+#include "admin/SetupServer.h"
 #include "core/DbSetup.h"
 #include "core/TextUtils.h"
 #include "platform/db/FbDatabase.h"
@@ -20,19 +24,6 @@
 namespace admin {
 
 namespace {
-
-// Value of "--name value" in args; removes both from the list.
-QString takeOption(QStringList& args, const QString& name, const QString& def = QString()) {
-    int i = args.indexOf(name);
-    if (i < 0 || i + 1 >= args.size()) return def;
-    QString v = args.at(i + 1);
-    args.remove(i, 2);
-    return v;
-}
-
-bool takeFlag(QStringList& args, const QString& name) {
-    return args.removeAll(name) > 0;
-}
 
 QString readSecretLine(QTextStream& in) {
     QString line = in.readLine();
@@ -141,26 +132,8 @@ int initDemo(QStringList args, QTextStream& out, QTextStream& err) {
             return 1;
         }
     }
-    platform::ini::IniFile ini;
-    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("NOME_SERVIDOR"), QString());
-    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("IP_SERVIDOR"), QString());
-    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("BANCO"), db);
-    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("USUARIO"), dbUser);
-    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SENHA"),
-                 platform::secrets::protect(dbPassword, *key));
-    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("REPOSITORIO"), QString());
-    ini.setValue(QStringLiteral("VELTRANOSIUM"), QStringLiteral("SERVIDOR_DOWNLOAD"), QString());
-    // The first user of the installation: its password is generated here and kept protected.
-    const QString adminPassword = platform::secrets::randomPassword(10);
-    ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("LOGIN"), QStringLiteral("ADMIN"));
-    ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("EMAIL"),
-                 QStringLiteral("admin@localhost"));
-    ini.setValue(QStringLiteral("CONTROLE_ACESSO"), QStringLiteral("SENHA"),
-                 platform::secrets::protect(adminPassword, *key));
-    // The support mailbox of the error report: to be filled by the installer.
-    for (const char* k : {"SMTP_HOST", "SMTP_PORT", "EMAIL", "SENHA", "DESTINATARIO"})
-        ini.setValue(QStringLiteral("SUPORTE"), QLatin1String(k), QString());
-    if (!ini.save(iniPath)) {
+    const QString adminPassword = writeInstallationIni(iniPath, QString(), db, dbUser, dbPassword, *key);
+    if (adminPassword.isNull()) {
         err << "Erro ao gravar " << iniPath << "\n";
         return 1;
     }
@@ -305,6 +278,28 @@ QString usage() {
         "      QUENTARO.INI e arquivo de chave. Recusa uma pasta que já tem banco de dados;\n"
         "      com --replace o banco existente é apagado e criado de novo, com novo\n"
         "      QUENTARO.INI e nova senha inicial.\n"
+        "  backup BANCO ARQUIVO [--verify]\n"
+        "      Faz a cópia de segurança do banco no formato do Firebird (como o gbak), uma\n"
+        "      linha por tabela. Com --verify, restaura a cópia em um banco temporário e\n"
+        "      confere as tabelas com o banco. Num servidor, ARQUIVO é um caminho do servidor.\n"
+        "  verify-backup ARQUIVO BANCO\n"
+        "      Confere uma cópia já feita com o estado atual do banco, como --verify.\n"
+        "  restore ARQUIVO BANCO [--replace]\n"
+        "      Restaura uma cópia de segurança. Recusa um banco existente sem --replace; a\n"
+        "      restauração é feita num banco temporário ao lado e só substitui o banco\n"
+        "      existente quando terminou bem.\n"
+        "  check BANCO\n"
+        "      Validação completa do Firebird: diz se o banco está íntegro ou o que achou\n"
+        "      de danificado (código de saída 0 íntegro, 1 danificado, 3 não verificado).\n"
+        "  setup-server SERVIDOR:CAMINHO --ini-out ARQUIVO [--key ARQUIVO] [--app-user NOME]\n"
+        "               [--ini-host ENDERECO]\n"
+        "      Prepara um servidor de uma vez: cria o banco com a conta do administrador\n"
+        "      (SYSDBA), cria um usuário próprio do programa (VELTRA, ou --app-user) dono das\n"
+        "      tabelas, cria o arquivo de chave se preciso e grava o QUENTARO.INI das\n"
+        "      estações com a senha protegida. --ini-host é o endereço do servidor visto\n"
+        "      das estações (senão, o SERVIDOR informado).\n"
+        "  Os comandos de banco aceitam --user USUARIO (ou ISC_USER; senão SYSDBA) e\n"
+        "  --password-stdin (senão a senha vem de ISC_PASSWORD).\n"
         "  create-signing-key ARQUIVO_DA_CHAVE\n"
         "      Cria a chave de assinatura das atualizações (do fabricante; guarde-a fora das\n"
         "      instalações) e imprime a chave pública, valor CHAVE_PUBLICA do VeltraRenovax.ini.\n"
@@ -333,6 +328,11 @@ int run(const QStringList& argsIn, QTextStream& in, QTextStream& out, QTextStrea
     if (cmd == QLatin1String("init-demo")) return initDemo(args, out, err);
     if (cmd == QLatin1String("create-signing-key")) return createSigningKey(args, out, err);
     if (cmd == QLatin1String("sign-update")) return signUpdate(args, out, err);
+    if (cmd == QLatin1String("backup")) return backupCommand(args, in, out, err);
+    if (cmd == QLatin1String("verify-backup")) return verifyBackupCommand(args, in, out, err);
+    if (cmd == QLatin1String("restore")) return restoreCommand(args, in, out, err);
+    if (cmd == QLatin1String("check")) return checkCommand(args, in, out, err);
+    if (cmd == QLatin1String("setup-server")) return setupServerCommand(args, in, out, err);
     if (cmd == QLatin1String("rtf-to-text") || cmd == QLatin1String("rtf-to-html"))
         return rtfCommand(cmd, args, out, err);
     err << "Comando desconhecido: " << cmd << "\n\n" << usage();
