@@ -15,7 +15,9 @@
 #    demonstration there with the installed veltra-admin and starts the
 #    installed program offscreen until it shows its login window (recorded
 #    through VELTRA_DIALOG_RECORD as the modal window LOG0001), then asks it
-#    to stop (SIGTERM) and reads its trace log.
+#    to stop (SIGTERM), runs the installed nightly backup script three times
+#    keeping two copies (and systemd-analyze on its units, where systemd is)
+#    and reads the trace log.
 # Without the tools the check is skipped (exit 77), or fails when
 # VELTRA_TEST_REQUIRE_TOOLS is set.
 set -uo pipefail
@@ -67,6 +69,10 @@ expect=(
     "/usr/share/doc/$package/copyright" "/usr/share/doc/$package/changelog.gz"
     /usr/share/man/man1/veltranosium.1.gz /usr/share/man/man1/veltrarenovax.1.gz
     /usr/share/man/man1/veltra-admin.1.gz
+    /opt/veltranosium/veltranosium-backup
+    "/usr/share/doc/$package/examples/veltranosium-backup.service"
+    "/usr/share/doc/$package/examples/veltranosium-backup.timer"
+    "/usr/share/doc/$package/examples/veltranosium-backup.default"
 )
 for size in 16 24 32 48 64 128 256; do
     expect+=("/usr/share/icons/hicolor/${size}x${size}/apps/veltranosium.png")
@@ -236,6 +242,35 @@ elif [ "$rc" -ne 0 ]; then
 else
     pass "the installed program ended on SIGTERM with 0"
 fi
+# The nightly backup script as the timer runs it, three nights keeping two
+# verified copies.
+copies="$work/copias"
+backups_ok=1
+for night in 1 2 3; do
+    if ! ISC_USER=SYSDBA ISC_PASSWORD=demo "$folder/veltranosium-backup" "$folder/dados/VELTRANOSIUM.FDB" \
+        "$copies" 2 >"$work/backup-$night.log" 2>&1; then
+        cat "$work/backup-$night.log"
+        backups_ok=0
+    fi
+    sleep 1
+done
+kept="$(ls "$copies"/VELTRANOSIUM-*.fbk 2>/dev/null | wc -l)"
+if [ "$backups_ok" = 1 ] && [ "$kept" = 2 ] && grep -q 'confere' "$work/backup-3.log"; then
+    pass "the installed backup script made verified copies and kept the last two"
+else
+    fail "the installed backup script: $kept copies kept"
+fi
+if command -v systemd-analyze >/dev/null 2>&1; then
+    units="$staging/usr/share/doc/$package/examples"
+    if systemd-analyze verify --man=no "$units/veltranosium-backup.timer" "$units/veltranosium-backup.service" \
+        >"$work/units.log" 2>&1 || ! grep -qi 'error' "$work/units.log"; then
+        pass "systemd accepts the backup units"
+    else
+        cat "$work/units.log"
+        fail "systemd-analyze verify on the backup units"
+    fi
+fi
+
 trace="$(ls "$folder"/LOGS/VELTRANOSIUM_*.log 2>/dev/null | head -n 1)"
 if [ -n "$trace" ] && grep -q 'Saindo no Splash' "$trace"; then
     pass "the trace log in the installed folder's LOGS shows the start past the splash"
