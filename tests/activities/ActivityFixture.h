@@ -55,10 +55,7 @@ inline void addCatalogues() {
 
 // The stored (RTF) form of a plain text.
 inline QString stored(const QString& text) {
-    QTextDocument doc;
-    platform::richtext::setEditorDefaults(&doc);
-    doc.setPlainText(text);
-    return platform::richtext::toStored(&doc);
+    return testing::storedText(text);
 }
 
 struct ActivityRow {

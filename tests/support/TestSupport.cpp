@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUuid>
 #include <QtTest>
 
@@ -19,6 +20,7 @@
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
 #include "platform/db/FbDatabase.h"
+#include "platform/richtext/RichText.h"
 #include "platform/secrets/Secrets.h"
 
 namespace testing {
@@ -140,6 +142,13 @@ QString scalar(const QString& sql, const QVariantList& params) {
     core::OpenQuery(core::Query3, sql, params);
     if (core::AtEnd(core::Query3)) return QString();
     return core::FieldText(core::Query3, core::DataModule::instance()->Query3.columnName(0));
+}
+
+QString storedText(const QString& plain) {
+    QTextDocument doc;
+    platform::richtext::setEditorDefaults(&doc);
+    doc.setPlainText(plain);
+    return platform::richtext::toStored(&doc);
 }
 
 void clickButton(QWidget* window, const char* name) {

@@ -103,6 +103,8 @@ private:
 void exec(const QString& sql, const QVariantList& params = {});
 // The first column of the first row as text (empty without a row), read in a look-up.
 QString scalar(const QString& sql, const QVariantList& params = {});
+// The stored (RTF) form of a plain text, as the screens store a formatted text.
+QString storedText(const QString& plain);
 
 // Clicks a window's push button found by its object name; the test fails
 // when the window has none.
