@@ -4,6 +4,7 @@
 // lost, from the keep-alive and from a user action.
 
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -342,6 +343,41 @@ private slots:
         testing::exec(insert, {900003, QStringLiteral("VIVO_NOVA")});
         QCOMPARE(testing::scalar(count), QStringLiteral("1"));
         QCOMPARE(rec.messageTexts(), (QStringList{ReconnectQuestion(), kReconnected}));
+    }
+
+    // The server stopped and started again (its service restarted, which
+    // only the server variant can, run alone): the keep-alive finds the
+    // connection lost, the offer is accepted, and the next statement works.
+    void serverRestartedThenConnectedAgain() {
+        if (!inst.db().target().server) QSKIP("the embedded engine has no server to restart");
+        timer()->stop();
+        QVERIFY(!ConnectionLost());
+        admin.close();
+        QProcess restart;
+        restart.start(QStringLiteral("/etc/init.d/firebird3.0"), {QStringLiteral("restart")});
+        if (!restart.waitForFinished(60000) || restart.exitCode() != 0)
+            QSKIP("the Firebird service cannot be restarted from this test run");
+        // Up again once a new attachment succeeds.
+        const bool up = QTest::qWaitFor(
+            [&] {
+                try {
+                    admin.open();
+                    return true;
+                } catch (const platform::db::Error&) {
+                    return false;
+                }
+            },
+            30000);
+        QVERIFY(up);
+        QVERIFY(ConnectionLost());
+        platform::dialogs::Recorder rec;
+        rec.answer(platform::dialogs::Ok);
+        rec.answer(platform::dialogs::Yes);
+        QCOMPARE(runIntervals(1), 1);
+        QCOMPARE(rec.messageTexts().mid(1), (QStringList{ReconnectQuestion(), kReconnected}));
+        Lookup look;
+        OpenQuery(Query1, kIdent);
+        QCOMPARE(FieldText(Query1, QStringLiteral("IDENT_CLIENTE")), QStringLiteral("OPLEM / DURVENT"));
     }
 };
 
