@@ -30,6 +30,10 @@ void Letter::startParagraph() {
     empty_ = false;
 }
 
+int Letter::end() const {
+    return doc_->characterCount() - 1;
+}
+
 void Letter::append(const QString& text, bool data, bool bold) {
     QTextCursor c(doc_);
     c.movePosition(QTextCursor::End);
@@ -96,6 +100,24 @@ void Letter::storedText(const QString& stored) {
     auto it = readTexts_->find(stored);
     if (it == readTexts_->end()) it = readTexts_->emplace(stored, read()).first;
     richText(it->second.get());
+}
+
+bool Letter::storedSection(const QString& heading, const QString& stored) {
+    const bool wasEmpty = empty_;
+    const int start = end();
+    boldLine(heading);
+    const int textStart = end();
+    storedText(stored);
+    const int stop = end();
+    // The text is read once, into the letter: what it shows is looked at there.
+    for (int at = textStart; at < stop; ++at)
+        if (!doc_->characterAt(at).isSpace()) return true;
+    QTextCursor c(doc_);
+    c.setPosition(start);
+    c.setPosition(stop, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    empty_ = wasEmpty;
+    return false;
 }
 
 }  // namespace framework

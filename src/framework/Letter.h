@@ -36,10 +36,15 @@ public:
     void richText(const QTextDocument* source);
     // A record's stored formatted text (RTF, or plain text): data, as field values.
     void storedText(const QString& stored);
+    // A heading of the letter's own in bold over a record's stored text; both
+    // are left out when the text shows no character (an editor saved it
+    // empty). Whether they were written.
+    bool storedSection(const QString& heading, const QString& stored);
 
 private:
     void startParagraph();
     void append(const QString& text, bool data, bool bold = false);
+    int end() const;
     QTextDocument* doc_;
     QTextCursor edit_;
     ReadTexts* readTexts_;

@@ -78,10 +78,7 @@ void writeProjectLetter(QTextDocument* doc, const ProjectLetterData& d, LetterFo
     const int count = full ? int(sections().size()) : kShortSections;
     for (int i = 0; i < count && i < d.sections.size(); ++i) {
         // A section saved empty holds an empty formatted text: no heading either.
-        if (platform::richtext::storedToPlainText(d.sections[i]).trimmed().isEmpty()) continue;
-        letter.boldLine(sections()[i].heading);
-        letter.storedText(d.sections[i]);
-        letter.line(QStringLiteral(" "));
+        if (letter.storedSection(sections()[i].heading, d.sections[i])) letter.line(QStringLiteral(" "));
     }
 }
 

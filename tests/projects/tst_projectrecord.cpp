@@ -330,6 +330,36 @@ private slots:
         QVERIFY(doc.firstBlock().begin().fragment().charFormat().fontWeight() >= QFont::DemiBold);
     }
 
+    // A section an editor saved empty, or holding only spaces, prints neither
+    // its heading nor its text; the section after it prints both.
+    void letterLeavesOutEmptySections() {
+        const int id = addProject(QStringLiteral("SECOES VAZIAS"), QDate(2026, 7, 4), kStatusOther);
+        QTextDocument empty;
+        QTextDocument spaces;
+        spaces.setPlainText(QStringLiteral("   \n \t \n"));
+        QTextDocument text;
+        text.setPlainText(QStringLiteral("TEXTO DO TERCEIRO"));
+        const QList<projects::Section>& all = projects::sections();
+        testing::exec(QStringLiteral("UPDATE PROJETO SET %1 = ?, %2 = ?, %3 = ? WHERE ID = ?")
+                          .arg(all[0].column, all[1].column, all[2].column),
+                      {platform::richtext::toStored(&empty), platform::richtext::toStored(&spaces),
+                       platform::richtext::toStored(&text), id});
+        ProjectRecordScreen* screen = open();
+        testing::typeCode(screen, QString::number(id));
+        Recorder rec;
+        const int row = screen->printLetter();
+        QTextDocument doc;
+        platform::richtext::loadStored(
+            testing::scalar(QStringLiteral("SELECT RELATORIO FROM REL_PROJETO WHERE ID = ?"), {row}), &doc);
+        const QStringList lines = doc.toPlainText().split(u'\n');
+        QCOMPARE(lines.mid(7), (QStringList{QStringLiteral(" "), all[2].heading,
+                                            QStringLiteral("TEXTO DO TERCEIRO"), QStringLiteral(" ")}));
+        // The heading after the left-out sections is still bold, its text not.
+        const QTextBlock heading = doc.findBlockByNumber(8);
+        QVERIFY(heading.begin().fragment().charFormat().fontWeight() >= QFont::DemiBold);
+        QVERIFY(heading.next().begin().fragment().charFormat().fontWeight() < QFont::DemiBold);
+    }
+
     // "Enviar E-mail" on a project not saved yet says so and opens nothing.
     void emailNeedsASavedProject() {
         ProjectRecordScreen* screen = open();

@@ -21,6 +21,10 @@ QFont toQFont(const Font& f) {
     q.setBold(f.style & Bold);
     q.setItalic(f.style & Italic);
     q.setUnderline(f.style & Underline);
+    // Printed Latin text is not shaped (no ligatures; kerning stays), which
+    // lays out long texts in half the time. Scripts that need shaping are
+    // shaped all the same.
+    q.setStyleStrategy(QFont::PreferNoShaping);
     return q;
 }
 
@@ -186,12 +190,16 @@ private:
         m.doc = ready ? value.value<RichDocument>().doc : std::make_shared<QTextDocument>();
         QTextDocument* doc = m.doc.get();
         doc->setUndoRedoEnabled(false);
-        doc->documentLayout()->setPaintDevice(dev_);
         doc->setDocumentMargin(0);
         doc->setUseDesignMetrics(true);
         doc->setDefaultFont(toQFont(line.font));
         if (!ready) platform::richtext::loadStored(value.toString(), doc);
         doc->setTextWidth(std::max<qreal>(w, 1));
+        // Everything the layout depends on is set before it is made, and it
+        // is made once for the device: each change to a laid-out document
+        // would lay it out again.
+        doc->documentLayout()->setPaintDevice(dev_);
+        doc->markContentsDirty(0, doc->characterCount());
         m.docHeight = doc->size().height();
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             const QTextLayout* tl = b.layout();
