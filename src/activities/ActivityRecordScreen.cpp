@@ -188,6 +188,10 @@ void ActivityRecordScreen::showStep() {
     documents_->readFolder();
     documents_->clear();
     tabs_->setCurrentIndex(0);
+}
+
+void ActivityRecordScreen::enterNewRecord() {
+    // A stored activity fills them as it is read.
     fillLists();
 }
 

@@ -62,6 +62,7 @@ public:
     PgaLetterFields letterFields() const;
 
     void showStep() override;
+    void enterNewRecord() override;
 
 protected:
     bool readRecord(const QString& code) override;
