@@ -58,10 +58,7 @@ class TestInitialUser : public QObject {
 private slots:
     void init() {
         inst.open(QStringLiteral("inicial"));
-        inst.folder().createKey();
-        const QByteArray key = *platform::secrets::loadKey(inst.folder().keyPath());
-        inst.folder().writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
-                                   .arg(platform::secrets::protect(QStringLiteral("inicial"), key)));
+        inst.folder().writeInitialAdmin();
     }
     void cleanup() { inst.close(); }
 

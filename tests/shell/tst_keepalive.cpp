@@ -142,10 +142,7 @@ private slots:
     void initTestCase() {
         VELTRA_REQUIRE_SERVER_CONFIG();
         inst.open(QStringLiteral("vivo"));
-        inst.folder().createKey();
-        const QByteArray key = *platform::secrets::loadKey(inst.folder().keyPath());
-        inst.folder().writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
-                                   .arg(platform::secrets::protect(QStringLiteral("inicial"), key)));
+        inst.folder().writeInitialAdmin();
         testing::registerAllScreens(screens);
         w = std::make_unique<shell::MainWindow>(screens);
         // Running from the window's creation, every ten minutes.
@@ -266,13 +263,7 @@ private slots:
     void aScreenMeetingTheLostConnectionOffersToConnectAgain() {
         {
             platform::dialogs::Recorder rec;
-            rec.onModal = [&](QDialog* d) {
-                if (auto* l = qobject_cast<LoginDialog*>(d)) {
-                    l->EditLogin->setText(QStringLiteral("ADMIN"));
-                    l->EditSenha->setText(QStringLiteral("inicial"));
-                    QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
-                }
-            };
+            rec.onModal = testing::answerLogin(QStringLiteral("ADMIN"), QStringLiteral("inicial"));
             ac().showLogin();
             QVERIFY(ac().loggedIn());
             w->reminderTimer()->stop();

@@ -63,14 +63,7 @@ class TestLogin : public QObject {
     // the window from waiting.
     bool login(const QString& user, const QString& password, int companyIndex = 0) {
         platform::dialogs::Recorder rec;
-        rec.onModal = [&](QDialog* d) {
-            auto* l = qobject_cast<LoginDialog*>(d);
-            if (!l) return;
-            l->EditLogin->setText(user);
-            l->EditSenha->setText(password);
-            l->empresa->setCurrentIndex(companyIndex);
-            QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
-        };
+        rec.onModal = testing::answerLogin(user, password, companyIndex);
         ac().showLogin();
         return ac().loggedIn();
     }
@@ -80,10 +73,7 @@ private slots:
         inst.open(QStringLiteral("login"));
         folder = &inst.folder();
         dm = &inst.dm();
-        folder->createKey();
-        const QByteArray key = *platform::secrets::loadKey(folder->keyPath());
-        folder->writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
-                             .arg(platform::secrets::protect(QStringLiteral("inicial"), key)));
+        folder->writeInitialAdmin();
         testing::registerAllScreens(screens);
         w = std::make_unique<shell::MainWindow>(screens);
         w->attachDataModule(*dm);

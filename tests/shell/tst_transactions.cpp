@@ -70,10 +70,7 @@ private slots:
         inst.open(QStringLiteral("tx"));
         folder = &inst.folder();
         dm = &inst.dm();
-        folder->createKey();
-        const QByteArray key = *platform::secrets::loadKey(folder->keyPath());
-        folder->writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
-                             .arg(platform::secrets::protect(QStringLiteral("inicial"), key)));
+        folder->writeInitialAdmin();
         testing::registerAllScreens(screens);
         w = std::make_unique<shell::MainWindow>(screens);
         w->attachDataModule(*dm);

@@ -18,6 +18,17 @@ void registerAllScreens(framework::ScreenRegistry& screens) {
     app::registerAllScreens(screens);
 }
 
+std::function<void(QDialog*)> answerLogin(const QString& login, const QString& password, int companyIndex) {
+    return [login, password, companyIndex](QDialog* d) {
+        auto* l = qobject_cast<core::LoginDialog*>(d);
+        if (!l) return;
+        l->EditLogin->setText(login);
+        l->EditSenha->setText(password);
+        l->empresa->setCurrentIndex(companyIndex);
+        QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
+    };
+}
+
 TestSession::TestSession() = default;
 
 TestSession::~TestSession() {
@@ -45,14 +56,7 @@ void TestSession::open(const QString& tag) {
     access().saveUser(user, false, password());
 
     platform::dialogs::Recorder rec;
-    rec.onModal = [](QDialog* d) {
-        auto* l = qobject_cast<core::LoginDialog*>(d);
-        if (!l) return;
-        l->EditLogin->setText(login());
-        l->EditSenha->setText(password());
-        l->empresa->setCurrentIndex(0);
-        QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
-    };
+    rec.onModal = answerLogin(login(), password());
     window_->show();
     access().showLogin();
     // No start-of-day reminders in the middle of a test.

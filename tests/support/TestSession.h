@@ -5,11 +5,14 @@
 // it through the real login window.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "framework/ScreenRegistry.h"
 #include "framework/Session.h"
 #include "support/TestSupport.h"
+
+class QDialog;
 
 namespace platform::access {
 class AccessControl;
@@ -22,6 +25,11 @@ namespace testing {
 
 // Registers the screens of every subsystem, in the program's order.
 void registerAllScreens(framework::ScreenRegistry& screens);
+
+// What the login window is answered with: the fields filled and "Confirmar"
+// clicked. For a recorder's onModal; other windows are left alone.
+std::function<void(QDialog*)> answerLogin(const QString& login, const QString& password,
+                                          int companyIndex = 0);
 
 class TestSession {
 public:

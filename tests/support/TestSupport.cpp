@@ -66,6 +66,14 @@ void ProgramFolder::createKey() {
     if (!QFileInfo::exists(keyPath())) QVERIFY(platform::secrets::createKeyFile(keyPath()));
 }
 
+void ProgramFolder::writeInitialAdmin(const QString& password) {
+    createKey();
+    const std::optional<QByteArray> key = platform::secrets::loadKey(keyPath());
+    QVERIFY(key);
+    writeIni(QStringLiteral("[CONTROLE_ACESSO]\nLOGIN=ADMIN\nEMAIL=admin@x.org\nSENHA=%1\n")
+                 .arg(platform::secrets::protect(password, *key)));
+}
+
 QString ProgramFolder::keyPath() const {
     return file(platform::secrets::keyFileName());
 }

@@ -41,6 +41,9 @@ public:
     QString file(const QString& name) const;
     void writeIni(const QString& text);
     void createKey();
+    // The installation's key and its first user, ADMIN, with the password
+    // kept protected in the INI (as a new installation is given).
+    void writeInitialAdmin(const QString& password = QStringLiteral("inicial"));
     QString keyPath() const;
     // Lines of today's trace log (CR LF removed), or of the given day.
     QStringList traceLines(const QDate& day = QDate()) const;
