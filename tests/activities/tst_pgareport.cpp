@@ -7,7 +7,6 @@
 // without activities writing nothing.
 
 #include <QJsonArray>
-#include <QPrinter>
 
 #include "ActivityFixture.h"
 #include "activities/PgaReportScreen.h"
@@ -106,10 +105,7 @@ private slots:
         addActivity({.id = 9603, .subject = QStringLiteral("APAGADA"), .deleted = QStringLiteral("S")});
         addActivity({.id = 9604, .company = 2, .subject = QStringLiteral("OUTRA EMPRESA")});
         printerFile = dir.filePath(QStringLiteral("pga.pdf"));
-        platform::report::setPrinterSetup([this](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(printerFile);
-        });
+        testing::printToPdf(printerFile);
         exportDir = dir.filePath(QStringLiteral("exportacao"));
         framework::StoreParameter(QStringLiteral("DIR_ARQUIVOS"), exportDir);
     }

@@ -6,7 +6,6 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
@@ -76,10 +75,7 @@ private slots:
         int id = 9000;
         for (const auto& [day, title] : kEdges) addEvent({.id = id++, .date = day, .title = title});
         printerFile = dir.filePath(QStringLiteral("agenda.pdf"));
-        platform::report::setPrinterSetup([this](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(printerFile);
-        });
+        testing::printToPdf(printerFile);
     }
     void cleanupTestCase() {
         platform::report::setPrinterSetup(nullptr);

@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QtEndian>
 
 #include "AgendaFixture.h"
@@ -116,10 +115,7 @@ private slots:
                   .deleted = QStringLiteral("S")});
         addEvent({.id = 9804, .date = QDate(2024, 4, 2), .title = QStringLiteral("ABRIL")});
         printerFile = dir.filePath(QStringLiteral("agenda.pdf"));
-        platform::report::setPrinterSetup([this](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(printerFile);
-        });
+        testing::printToPdf(printerFile);
         exportDir = dir.filePath(QStringLiteral("exportacao"));
         framework::StoreParameter(QStringLiteral("DIR_ARQUIVOS"), exportDir);
     }

@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -20,6 +19,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/report/ReportOutput.h"
 #include "shell/MainWindow.h"
+#include "support/PdfText.h"
 #include "support/TestSession.h"
 
 namespace {
@@ -233,10 +233,7 @@ private slots:
     void outputFollowsTheDevice() {
         QTemporaryDir dir;
         const QString printed = dir.filePath(QStringLiteral("impressora.pdf"));
-        platform::report::setPrinterSetup([&](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(printed);
-        });
+        testing::printToPdf(printed);
         platform::dialogs::Recorder rec;
         int previewPages = -1;
         bool printedWithoutWindow = false;

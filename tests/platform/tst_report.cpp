@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -446,10 +445,7 @@ private slots:
         QVERIFY(!why.isEmpty());
         QVERIFY(!QFile::exists(path));
         const QString printed = dir_.filePath(QStringLiteral("unfitPrinted.pdf"));
-        setPrinterSetup([&](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(printed);
-        });
+        testing::printToPdf(printed);
         QVERIFY(!printDirect(r));
         QCOMPARE(platform::report::preview(r), -1);
         QCOMPARE(rec.messageTexts(), (QStringList{QStringLiteral("Não foi possível imprimir o relatório."),
@@ -463,10 +459,7 @@ private slots:
         REQUIRE_POPPLER();
         platform::dialogs::Recorder rec;
         const QString path = dir_.filePath(QStringLiteral("printer.pdf"));
-        setPrinterSetup([&](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(path);
-        });
+        testing::printToPdf(path);
         Report r = baseReport();
         r.detail.row({field(QStringLiteral("nome"), 0, 0, Font(9))});
         r.records << Record{{QStringLiteral("nome"), QStringLiteral("Impresso direto")}};
@@ -504,10 +497,7 @@ private slots:
                           {QStringLiteral("texto"), rtf(numbered(QStringLiteral("Linha"), 70))}};
         };
         const QString printed = dir_.filePath(QStringLiteral("fromPreview.pdf"));
-        setPrinterSetup([&](QPrinter& p) {
-            p.setOutputFormat(QPrinter::PdfFormat);
-            p.setOutputFileName(printed);
-        });
+        testing::printToPdf(printed);
 
         platform::dialogs::Recorder rec;
         rec.answerPath(dir_.filePath(QStringLiteral("salvo")));  // the extension is added

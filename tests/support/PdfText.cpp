@@ -1,8 +1,11 @@
 #include "support/PdfText.h"
 
 #include <QDebug>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include "platform/report/ReportOutput.h"
 
 namespace testing {
 
@@ -45,6 +48,13 @@ int pageOf(const QStringList& pages, const QString& text) {
     for (int i = 0; i < pages.size(); ++i)
         if (pages[i].contains(text)) return i;
     return -1;
+}
+
+void printToPdf(const QString& path) {
+    platform::report::setPrinterSetup([path](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(path);
+    });
 }
 
 }  // namespace testing

@@ -15,6 +15,9 @@ QStringList pdfPages(const QString& path);
 QStringList pdfFonts(const QString& path);
 // Index of the first page holding `text`, -1 when none does.
 int pageOf(const QStringList& pages, const QString& text);
+// The default printer writes PDF files at `path` from now on, with no window
+// (the report layer's printer setup; set it to nullptr when done).
+void printToPdf(const QString& path);
 
 }  // namespace testing
 
