@@ -27,12 +27,6 @@ namespace {
 const QStringList kHeaders = {"ATIVIDADE",     "Tema Atividade", "Desdobramentos", "Prazo",
                               "Responsável 1", "Responsável 2",  "Resultado Final"};
 
-QString normalised(const QStringList& pages) {
-    QString t = pages.join(u'\n');
-    t.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-    return t;
-}
-
 // A long text of accented words, `size` characters.
 QString longText(int size, QChar mark) {
     QString t;
@@ -121,7 +115,7 @@ private slots:
         QFile::remove(printerFile);
         print(kCarla, framework::ReportScreen::Device::Printer);
         QVERIFY(QFile::exists(printerFile));
-        const QString text = normalised(testing::pdfPages(printerFile));
+        const QString text = testing::pdfText(printerFile);
         for (const char* t : {"PLANO DE GESTÃO DE ATIVIDADES",
                               "ATIVIDADE:",
                               "SITUAÇÃO:",

@@ -254,8 +254,7 @@ private slots:
         QTest::mouseClick(a->printButton(), Qt::LeftButton);
         QVERIFY(seen);
         QVERIFY(QFile::exists(printerFile));
-        QString text = testing::pdfPages(printerFile).join(u'\n');
-        text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+        const QString text = testing::pdfText(printerFile);
         QVERIFY2(text.contains(QStringLiteral("Período: 01/03/2024 - 31/03/2024")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("DAS 14:00 ATÉ 16:30")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("ASSEMBLEIA GERAL")));

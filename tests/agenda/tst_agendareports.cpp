@@ -52,12 +52,6 @@ QByteArray legacyStream(const QList<QStringList>& rows) {
     return out;
 }
 
-QString normalised(const QStringList& pages) {
-    QString t = pages.join(u'\n');
-    t.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-    return t;
-}
-
 }  // namespace
 
 class TestAgendaReports : public QObject {
@@ -131,7 +125,7 @@ private slots:
         QFile::remove(printerFile);
         print(QDate(2024, 3, 1), QDate(2024, 3, 31), framework::ReportScreen::Device::Printer);
         QVERIFY(QFile::exists(printerFile));
-        const QString text = normalised(testing::pdfPages(printerFile));
+        const QString text = testing::pdfText(printerFile);
         QVERIFY2(text.contains(QStringLiteral("Período: 01/03/2024 - 31/03/2024")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("DAS 14:00 ATÉ 16:30")));
         QVERIFY(text.contains(QStringLiteral("DAS 09:00 ATÉ 09:45")));
@@ -260,7 +254,7 @@ private slots:
         s.mainWindow().action(QStringLiteral("mnuImpressaoAgenda"))->trigger();
         QVERIFY(seen);
         QVERIFY(QFile::exists(printerFile));
-        const QString text = normalised(testing::pdfPages(printerFile));
+        const QString text = testing::pdfText(printerFile);
         QVERIFY(text.contains(QStringLiteral("Relação de Agendamentos")));
         QVERIFY(text.contains(QStringLiteral("KDV0006")));
         for (const QString& t : printed) QVERIFY2(text.contains(t), qPrintable(t));

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include "platform/report/ReportOutput.h"
@@ -48,6 +49,12 @@ int pageOf(const QStringList& pages, const QString& text) {
     for (int i = 0; i < pages.size(); ++i)
         if (pages[i].contains(text)) return i;
     return -1;
+}
+
+QString pdfText(const QString& path) {
+    QString t = pdfPages(path).join(u'\n');
+    t.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
+    return t;
 }
 
 void printToPdf(const QString& path) {

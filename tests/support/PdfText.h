@@ -13,6 +13,9 @@ bool popplerInstalled();
 QStringList pdfPages(const QString& path);
 // The fonts a PDF file uses, as pdffonts lists them (one line each).
 QStringList pdfFonts(const QString& path);
+// The pages of a PDF file as one text, each run of spaces and tabs folded
+// into one space (what the layout's columns leave between words).
+QString pdfText(const QString& path);
 // Index of the first page holding `text`, -1 when none does.
 int pageOf(const QStringList& pages, const QString& text);
 // The default printer writes PDF files at `path` from now on, with no window
