@@ -128,21 +128,7 @@ protected:
         return id;
     }
     // The history rows of a project, oldest first: kind|field|old|new|user.
-    static QStringList historyRows(int id) {
-        QStringList out;
-        core::Lookup look;
-        core::OpenQuery(core::Query1,
-                        QStringLiteral("SELECT TIPO_ALTERACAO, CAMPO, VALOR_ANTERIOR, VALOR_NOVO, USUARIO "
-                                       "FROM AUD_PROJETO WHERE ID_PROJETO = ? ORDER BY ID_ALTERACAO, CAMPO"),
-                        {id});
-        for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
-            QStringList row;
-            for (const char* c : {"TIPO_ALTERACAO", "CAMPO", "VALOR_ANTERIOR", "VALOR_NOVO", "USUARIO"})
-                row << core::FieldText(core::Query1, QLatin1String(c));
-            out << row.join(u'|');
-        }
-        return out;
-    }
+    static QStringList historyRows(int id) { return testing::historyRows(projects::projectHistory(), id); }
     // The letter stored under a REL_PROJETO id, written as the preview shows it into a PDF.
     static QString letterPdf(int id, const QString& path) {
         platform::report::Report r = projects::projectLetterReport();

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "app/AllScreens.h"
+#include "core/DataAccess.h"
 #include "core/LoginDialog.h"
 #include "platform/access/AccessControl.h"
 #include "platform/dialogs/Dialogs.h"
@@ -27,6 +28,24 @@ std::function<void(QDialog*)> answerLogin(const QString& login, const QString& p
         l->empresa->setCurrentIndex(companyIndex);
         QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
     };
+}
+
+QStringList historyRows(const framework::HistoryDescription& history, int recordId) {
+    QStringList out;
+    core::Lookup look;
+    core::OpenQuery(
+        core::Query1,
+        QStringLiteral("SELECT TIPO_ALTERACAO, CAMPO, VALOR_ANTERIOR, VALOR_NOVO, USUARIO FROM %1 "
+                       "WHERE %2 = ? ORDER BY ID_ALTERACAO, CAMPO")
+            .arg(history.table, history.recordColumn),
+        {recordId});
+    for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
+        QStringList row;
+        for (const char* c : {"TIPO_ALTERACAO", "CAMPO", "VALOR_ANTERIOR", "VALOR_NOVO", "USUARIO"})
+            row << core::FieldText(core::Query1, QLatin1String(c));
+        out << row.join(u'|');
+    }
+    return out;
 }
 
 TestSession::TestSession() = default;

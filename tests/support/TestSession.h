@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "framework/ChangeHistory.h"
 #include "framework/ScreenRegistry.h"
 #include "framework/Session.h"
 #include "support/TestSupport.h"
@@ -30,6 +31,10 @@ void registerAllScreens(framework::ScreenRegistry& screens);
 // clicked. For a recorder's onModal; other windows are left alone.
 std::function<void(QDialog*)> answerLogin(const QString& login, const QString& password,
                                           int companyIndex = 0);
+
+// The history rows of a record, oldest first (fields of one change by
+// column): kind|field|old|new|user.
+QStringList historyRows(const framework::HistoryDescription& history, int recordId);
 
 class TestSession {
 public:

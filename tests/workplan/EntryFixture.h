@@ -121,22 +121,7 @@ protected:
         return text;
     }
     // The audit rows of an item, oldest first: kind|field|old|new|user.
-    static QStringList auditRows(int id) {
-        QStringList out;
-        core::Lookup look;
-        core::OpenQuery(core::Query1,
-                        QStringLiteral("SELECT TIPO_ALTERACAO, CAMPO, VALOR_ANTERIOR, VALOR_NOVO, USUARIO, "
-                                       "DATA_ALTERACAO FROM AUD_PLANO_TRABALHO WHERE ID_PLANO_TRABALHO = ? "
-                                       "ORDER BY ID_ALTERACAO, CAMPO"),
-                        {id});
-        for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
-            QStringList row;
-            for (const char* c : {"TIPO_ALTERACAO", "CAMPO", "VALOR_ANTERIOR", "VALOR_NOVO", "USUARIO"})
-                row << core::FieldText(core::Query1, QLatin1String(c));
-            out << row.join(u'|');
-        }
-        return out;
-    }
+    static QStringList auditRows(int id) { return testing::historyRows(workplan::workPlanHistory(), id); }
 
     // A trigger that makes the database refuse a provisions text holding RECUSADO (on), or none (off).
     static void refuseProvisions(bool on) {
