@@ -101,9 +101,8 @@ QList<Event> readEvents(const QDate& from, const QDate& to, const EventFilter& f
 }
 
 std::optional<Event> readEvent(const QString& id, bool liveOnly) {
-    bool ok = false;
-    const qlonglong key = id.trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
+    const QVariant key = core::IdValue(id);
+    if (key.isNull()) return std::nullopt;
     QString sql = QStringLiteral(
                       "SELECT %1 FROM AGENDA A LEFT OUTER JOIN AGENDA_STATUS S ON S.ID = A.ID_STATUS "
                       "WHERE A.ID = ?")

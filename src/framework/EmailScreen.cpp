@@ -377,9 +377,8 @@ QList<EmailDocument> EmailScreen::readDocuments() {
 
 QList<EmailDocument> EmailScreen::documentsOf(const QString& recordCode) {
     QList<EmailDocument> rows;
-    bool ok = false;
-    const qlonglong code = recordCode.trimmed().toLongLong(&ok);
-    if (setup_.documentKind == 0 || !ok) return rows;
+    const QVariant code = core::IdValue(recordCode);
+    if (setup_.documentKind == 0 || code.isNull()) return rows;
     try {
         core::Lookup look;
         core::OpenQuery(core::Query1,

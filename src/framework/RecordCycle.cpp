@@ -35,9 +35,8 @@ QString RecordCycleScreen::loginName() const {
 
 QVariantMap RecordCycleScreen::rowOf(const QString& table, const QStringList& columns, const QString& code) {
     QVariantMap row;
-    bool ok = false;
-    const qlonglong id = code.trimmed().toLongLong(&ok);
-    if (!ok) return row;
+    const QVariant id = core::IdValue(code);
+    if (id.isNull()) return row;
     // The names are the screen's own, never user input.
     core::OpenQuery(core::Query1,
                     QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns.join(u", "), table), {id});
@@ -47,12 +46,11 @@ QVariantMap RecordCycleScreen::rowOf(const QString& table, const QStringList& co
 }
 
 bool RecordCycleScreen::inCompany(const QString& table, const QString& code) const {
-    bool ok = false;
-    const qlonglong id = code.trimmed().toLongLong(&ok);
-    if (!ok) return false;
+    const QVariant id = core::IdValue(code);
+    if (id.isNull()) return false;
     core::OpenQuery(core::Query1,
                     QStringLiteral("SELECT ID FROM %1 WHERE ID = ? AND ID_EMPRESA = ?").arg(table),
-                    {id, companyCode().trimmed().toLongLong()});
+                    {id, core::IdValue(companyCode())});
     return !core::IsEmpty(core::Query1);
 }
 

@@ -25,9 +25,8 @@ QString cut(const QString& text) {
 
 std::optional<ProjectLetterData> readProjectForLetter(const QString& code, const QString& company,
                                                       LetterForm form) {
-    bool ok = false;
-    const qlonglong id = code.trimmed().toLongLong(&ok);
-    if (!ok) return std::nullopt;
+    const QVariant id = core::IdValue(code);
+    if (id.isNull()) return std::nullopt;
     QString sql = QStringLiteral(
                       "SELECT P.ID, P.TITULO, P.DATA, P.LOCAL, P.DATA_ALTERACAO, %1, "
                       "S.DESCRICAO AS STATUS, T.DESCRICAO AS ENTIDADE, A.DESCRICAO AS AREA "
@@ -41,7 +40,7 @@ std::optional<ProjectLetterData> readProjectForLetter(const QString& code, const
     QVariantList params{id};
     if (form == LetterForm::Full) {
         sql += QStringLiteral(" AND P.ID_EMPRESA = ?");
-        params << company.trimmed().toLongLong();
+        params << core::IdValue(company);
     }
     core::Lookup look;
     core::OpenQuery(core::Query1, sql, params);

@@ -51,9 +51,8 @@ void WorkPlanEmailScreen::run(framework::Session& session, const QString& code, 
 
 void WorkPlanEmailScreen::loadRecord() {
     item_ = Item();
-    bool ok = false;
-    const qlonglong code = recordCode().toLongLong(&ok);
-    if (!ok) return;
+    const QVariant code = core::IdValue(recordCode());
+    if (code.isNull()) return;
     try {
         core::Lookup look;
         core::OpenQuery(
