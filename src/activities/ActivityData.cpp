@@ -4,6 +4,7 @@
 
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
+#include "core/TextUtils.h"
 #include "framework/TextListModel.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/richtext/RichText.h"
@@ -125,14 +126,6 @@ ChoiceRows readChoiceRows(QWidget* screen) {
     return rows;
 }
 
-QString dateText(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-QString plainText(const QString& stored) {
-    return platform::richtext::storedToPlainText(stored);
-}
-
 framework::TextListModel* activityListModel(QObject* parent) {
     auto* m = new framework::TextListModel(
         {QStringLiteral("id"), QStringLiteral("ATIVIDADE"), QStringLiteral("SITUAÇÃO"),
@@ -158,12 +151,12 @@ void showActivities(framework::TextListModel* model, const QList<Activity>& acti
         rows << QStringList{a.id,
                             a.topic,
                             a.status,
-                            dateText(a.start),
+                            core::dateText(a.start),
                             a.subject,
                             a.execution,
-                            dateText(a.planned),
-                            dateText(a.end),
-                            plainText(a.observation).simplified(),
+                            core::dateText(a.planned),
+                            core::dateText(a.end),
+                            platform::richtext::storedToPlainText(a.observation).simplified(),
                             a.manager,
                             a.responsible1,
                             a.responsible2};

@@ -89,11 +89,6 @@ struct ChoiceRows {
 };
 ChoiceRows readChoiceRows(QWidget* screen);
 
-// A date as the lists and the sheet show it ("dd/mm/yyyy"; empty when NULL).
-QString dateText(const QDate& d);
-// A stored formatted text as plain text.
-QString plainText(const QString& stored);
-
 // The list of the activity list and of the due-today view: the twelve
 // columns (the id hidden), keyed by the activity id.
 framework::TextListModel* activityListModel(QObject* parent);

@@ -58,7 +58,7 @@ QLineEdit* lineField(const QString& name, int maxLength, QWidget* parent) {
 ActivityRecordScreen::ActivityRecordScreen(framework::Session& session, QWidget* parent)
     : framework::RecordCycleScreen(session, QStringLiteral("frmCadAtividade"),
                                    QStringLiteral("PGA - CADASTRO DA ATIVIDADE"), parent) {
-    setWindowTitle(QStringLiteral("PGA - Cadastro da Atividade"));
+    setWindowTitle(QStringLiteral("PGA - CADASTRO DA ATIVIDADE"));
     setStayOnSavedRecord(true);
     setFunctionKeys(false);
     setEnterMovesFocus(false);
@@ -312,10 +312,12 @@ void ActivityRecordScreen::updateRecord(const QString& code) {
 }
 
 void ActivityRecordScreen::afterSave(const QString& code) {
+    // A new activity's documents are kept under the code it was just given.
+    const bool drawn = shownCode_ != code;
     shownCode_ = code;
     button(Button::Excluir)->setEnabled(true);
     for (QPushButton* b : {attach_, email_}) b->setEnabled(true);
-    refreshDocuments();
+    if (drawn) refreshDocuments();
     platform::dialogs::information(QStringLiteral("Registro salvo com sucesso!"), QString(), this);
 }
 

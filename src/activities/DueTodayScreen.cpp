@@ -16,7 +16,7 @@ namespace activities {
 
 DueTodayScreen::DueTodayScreen(framework::Session& session, QWidget* parent)
     : framework::ListScreen(session, QStringLiteral("frmAtividadesVencDia"),
-                            QStringLiteral("Atividades vencendo"),
+                            QStringLiteral("LISTA DE ATIVIDADES VENCENDO"),
                             QStringLiteral("OPLEM / DURVENT\nLISTA DE ATIVIDADES VENCENDO"), parent) {
     filterArea()->hide();
     model_ = activityListModel(this);

@@ -5,6 +5,7 @@
 
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
+#include "core/TextUtils.h"
 #include "core/TraceLog.h"
 #include "framework/DateFields.h"
 #include "framework/KeyedComboBox.h"
@@ -13,6 +14,7 @@
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/richtext/RichText.h"
 
 namespace activities {
 
@@ -42,7 +44,7 @@ Record recordOf(const Activity& a) {
 
 // A formatted text of the sheet: plain, cut to the limit (told in the trace log).
 QString sheetText(const QString& stored, const QString& column, const QString& id, int limit) {
-    QString t = plainText(stored);
+    QString t = platform::richtext::storedToPlainText(stored);
     if (t.size() > limit) {
         core::WriteTraceValue(QStringLiteral("Campo %1 > %2").arg(column).arg(limit),
                               QStringLiteral("Registro id - ") + id);
@@ -55,7 +57,7 @@ QString sheetText(const QString& stored, const QString& column, const QString& i
 // being no date of the .xlsx's calendar.
 QVariant sheetDate(const QDate& d) {
     if (!d.isValid()) return QVariant();
-    if (d.year() < 1900) return dateText(d);
+    if (d.year() < 1900) return core::dateText(d);
     return d;
 }
 

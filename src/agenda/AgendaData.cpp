@@ -52,7 +52,7 @@ QStringList eventTypes() {
 }
 
 QString Event::dateText() const {
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return core::dateText(date);
 }
 
 QString Event::startText() const {

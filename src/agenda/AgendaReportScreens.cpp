@@ -7,6 +7,7 @@
 
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
+#include "core/TextUtils.h"
 #include "framework/DateFields.h"
 #include "framework/KeyedComboBox.h"
 #include "framework/PeriodFields.h"
@@ -19,10 +20,6 @@ namespace agenda {
 using namespace platform::report;
 
 namespace {
-
-QString dayText(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 Record recordOf(const Event& e) {
     return {{QStringLiteral("DATA"), e.date},
@@ -45,8 +42,9 @@ Report agendaListReport(const QDate& from, const QDate& to, const QList<Event>& 
     Report r;
     r.title = QStringLiteral("AGENDA");
     houseHeading(r.pageHeader, QStringLiteral("MARDEVOLO"), r.title)
-        .row({text(QStringLiteral("Período: ") + dayText(from) + QStringLiteral(" - ") + dayText(to), 0, 0,
-                   Font(9, Bold))},
+        .row({text(QStringLiteral("Período: ") + core::dateText(from) + QStringLiteral(" - ") +
+                       core::dateText(to),
+                   0, 0, Font(9, Bold))},
              0, 2);
     houseFooter(r.pageFooter, QStringLiteral("KDR0001"));
     const Font label(8, Bold);

@@ -30,6 +30,10 @@ inline QString emptyDateMask() {
 bool IsValidDate(const QString& typed);
 // A date typed in the short date format; nullopt when it is not one.
 std::optional<QDate> parseDate(const QString& typed);
+// A date as the screens and sheets show it, dd/mm/yyyy; blank for no date.
+inline QString dateText(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
 // Month name in upper case ("MARÇO"), or its first three letters; empty outside 1..12.
 QString MonthName(int month, bool shortName = false);
 // Days of the month "mm/yy": "28", "29", "30" or "31".

@@ -12,6 +12,7 @@
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
+#include "core/TextUtils.h"
 #include "framework/KeyedComboBox.h"
 #include "framework/ScreenParts.h"
 #include "framework/Session.h"
@@ -28,8 +29,7 @@ namespace {
 const QString kRecordScreen = QStringLiteral("TfrmCadProjeto");
 
 QString dateText(const QVariant& v) {
-    const QDate d = v.toDate();
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return core::dateText(v.toDate());
 }
 
 }  // namespace

@@ -484,7 +484,8 @@ void MainWindow::keepAlive() {
     // unless a new connection is made.
     WriteTrace(failure);
     platform::dialogs::error(failure);
-    if (ConnectionLost() && OfferReconnect(this)) keepAliveTimer_->start();
+    // A new connection starts the keep-alive again (onReconnected).
+    if (ConnectionLost()) OfferReconnect(this);
 }
 
 void MainWindow::FormCreate() {
