@@ -25,21 +25,14 @@ namespace admin {
 
 namespace {
 
-QString readSecretLine(QTextStream& in) {
-    QString line = in.readLine();
-    return line;
-}
-
 int createDb(QStringList args, QTextStream& in, QTextStream& out, QTextStream& err) {
-    QString user = takeOption(args, QStringLiteral("--user"), QStringLiteral("SYSDBA"));
-    const bool fromStdin = takeFlag(args, QStringLiteral("--password-stdin"));
+    const Account account = takeAccount(args, in);
     if (args.size() != 1) {
         err << "uso: veltra-admin create-db BANCO [--user USUARIO] [--password-stdin]\n";
         return 2;
     }
-    QString password = fromStdin ? readSecretLine(in) : qEnvironmentVariable("ISC_PASSWORD");
     try {
-        core::createDatabase(args.first(), user, password);
+        core::createDatabase(args.first(), account.user, account.password);
     } catch (const platform::db::Error& e) {
         err << "Erro ao criar o banco de dados: " << e.message() << "\n";
         return 1;
@@ -73,7 +66,7 @@ int protectPassword(QStringList args, QTextStream& in, QTextStream& out, QTextSt
         err << "Arquivo de chave ausente ou inválido: " << keyPath << "\n";
         return 1;
     }
-    QString plain = readSecretLine(in);
+    QString plain = in.readLine();
     out << platform::secrets::protect(plain, *key) << "\n";
     return 0;
 }
