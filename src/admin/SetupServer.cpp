@@ -163,11 +163,7 @@ int setupServerCommand(QStringList args, QTextStream& in, QTextStream& out, QTex
     }
     // 3. Tables and first rows, made by the program's account.
     try {
-        Connection c;
-        openAs(c, name, dbUser, dbPassword);
-        execEach(c, core::schemaStatements());
-        execEach(c, core::seedStatements());
-        c.close();
+        core::fillDatabase(name, dbUser, dbPassword);
     } catch (const Error& e) {
         undo(name, madeUser, admin);
         err << "Não foi possível criar as tabelas do banco de dados; nada ficou no servidor: "

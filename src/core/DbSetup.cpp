@@ -40,6 +40,10 @@ int schemaVersion() {
 
 void createDatabase(const QString& name, const QString& user, const QString& password) {
     platform::db::Connection::createDatabase(name, user, password);
+    fillDatabase(name, user, password);
+}
+
+void fillDatabase(const QString& name, const QString& user, const QString& password) {
     platform::db::Connection con;
     con.setDatabaseName(name);
     con.setUser(user);

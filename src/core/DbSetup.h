@@ -16,5 +16,9 @@ int schemaVersion();
 
 // Creates the database and fills it. Throws platform::db::Error.
 void createDatabase(const QString& name, const QString& user, const QString& password);
+// Fills an empty database with the schema and the seed rows, as `user` (who
+// owns what is made). Each statement is committed on its own; a failure
+// names its statement. Throws platform::db::Error.
+void fillDatabase(const QString& name, const QString& user, const QString& password);
 
 }  // namespace core
