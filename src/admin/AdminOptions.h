@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "platform/db/FbDatabase.h"
+
 namespace admin {
 
 // Value of "--name value" in args; removes both from the list.
@@ -34,6 +36,15 @@ inline Account takeAccount(QStringList& args, QTextStream& in) {
     const bool fromStdin = takeFlag(args, QStringLiteral("--password-stdin"));
     a.password = fromStdin ? in.readLine() : qEnvironmentVariable("ISC_PASSWORD");
     return a;
+}
+
+// Opens the connection to the database `name` with the account. Throws
+// platform::db::Error.
+inline void openAs(platform::db::Connection& c, const QString& name, const Account& a) {
+    c.setDatabaseName(name);
+    c.setUser(a.user);
+    c.setPassword(a.password);
+    c.open();
 }
 
 }  // namespace admin

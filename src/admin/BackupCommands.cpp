@@ -167,19 +167,11 @@ bool resolve(const QString& arg, DatabaseName* db, QTextStream& err) {
     return true;
 }
 
-platform::db::Connection* openConnection(platform::db::Connection& c, const QString& name, const Account& a) {
-    c.setDatabaseName(name);
-    c.setUser(a.user);
-    c.setPassword(a.password);
-    c.open();
-    return &c;
-}
-
 // Drops a database this command made; a file left behind goes too.
 void dropQuietly(const DatabaseName& db, const QString& path, const Account& a) {
     try {
         platform::db::Connection c;
-        openConnection(c, DatabaseName{db.host, path}.full(), a);
+        openAs(c, DatabaseName{db.host, path}.full(), a);
         c.dropDatabase();
     } catch (const Error&) {
     }
@@ -250,7 +242,7 @@ int verifyAgainst(const Summary& source, const DatabaseName& db, const QString& 
     try {
         svc.restore(file, temp, false, nullptr);
         platform::db::Connection c;
-        openConnection(c, DatabaseName{db.host, temp}.full(), a);
+        openAs(c, DatabaseName{db.host, temp}.full(), a);
         platform::db::Transaction tr(c, platform::db::Isolation::Snapshot, QStringLiteral("verificacao"));
         tr.start(platform::db::Access::ReadOnly);
         copy = summarize(tr);
@@ -305,7 +297,7 @@ struct SourceSnapshot {
     platform::db::Connection connection;
     std::optional<platform::db::Transaction> transaction;
     void open(const DatabaseName& db, const Account& a) {
-        openConnection(connection, db.full(), a);
+        openAs(connection, db.full(), a);
         transaction.emplace(connection, platform::db::Isolation::Snapshot, QStringLiteral("verificacao"));
         transaction->start(platform::db::Access::ReadOnly);
     }
@@ -416,7 +408,7 @@ namespace {
 // Other attachments of an existing database (the engine's own ones aside).
 int otherAttachments(const DatabaseName& db, const Account& a) {
     platform::db::Connection c;
-    openConnection(c, db.full(), a);
+    openAs(c, db.full(), a);
     platform::db::Transaction tr(c, platform::db::Isolation::ReadCommitted, QStringLiteral("conexoes"));
     platform::db::Query q(tr);
     q.setSql(
@@ -557,7 +549,7 @@ int restoreCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStr
     } else {
         try {
             platform::db::Connection c;
-            openConnection(c, db.full(), a);
+            openAs(c, db.full(), a);
             c.close();
             exists = true;
         } catch (const Error& e) {

@@ -23,13 +23,6 @@ QString native(const QString& p) {
     return QDir::toNativeSeparators(p);
 }
 
-void openAs(Connection& c, const QString& name, const QString& user, const QString& password) {
-    c.setDatabaseName(name);
-    c.setUser(user);
-    c.setPassword(password);
-    c.open();
-}
-
 // Runs statements one by one, each committed: later ones use what earlier ones made.
 void execEach(Connection& c, const QStringList& statements) {
     platform::db::Transaction tr(c, platform::db::Isolation::ReadCommitted, QStringLiteral("servidor"));
@@ -51,7 +44,7 @@ void execEach(Connection& c, const QStringList& statements) {
 void undo(const QString& name, const QString& appUser, const Account& admin) {
     try {
         Connection c;
-        openAs(c, name, admin.user, admin.password);
+        openAs(c, name, admin);
         if (!appUser.isEmpty()) {
             try {
                 execEach(c, {QStringLiteral("DROP USER %1").arg(appUser)});
@@ -129,7 +122,7 @@ int setupServerCommand(QStringList args, QTextStream& in, QTextStream& out, QTex
     QString dbUser = appUser, dbPassword = platform::secrets::randomPassword(20), madeUser;
     try {
         Connection c;
-        openAs(c, name, admin.user, admin.password);
+        openAs(c, name, admin);
         execEach(c, {QStringLiteral("CREATE USER %1 PASSWORD %2").arg(appUser, quoted(dbPassword))});
         madeUser = appUser;
         // What the account may create in this database: the kinds of object
