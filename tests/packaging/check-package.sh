@@ -260,6 +260,16 @@ if [ "$backups_ok" = 1 ] && [ "$kept" = 2 ] && grep -q 'confere' "$work/backup-3
 else
     fail "the installed backup script: $kept copies kept"
 fi
+# Old copies are removed where the script runs: a database on another
+# computer (whose server would write the copies there) is refused.
+ISC_USER=SYSDBA ISC_PASSWORD=demo "$folder/veltranosium-backup" "outro-servidor:/dados/VELTRANOSIUM.FDB" \
+    "$work/remotas" 2 >"$work/backup-remote.log" 2>&1 && rc=0 || rc=$?
+if [ "$rc" = 2 ] && [ ! -e "$work/remotas" ] && grep -q 'outro computador' "$work/backup-remote.log"; then
+    pass "the backup script refuses a database on another computer"
+else
+    fail "the backup script with a database on another computer ended with $rc"
+    cat "$work/backup-remote.log"
+fi
 if command -v systemd-analyze >/dev/null 2>&1; then
     units="$staging/usr/share/doc/$package/examples"
     if systemd-analyze verify --man=no "$units/veltranosium-backup.timer" "$units/veltranosium-backup.service" \
