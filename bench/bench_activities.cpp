@@ -48,11 +48,7 @@ bool exportTopic(int count) {
     f.topicId = QString::number(kExportTopic);
     f.furtherResponsibleOnly = true;
     const QList<activities::Activity> rows = activities::readActivities(f, activities::ActivityOrder::ById);
-    const platform::sheet::Sheet legacy = activities::pgaSheet(rows, activities::kPgaLegacyTextLimit);
-    const platform::sheet::Sheet whole = activities::pgaSheet(rows, activities::kPgaXlsxTextLimit);
-    return rows.size() == count &&
-           framework::exportSheet(nullptr, legacy, QStringLiteral("RELATORIO_PGA.xls"), &whole) ==
-               framework::ExportOutcome::Saved;
+    return rows.size() == count && activities::exportPga(nullptr, rows) == framework::ExportOutcome::Saved;
 }
 
 }  // namespace
@@ -152,8 +148,8 @@ int main(int argc, char** argv) {
             f.company = QStringLiteral("1");
             f.topicId = QString::number(kExportTopic);
             if (!bench::writeCsv(
-                    activities::pgaSheet(activities::readActivities(f, activities::ActivityOrder::ById),
-                                         activities::kPgaXlsxTextLimit),
+                    activities::pgaSheets(activities::readActivities(f, activities::ActivityOrder::ById))
+                        .xlsx,
                     csv))
                 return 2;
         }

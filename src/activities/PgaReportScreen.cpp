@@ -42,9 +42,8 @@ Record recordOf(const Activity& a) {
             {QStringLiteral("DATA_CONCLUSAO"), dateValue(a.end)}};
 }
 
-// A formatted text of the sheet: plain, cut to the limit (told in the trace log).
-QString sheetText(const QString& stored, const QString& column, const QString& id, int limit) {
-    QString t = platform::richtext::storedToPlainText(stored);
+// A formatted text of the sheet, made plain: cut to the limit (told in the trace log).
+QString sheetText(QString t, const QString& column, const QString& id, int limit) {
     if (t.size() > limit) {
         core::WriteTraceValue(QStringLiteral("Campo %1 > %2").arg(column).arg(limit),
                               QStringLiteral("Registro id - ") + id);
@@ -106,21 +105,39 @@ Report pgaReport(const QList<Activity>& activities) {
     return r;
 }
 
-platform::sheet::Sheet pgaSheet(const QList<Activity>& activities, int textLimit) {
-    platform::sheet::Sheet s;
-    s.name = QStringLiteral("PGA");
-    s.column(QStringLiteral("ATIVIDADE"), 30)
-        .column(QStringLiteral("Tema Atividade"), 40)
-        .column(QStringLiteral("Desdobramentos"), 80)
-        .column(QStringLiteral("Prazo"), 11)
-        .column(QStringLiteral("Responsável 1"), 25)
-        .column(QStringLiteral("Responsável 2"), 25)
-        .column(QStringLiteral("Resultado Final"), 80);
-    for (const Activity& a : activities)
-        s.row({a.topic, a.subject, sheetText(a.observation, QStringLiteral("OBSERVACAO"), a.id, textLimit),
-               sheetDate(a.planned), a.responsible1, a.responsible2,
-               sheetText(a.result, QStringLiteral("resultado"), a.id, textLimit)});
-    return s;
+PgaSheets pgaSheets(const QList<Activity>& activities) {
+    PgaSheets out;
+    for (platform::sheet::Sheet* s : {&out.legacy, &out.xlsx}) {
+        s->name = QStringLiteral("PGA");
+        s->column(QStringLiteral("ATIVIDADE"), 30)
+            .column(QStringLiteral("Tema Atividade"), 40)
+            .column(QStringLiteral("Desdobramentos"), 80)
+            .column(QStringLiteral("Prazo"), 11)
+            .column(QStringLiteral("Responsável 1"), 25)
+            .column(QStringLiteral("Responsável 2"), 25)
+            .column(QStringLiteral("Resultado Final"), 80);
+    }
+    for (const Activity& a : activities) {
+        const QString observation = platform::richtext::storedToPlainText(a.observation);
+        const QString result = platform::richtext::storedToPlainText(a.result);
+        const auto row = [&](int limit) {
+            return QVariantList{a.topic,
+                                a.subject,
+                                sheetText(observation, QStringLiteral("OBSERVACAO"), a.id, limit),
+                                sheetDate(a.planned),
+                                a.responsible1,
+                                a.responsible2,
+                                sheetText(result, QStringLiteral("resultado"), a.id, limit)};
+        };
+        out.legacy.row(row(kPgaLegacyTextLimit));
+        out.xlsx.row(row(kPgaXlsxTextLimit));
+    }
+    return out;
+}
+
+framework::ExportOutcome exportPga(QWidget* owner, const QList<Activity>& activities) {
+    const PgaSheets sheets = pgaSheets(activities);
+    return framework::exportSheet(owner, sheets.legacy, QStringLiteral("RELATORIO_PGA.xls"), &sheets.xlsx);
 }
 
 PgaReportScreen::PgaReportScreen(framework::Session& session, QWidget* parent)
@@ -196,13 +213,7 @@ void PgaReportScreen::print() {
         return;
     }
     if (excel) {
-        const platform::sheet::Sheet legacy = pgaSheet(activities, kPgaLegacyTextLimit);
-        if (!legacy.hasData()) {
-            exportSheet(legacy, QStringLiteral("RELATORIO_PGA.xls"));
-            return;
-        }
-        const platform::sheet::Sheet whole = pgaSheet(activities, kPgaXlsxTextLimit);
-        exportSheet(legacy, QStringLiteral("RELATORIO_PGA.xls"), &whole);
+        exportPga(this, activities);
         return;
     }
     output(pgaReport(activities));

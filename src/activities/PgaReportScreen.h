@@ -34,9 +34,16 @@ inline constexpr int kPgaXlsxTextLimit = 32767;
 
 // The KDV0006 layout of activities.
 platform::report::Report pgaReport(const QList<Activity>& activities);
-// The export's sheet, its formatted texts cut to `textLimit` characters
-// (each cut told in the trace log).
-platform::sheet::Sheet pgaSheet(const QList<Activity>& activities, int textLimit);
+// The export's two sheets of the same rows, each text made plain once: the
+// .xls one with its formatted texts cut to kPgaLegacyTextLimit, the .xlsx one
+// to kPgaXlsxTextLimit (each cut told in the trace log).
+struct PgaSheets {
+    platform::sheet::Sheet legacy, xlsx;
+};
+PgaSheets pgaSheets(const QList<Activity>& activities);
+// "  Excel": RELATORIO_PGA.xls and RELATORIO_PGA.xlsx by the shared export,
+// its boxes owned by `owner`.
+framework::ExportOutcome exportPga(QWidget* owner, const QList<Activity>& activities);
 
 class PgaReportScreen : public framework::ReportScreen {
     Q_OBJECT

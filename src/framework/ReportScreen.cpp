@@ -132,9 +132,8 @@ bool ReportScreen::output(const platform::report::Report& report) {
     return platform::report::preview(report, this) >= 0;
 }
 
-ExportOutcome ReportScreen::exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName,
-                                        const platform::sheet::Sheet* xlsxSheet) {
-    return framework::exportSheet(this, sheet, fileName, xlsxSheet);
+ExportOutcome ReportScreen::exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName) {
+    return framework::exportSheet(this, sheet, fileName);
 }
 
 void ReportScreen::keyPressEvent(QKeyEvent* e) {

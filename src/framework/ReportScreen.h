@@ -84,8 +84,7 @@ protected:
 
     // "  Excel": exports the sheet as `fileName` (".xls") and its .xlsx
     // beside it, boxes owned by this screen.
-    ExportOutcome exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName,
-                              const platform::sheet::Sheet* xlsxSheet = nullptr);
+    ExportOutcome exportSheet(const platform::sheet::Sheet& sheet, const QString& fileName);
 
     void showEvent(QShowEvent* e) override;
     void done(int result) override;
