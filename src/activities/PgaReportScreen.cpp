@@ -144,30 +144,30 @@ PgaReportScreen::PgaReportScreen(framework::Session& session, QWidget* parent)
     : framework::ReportScreen(session, QStringLiteral("frmRelatorioPGA"),
                               QStringLiteral("RELATÓRIO DE ATIVIDADES - PGA"), parent) {
     auto* grid = new QGridLayout(body());
-    const auto list = [this, grid](const QString& name, const QString& label, int row, QString* held) {
+    const auto list = [this, grid](const QString& name, const QString& label, int row) {
         auto* c = new framework::KeyedComboBox(body());
         c->setObjectName(name);
         c->setFirstEntryText(QStringLiteral("TODOS"));
         c->setUnmatched(framework::KeyedComboBox::Unmatched::KeepId);
         c->setMinimumContentsLength(40);
         framework::paintField(c, framework::FieldColour::List);
-        connect(c, &framework::KeyedComboBox::heldIdChanged, this, [held](const QString& id) { *held = id; });
         grid->addWidget(framework::reportLabel(label, c, body()), row, 0);
         grid->addWidget(c, row, 1, 1, 3);
         return c;
     };
-    topic_ = list(QStringLiteral("cbxAtividade"), QStringLiteral("Atividade Principal"), 0, &topicId_);
-    status_ = list(QStringLiteral("cbxSituacao"), QStringLiteral("Situação"), 1, &statusId_);
-    responsible_ = list(QStringLiteral("cbxResponsavel"), QStringLiteral("Responsável"), 2, &responsibleId_);
+    topic_ = list(QStringLiteral("cbxAtividade"), QStringLiteral("Atividade Principal"), 0);
+    status_ = list(QStringLiteral("cbxSituacao"), QStringLiteral("Situação"), 1);
+    responsible_ = list(QStringLiteral("cbxResponsavel"), QStringLiteral("Responsável"), 2);
     addPeriod(grid, 3);
     addExcelDevice();
 }
 
 void PgaReportScreen::setFilters(const QString& topicId, const QString& statusId,
                                  const QString& responsibleId) {
-    topicId_ = topicId.trimmed();
-    statusId_ = statusId.trimmed();
-    responsibleId_ = responsibleId.trimmed();
+    // Held before the lists are filled: an id not offered there still filters.
+    topic_->setHeldId(topicId);
+    status_->setHeldId(statusId);
+    responsible_->setHeldId(responsibleId);
 }
 
 void PgaReportScreen::showEvent(QShowEvent* e) {
@@ -176,14 +176,9 @@ void PgaReportScreen::showEvent(QShowEvent* e) {
     filled_ = true;
     const ChoiceRows rows = readChoiceRows(this);
     // The filters handed over are selected; one not offered stays in force.
-    // (A fill tells its list's choice, which these hold: taken first.)
-    const QStringList held = {topicId_, statusId_, responsibleId_};
     topic_->fill(rows.topics);
     status_->fill(rows.statuses);
     responsible_->fill(rows.responsibles);
-    topic_->setHeldId(held[0]);
-    status_->setHeldId(held[1]);
-    responsible_->setHeldId(held[2]);
     topic_->setFocus();
 }
 
@@ -191,9 +186,9 @@ ActivityFilter PgaReportScreen::filter() const {
     ActivityFilter f;
     f.company = framework::values(session()).cod_empresa;
     f.activityId = activityId_;
-    f.topicId = topicId_;
-    f.statusId = statusId_;
-    f.responsibleId = responsibleId_;
+    f.topicId = topic_->heldId();
+    f.statusId = status_->heldId();
+    f.responsibleId = responsible_->heldId();
     if (period()) {
         f.from = period()->startDate();
         f.to = period()->endDate();

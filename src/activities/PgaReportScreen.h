@@ -71,9 +71,6 @@ private:
     framework::KeyedComboBox* status_ = nullptr;
     framework::KeyedComboBox* responsible_ = nullptr;
     QString activityId_;
-    QString topicId_;
-    QString statusId_;
-    QString responsibleId_;
     bool filled_ = false;
 };
 
