@@ -60,6 +60,7 @@ ActivityRecordScreen::ActivityRecordScreen(framework::Session& session, QWidget*
                                    QStringLiteral("PGA - CADASTRO DA ATIVIDADE"), parent) {
     setWindowTitle(QStringLiteral("PGA - CADASTRO DA ATIVIDADE"));
     setStayOnSavedRecord(true);
+    setCancelShowsRecordAgain(true);
     setFunctionKeys(false);
     setEnterMovesFocus(false);
 
@@ -235,7 +236,6 @@ bool ActivityRecordScreen::readRecord(const QString& code) {
 }
 
 void ActivityRecordScreen::afterLoad(bool existing) {
-    shownCode_ = existing ? activityId() : QString();
     for (QPushButton* b : {attach_, deleteDocument_, email_}) b->setEnabled(existing);
     button(Button::Cancelar)->setEnabled(true);
     refreshDocuments();
@@ -311,13 +311,11 @@ void ActivityRecordScreen::updateRecord(const QString& code) {
     core::ExecStatement(QStringLiteral("UPDATE ATIVIDADE SET %1 WHERE ID = ?").arg(sets.join(u", ")), p);
 }
 
-void ActivityRecordScreen::afterSave(const QString& code) {
-    // A new activity's documents are kept under the code it was just given.
-    const bool drawn = shownCode_ != code;
-    shownCode_ = code;
+void ActivityRecordScreen::afterSave(const QString& /*code*/) {
     button(Button::Excluir)->setEnabled(true);
     for (QPushButton* b : {attach_, email_}) b->setEnabled(true);
-    if (drawn) refreshDocuments();
+    // A new activity's documents are kept under the code it was just given.
+    if (state() == State::New) refreshDocuments();
     platform::dialogs::information(QStringLiteral("Registro salvo com sucesso!"), QString(), this);
 }
 
@@ -344,15 +342,6 @@ void ActivityRecordScreen::clearFields() {
     for (framework::KeyedComboBox* c : {topic_, status_, manager_, responsible1_, responsible2_})
         c->clearHeld();
     documents_->clear();
-}
-
-void ActivityRecordScreen::afterCancel() {
-    // "Cancelar" shows the activity again as stored (a new one empty); the
-    // opening goes back to idle first, which is no second "Cancelar".
-    if (reopening_) return;
-    reopening_ = true;
-    openRecord(shownCode_);
-    reopening_ = false;
 }
 
 bool ActivityRecordScreen::eventFilter(QObject* watched, QEvent* e) {

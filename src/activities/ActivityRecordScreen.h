@@ -77,7 +77,6 @@ protected:
     void afterLoad(bool existing) override;
     void afterSave(const QString& code) override;
     void saveFailed() override;
-    void afterCancel() override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -106,8 +105,6 @@ private:
     QPushButton* attach_ = nullptr;
     QPushButton* deleteDocument_ = nullptr;
     QPushButton* email_ = nullptr;
-    QString shownCode_;  // the activity "Cancelar" shows again
-    bool reopening_ = false;
 };
 
 }  // namespace activities

@@ -218,7 +218,7 @@ void RecordCycleScreen::save() {
         loadedState_.clear();
     }
     if (!staySaved_) {
-        cancel();
+        backToIdle();
         return;
     }
     // The screen stays on the record; "Excluir" keeps its state (after a
@@ -255,6 +255,15 @@ void RecordCycleScreen::remove() {
 }
 
 void RecordCycleScreen::cancel() {
+    const QString shown = code_ ? code_->text().trimmed() : QString();
+    backToIdle();
+    if (!cancelShowsAgain_ || !code_) return;
+    // The record shown, as stored; a new one empty.
+    code_->setText(shown);
+    if (load()) focusMainField();
+}
+
+void RecordCycleScreen::backToIdle() {
     core::ErrorScope scope;
     const bool before = filling_;
     filling_ = true;
@@ -272,8 +281,7 @@ void RecordCycleScreen::cancel() {
     button(Button::Cancelar)->setEnabled(false);
     button(Button::Excluir)->setEnabled(false);
     afterCancel();
-    // A screen whose cancel shows a record again keeps the focus it gave.
-    if (state_ == State::Idle) focusQuietly(code_);
+    focusQuietly(code_);
 }
 
 void RecordCycleScreen::searchHandOver() {
@@ -321,7 +329,7 @@ bool RecordCycleScreen::openRecord(const QString& code) {
                                                    "Deseja descartar as alterações não salvas?"),
                                     QStringLiteral("Confirmação"), this))
         return false;
-    cancel();
+    backToIdle();
     if (!code_) return false;
     code_->setText(code.trimmed());
     if (!load()) return false;

@@ -62,6 +62,9 @@ public:
     int searchKind() const { return searchKind_; }
     // After a successful save: back to idle (catalogues) or stay on the saved record.
     void setStayOnSavedRecord(bool on) { staySaved_ = on; }
+    // "Cancelar" shows the record again as stored (a new one empty) instead of
+    // going back to idle.
+    void setCancelShowsRecordAgain(bool on) { cancelShowsAgain_ = on; }
 
     // The search button beside the code field (hint "Pesquisa de Clientes").
     QToolButton* createSearchButton(QWidget* parent);
@@ -114,11 +117,15 @@ protected:
     virtual bool canSave() { return true; }
     // After a load (existing: a stored row was loaded; else a new record).
     virtual void afterLoad(bool existing) { (void)existing; }
-    // After a cancel, once the show step ran again and the buttons are disabled.
+    // Back to idle (what "Cancelar" does, and a delete, a save that does not
+    // stay and an opening begin with): fields cleared, the show step, the
+    // buttons disabled, afterCancel, the focus in the code.
+    void backToIdle();
+    // After going back to idle, once the show step ran again and the buttons are disabled.
     virtual void afterCancel() {}
     // After a delete was committed: back to idle (Cancel), unless the screen
     // does otherwise (closes).
-    virtual void afterDelete() { cancel(); }
+    virtual void afterDelete() { backToIdle(); }
     // After a save was committed (code: the saved record's), before the screen
     // returns to idle or stays on the record; later steps of their own run here.
     virtual void afterSave(const QString& code) { (void)code; }
@@ -163,6 +170,7 @@ private:
     QString notFound_;
     int searchKind_ = 0;
     bool staySaved_ = false;
+    bool cancelShowsAgain_ = false;
     bool quiet_ = false;    // focus moves made by the cycle itself
     bool loading_ = false;  // a load is running (its boxes move the focus)
     bool firstShown_ = false;
