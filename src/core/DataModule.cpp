@@ -245,13 +245,14 @@ void DataModule::describeStartFailure(const platform::db::Error& e) {
                               .arg(QDir::toNativeSeparators(traceFilePath()));
     const QString setUp = QStringLiteral(
                               "• Numa associação com servidor: copie para essa pasta o QUENTARO.INI e o "
-                              "QUENTARO.KEY gerados no servidor pelo comando\n"
-                              "    sudo veltra-admin setup-server localhost:/dados/VELTRANOSIUM.FDB "
-                              "--ini-out /root/estacoes/QUENTARO.INI --ini-host <endereço do servidor> "
-                              "--password-stdin\n"
+                              "QUENTARO.KEY gerados no servidor por\n"
+                              "        sudo veltra-admin setup-server \\\n"
+                              "            localhost:/dados/VELTRANOSIUM.FDB \\\n"
+                              "            --ini-out /root/estacoes/QUENTARO.INI \\\n"
+                              "            --ini-host <endereço do servidor> --password-stdin\n"
                               "• Para usar o programa num único computador, sem servidor, crie uma "
                               "instalação de demonstração:\n"
-                              "    sudo veltra-admin init-demo %1")
+                              "        sudo veltra-admin init-demo %1")
                               .arg(folder);
     QString text;
     if (!configFound_) {

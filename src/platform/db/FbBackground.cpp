@@ -132,8 +132,9 @@ void Connection::open(int deadlineMs) {
     auto state = std::make_shared<State>();
     prepareEnvironment();
     backgroundStarted();
-    // The client's own wait ends about when ours does, so that the thread does not outlive it by much.
-    const int connectTimeout = std::max(1, (deadlineMs + 999) / 1000);
+    // The client's own wait ends a little after ours, so that the thread
+    // does not outlive it by much (and ours is the one that tells).
+    const int connectTimeout = (deadlineMs + 999) / 1000 + 2;
     std::thread([state, name = databaseName_, user = user_, password = password_, charset = charset_,
                  connectTimeout] {
         IAttachment* att = nullptr;
