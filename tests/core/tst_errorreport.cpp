@@ -348,6 +348,8 @@ private slots:
             QCOMPARE(before.reportLines()[8],
                      QStringLiteral(" Versao Banco     : %1").arg(core::schemaVersion()));
         }
+        // The connection works again for the next cases whatever happens here.
+        const auto again = qScopeGuard([this] { dm->connection.reopen(); });
         qlonglong id = 0;
         {
             Lookup look;
@@ -373,7 +375,6 @@ private slots:
         report.Tela(QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("e"));
         QCOMPARE(report.reportLines()[8],
                  QStringLiteral(" Versao Banco     : %1").arg(core::schemaVersion()));
-        dm->connection.reopen();
     }
 
     // A version that cannot be read is reported as "0 ".
