@@ -54,6 +54,17 @@ class TestPgaEmail : public QObject, public testing::EmailDriver {
         return opened && mailed;
     }
 
+    // The first of `lines` that does not follow the ones before it in `text`; empty when all do.
+    static QString firstOutOfOrder(const QString& text, const QStringList& lines) {
+        qsizetype at = 0;
+        for (const QString& line : lines) {
+            const qsizetype next = text.indexOf(line, at);
+            if (next < 0) return line;
+            at = next + line.size();
+        }
+        return QString();
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(s.openActive(QStringLiteral("pgaemail")));
@@ -142,12 +153,8 @@ private slots:
                                    QStringLiteral("RESPONSÁVEL 2:"),
                                    QStringLiteral("RESULTADO:"),
                                    QStringLiteral("Contratos fechados")};
-        int at = 0;
-        for (const QString& line : order) {
-            const int next = plain.indexOf(line, at);
-            QVERIFY2(next >= at, qPrintable(line + QStringLiteral("\n---\n") + plain));
-            at = next + int(line.size());
-        }
+        const QString missing = firstOutOfOrder(plain, order);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral("\n---\n") + plain));
         QVERIFY(!plain.contains(QStringLiteral("<b>")));
         QVERIFY(html.contains(QStringLiteral("<b>ATIVIDADE PRINCIPAL:</b>")));
         QVERIFY2(html.contains(QStringLiteral("&lt;fornecedores&gt;")), qPrintable(html));
@@ -247,12 +254,8 @@ private slots:
             QStringLiteral("DATA DE EXECUÇÃO: ") + day(today),
             QStringLiteral("GESTOR: CARLA DIAS"),
             QStringLiteral("RESPONSÁVEL 1: ANA SOUZA")};
-        int at = 0;
-        for (const QString& line : order) {
-            const int next = plain.indexOf(line, at);
-            QVERIFY2(next >= at, qPrintable(line + QStringLiteral("\n---\n") + plain));
-            at = next + int(line.size());
-        }
+        const QString missing = firstOutOfOrder(plain, order);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing + QStringLiteral("\n---\n") + plain));
         // Today's is not overdue; a blank date stays blank; the concluded one is not sent.
         const QString second = plain.mid(plain.indexOf(QStringLiteral("Inscrições do curso")));
         QVERIFY(!second.contains(QStringLiteral("VENCIDA")));
