@@ -121,15 +121,12 @@ QVariant DateField::sqlValue() const {
     return d ? QVariant(*d) : QVariant();
 }
 
+QDate DateField::zeroDate() {
+    return core::zeroDate();
+}
+
 void DateField::setStored(const QVariant& value) {
-    QDate d;
-    if (value.typeId() == QMetaType::QDate)
-        d = value.toDate();
-    else if (value.typeId() == QMetaType::QDateTime)
-        d = value.toDateTime().date();
-    else if (!value.isNull())
-        d = core::parseDate(value.toString()).value_or(QDate());
-    setDate(d == zeroDate() ? QDate() : d);
+    setDate(core::storedDate(value));
 }
 
 void DateField::openCalendar() {

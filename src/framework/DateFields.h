@@ -78,7 +78,7 @@ class DateField : public MaskedField {
 public:
     enum class Blank { Null, ZeroDate };
     // The zero date a blank date is stored as where the screen says so.
-    static QDate zeroDate() { return QDate(1899, 12, 30); }
+    static QDate zeroDate();
 
     explicit DateField(const QString& name, QWidget* parent = nullptr);
 
