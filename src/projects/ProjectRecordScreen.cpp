@@ -214,7 +214,7 @@ void ProjectRecordScreen::fillLists() {
     const bool before = filling();
     setFilling(true);
     try {
-        statusId_ = fillStatusList(status_, statusId_, false);
+        statusId_ = fillStatusList(status_, statusId_);
         entity_->fill(framework::KeyedComboBox::rowsOf(QStringLiteral(
             "SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO COLLATE "
             "UNICODE")));
