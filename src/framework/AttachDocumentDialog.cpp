@@ -51,8 +51,7 @@ AttachDocumentDialog::AttachDocumentDialog(Session& session, const QString& code
     v_arquivo->setObjectName(QStringLiteral("v_arquivo"));
     // Empty, with a hint; the path is shown as it is (on this platform case
     // matters, and a path in capitals names another file).
-    v_arquivo->setPlaceholderText(
-        QStringLiteral("Clique em \"...\" para escolher o arquivo, ou digite o caminho completo"));
+    v_arquivo->setPlaceholderText(QStringLiteral("Clique em \"...\" ao lado para escolher o arquivo"));
     v_arquivo->setMinimumWidth(v_arquivo->fontMetrics().averageCharWidth() * 60);
     btLocalizar = new QToolButton(this);
     btLocalizar->setObjectName(QStringLiteral("btLocalizar"));
