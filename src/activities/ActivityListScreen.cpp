@@ -109,7 +109,7 @@ void ActivityListScreen::printActivities() {
             return;
         }
         if (read.isEmpty()) return;
-        report.setActivity(code);
+        report.setActivity(read.first());
         report.setFilters(read.first().topicId, read.first().statusId, QString());
         report.printNow();
     } else {

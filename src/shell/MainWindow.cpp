@@ -180,6 +180,7 @@ void MainWindow::buildMenu() {
     item(plano, "mnuStatusPlano", QStringLiteral("Status"));
     QMenu* proj = sub(cad, "mnuCadProjetos", QStringLiteral("Cadastro de Projetos"));
     item(proj, "mnuProjetos", QStringLiteral("Projetos"));
+    item(proj, "mnuConsultaProjetos", QStringLiteral("Consulta de Projetos"));
     item(proj, "mnuStatusProjetos", QStringLiteral("Status de Projetos"));
     item(cad, "mnuCadResponsaveis", QStringLiteral("Cadastro de Responsáveis"));
 

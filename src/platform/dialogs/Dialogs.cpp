@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -24,6 +25,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
+
+#include "platform/dialogs/DesktopOpen.h"
 
 namespace platform::dialogs {
 
@@ -374,6 +377,11 @@ std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QCol
 bool openPath(const QString& path, bool maximized) {
     Request r{Kind::OpenPath, path, {}, Icon::None, Ok, NoButton, {}, {}, {}, {}, maximized};
     if (active()) return dispatch(r).accepted;
+    if (!QFileInfo::exists(path)) return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener starts nothing, and says nothing, for a file no program takes.
+    if (desktopProgramsFor(path).isEmpty()) return false;
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

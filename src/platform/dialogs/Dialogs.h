@@ -113,7 +113,10 @@ struct FontChoice {
 };
 std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QColor& initialColor);
 
-// Desktop: open a file or an address with its default program.
+// Desktop: open a file or an address with its default program. openPath is
+// false when the file is missing or no program of the desktop takes its
+// type (nothing is started then); both are false when the desktop's opener
+// cannot be started.
 bool openPath(const QString& path, bool maximized = false);
 bool openUrl(const QString& url);
 
