@@ -151,6 +151,8 @@ void ProjectListScreen::refresh() {
         }
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        // The rows shown stay: a failed read does not empty the list.
+        return;
     }
     model_->setRows(std::move(rows), std::move(keys));
     if (const int r = model_->rowOf(selected); r >= 0) list()->selectRow(r);
