@@ -46,8 +46,7 @@ bool exportTopic(int count) {
     activities::ActivityFilter f;
     f.company = QStringLiteral("1");
     f.topicId = QString::number(kExportTopic);
-    f.furtherResponsibleOnly = true;
-    const QList<activities::Activity> rows = activities::readActivities(f, activities::ActivityOrder::ById);
+    const QList<activities::Activity> rows = activities::readActivities(f, activities::ActivityOrder::Report);
     return rows.size() == count && activities::exportPga(nullptr, rows) == framework::ExportOutcome::Saved;
 }
 
@@ -148,7 +147,7 @@ int main(int argc, char** argv) {
             f.company = QStringLiteral("1");
             f.topicId = QString::number(kExportTopic);
             if (!bench::writeCsv(
-                    activities::pgaSheets(activities::readActivities(f, activities::ActivityOrder::ById))
+                    activities::pgaSheets(activities::readActivities(f, activities::ActivityOrder::Report))
                         .xlsx,
                     csv))
                 return 2;

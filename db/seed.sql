@@ -2,7 +2,7 @@
 -- version this schema stands at: update scripts named after lower versions
 -- are not run on a new database.
 
-INSERT INTO VERSAO_BANCO (TIPO, DESCRICAO, VALOR) VALUES (1, 'VERSAO DO BANCO DE DADOS', '5');
+INSERT INTO VERSAO_BANCO (TIPO, DESCRICAO, VALOR) VALUES (1, 'VERSAO DO BANCO DE DADOS', '6');
 
 INSERT INTO IDENT_CLIENTE (IDENT_CLIENTE) VALUES ('OPLEM / DURVENT');
 

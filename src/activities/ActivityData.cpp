@@ -27,10 +27,28 @@ const QString kSelect = QStringLiteral(
     "LEFT JOIN ATIVIDADE_RESPONSAVEL R3 ON R3.ID = A.ID_RESPONSAVEL3 AND R3.ID_EMPRESA = A.ID_EMPRESA "
     "WHERE A.ID_EMPRESA = ? AND COALESCE(A.DELETADO, 'N') <> 'S'");
 
+// A date column of the activity as the screens mean it: the zero date as NULL.
+QString dateColumn(const char* column) {
+    return QStringLiteral("NULLIF(A.%1, DATE '%2')")
+        .arg(QLatin1String(column), core::zeroDate().toString(Qt::ISODate));
+}
+
+const char* periodColumn(PeriodDate d) {
+    switch (d) {
+        case PeriodDate::Start:
+            return "DATA_INICIO";
+        case PeriodDate::End:
+            return "DATA_CONCLUSAO";
+        case PeriodDate::Planned:
+            break;
+    }
+    return "DATA_PREVISAO";
+}
+
 Activity activityOfRow() {
     const auto text = [](const char* column) { return core::FieldText(core::Query1, QLatin1String(column)); };
     const auto date = [](const char* column) {
-        return core::FieldValue(core::Query1, QLatin1String(column)).toDate();
+        return core::storedDate(core::FieldValue(core::Query1, QLatin1String(column)));
     };
     Activity a;
     a.id = text("ID");
@@ -79,20 +97,21 @@ QList<Activity> readActivities(const ActivityFilter& f, ActivityOrder order) {
         condition(QStringLiteral("A.ID_STATUS = ?"), core::IdValue(f.statusId));
     if (!f.responsibleId.trimmed().isEmpty()) {
         const QVariant id = core::IdValue(f.responsibleId);
-        if (f.furtherResponsibleOnly) {
-            sql += QStringLiteral(" AND (A.ID_RESPONSAVEL2 = ? OR A.ID_RESPONSAVEL3 = ?)");
-            params << id << id;
-        } else {
-            sql += QStringLiteral(
-                " AND (A.ID_RESPONSAVEL1 = ? OR A.ID_RESPONSAVEL2 = ? OR A.ID_RESPONSAVEL3 = ?)");
-            params << id << id << id;
-        }
+        sql +=
+            QStringLiteral(" AND (A.ID_RESPONSAVEL1 = ? OR A.ID_RESPONSAVEL2 = ? OR A.ID_RESPONSAVEL3 = ?)");
+        params << id << id << id;
     }
-    if (f.plannedOn) condition(QStringLiteral("A.DATA_PREVISAO = ?"), *f.plannedOn);
-    if (f.from) condition(QStringLiteral("A.DATA_INICIO >= ?"), *f.from);
-    if (f.to) condition(QStringLiteral("A.DATA_CONCLUSAO <= ?"), *f.to);
-    if (order == ActivityOrder::ByEnd) sql += QStringLiteral(" ORDER BY A.DATA_CONCLUSAO");
-    if (order == ActivityOrder::ById) sql += QStringLiteral(" ORDER BY A.ID");
+    if (f.dueBy) {
+        condition(dateColumn("DATA_PREVISAO") + QStringLiteral(" <= ?"), *f.dueBy);
+        sql += QStringLiteral(" AND ") + dateColumn("DATA_CONCLUSAO") + QStringLiteral(" IS NULL");
+    }
+    const QString period = dateColumn(periodColumn(f.periodDate));
+    if (f.from) condition(period + QStringLiteral(" >= ?"), *f.from);
+    if (f.to) condition(period + QStringLiteral(" <= ?"), *f.to);
+    const QString planned = dateColumn("DATA_PREVISAO") + QStringLiteral(" NULLS LAST");
+    if (order == ActivityOrder::Report)
+        sql += QStringLiteral(" ORDER BY %1 NULLS LAST, %2, A.ID").arg(dateColumn("DATA_CONCLUSAO"), planned);
+    if (order == ActivityOrder::Due) sql += QStringLiteral(" ORDER BY %1, A.ID").arg(planned);
 
     QList<Activity> out;
     core::Lookup look;

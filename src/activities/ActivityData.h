@@ -10,8 +10,13 @@
 // responsible person marked deleted keeps its name on the activities that
 // name it, but is no longer offered in the choice lists.
 //
-// Dates come as stored: a blank date of the record screen is stored as the
-// zero date 30/12/1899 and lists show it as that date; a NULL shows empty.
+// A blank date of the record screen is stored as the zero date 30/12/1899
+// (older installations hold it too); it is read as no date, as a NULL is:
+// an invalid QDate, blank wherever it is shown, an empty cell in the sheets,
+// and never within a period.
+//
+// An activity is concluded when it has an end date ("Data Término"); the
+// situations are names of the company's own choosing and do not tell it.
 
 #include <QDate>
 #include <QDateTime>
@@ -46,12 +51,19 @@ struct Activity {
     QString responsible1;
     QString responsible2Id;  // ID_RESPONSAVEL3, shown as "Responsável 2"
     QString responsible2;
-    QDate start;    // DATA_INICIO; invalid for NULL
+    QDate start;    // DATA_INICIO; invalid for NULL and the zero date
     QDate planned;  // DATA_PREVISAO
     QDate end;      // DATA_CONCLUSAO
     QDateTime changedAt;
     QString user;
+
+    bool concluded() const { return end.isValid(); }
+    // Not concluded and planned for a day before `today`.
+    bool overdueOn(const QDate& today) const { return !concluded() && planned.isValid() && planned < today; }
 };
+
+// The date a period of the PGA report is taken on.
+enum class PeriodDate { Planned, Start, End };
 
 // Which activities a read takes, beside the company's.
 struct ActivityFilter {
@@ -59,17 +71,25 @@ struct ActivityFilter {
     QString activityId{};
     QString topicId{};
     QString statusId{};
-    QString responsibleId{};
-    // The responsible person as "Responsável 1" or "Responsável 2" only
-    // (the spreadsheet); else as any of the three, the manager too.
-    bool furtherResponsibleOnly = false;
-    std::optional<QDate> plannedOn{};  // DATA_PREVISAO on this day
-    // The report's period: started on or after `from`, ended on or before `to`.
+    QString responsibleId{};  // the manager or either further responsible
+    // Not concluded and planned for this day or before.
+    std::optional<QDate> dueBy{};
+    // The report's period: the date `periodDate` on or after `from` and on
+    // or before `to` (an activity without that date is outside any period).
+    PeriodDate periodDate = PeriodDate::Planned;
     std::optional<QDate> from{};
     std::optional<QDate> to{};
 };
 
-enum class ActivityOrder { AsStored, ByEnd, ById };
+enum class ActivityOrder {
+    AsStored,
+    // The PGA report's, its preview, print and both sheets: concluded ones
+    // by end date, then the others; each by planned date, then code. No date
+    // comes after every date.
+    Report,
+    // The due-today view's: by planned date (the overdue first), then code.
+    Due,
+};
 
 // The activities of a filter in an order. Throws the database layer's error.
 QList<Activity> readActivities(const ActivityFilter& filter, ActivityOrder order = ActivityOrder::AsStored);

@@ -84,6 +84,8 @@ void ActivityListScreen::refresh() {
         activities = readActivities(f);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        // The rows shown stay: a failed read does not empty the list.
+        return;
     }
     showActivities(model_, activities);
 }
@@ -107,7 +109,7 @@ void ActivityListScreen::printActivities() {
             return;
         }
         if (read.isEmpty()) return;
-        report.setActivity(code);
+        report.setActivity(read.first());
         report.setFilters(read.first().topicId, read.first().statusId, QString());
         report.printNow();
     } else {

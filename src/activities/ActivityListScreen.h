@@ -5,7 +5,8 @@
 // responsible), rows painted alternately. A double click opens the activity
 // in its record window, "Novo" a new one; the list is read again when that
 // window closes, keeping the filters chosen. "Imprimir" opens the PGA report
-// with the selected activity printed at once, or with the list's filters.
+// with the selected activity printed at once (and shown there as a filter the
+// user can lift), or with the list's filters.
 
 #include "framework/ListScreen.h"
 

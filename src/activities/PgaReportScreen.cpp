@@ -1,7 +1,11 @@
 #include "activities/PgaReportScreen.h"
 
+#include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
@@ -52,13 +56,19 @@ QString sheetText(QString t, const QString& column, const QString& id, int limit
     return t;
 }
 
-// The planned date as the sheet shows it: day first; the zero date as text,
-// being no date of the .xlsx's calendar.
+// The planned date as the sheet shows it: a date (none: an empty cell); one
+// before 1900, outside the .xlsx's calendar, as its text.
 QVariant sheetDate(const QDate& d) {
     if (!d.isValid()) return QVariant();
     if (d.year() < 1900) return core::dateText(d);
     return d;
 }
+
+// "Período pela": the captions of the dates a period is taken on.
+const QList<std::pair<PeriodDate, QString>> kPeriodDates = {
+    {PeriodDate::Planned, QStringLiteral("Data de Execução (Prazo)")},
+    {PeriodDate::Start, QStringLiteral("Data de Início")},
+    {PeriodDate::End, QStringLiteral("Data de Término")}};
 
 }  // namespace
 
@@ -143,7 +153,30 @@ framework::ExportOutcome exportPga(QWidget* owner, const QList<Activity>& activi
 PgaReportScreen::PgaReportScreen(framework::Session& session, QWidget* parent)
     : framework::ReportScreen(session, QStringLiteral("frmRelatorioPGA"),
                               QStringLiteral("RELATÓRIO DE ATIVIDADES - PGA"), parent) {
+    setWindowTitle(QStringLiteral("Relatório de Atividades - PGA"));
     auto* grid = new QGridLayout(body());
+
+    // The single activity handed over by the activity list, while it holds.
+    auto* one = new QWidget(body());
+    auto* oneRow = new QHBoxLayout(one);
+    oneRow->setContentsMargins(0, 0, 0, 0);
+    activity_ = new QLineEdit(one);
+    activity_->setObjectName(QStringLiteral("atividade"));
+    activity_->setReadOnly(true);
+    activity_->setFocusPolicy(Qt::NoFocus);
+    clearActivity_ = new QPushButton(QStringLiteral("Todas"), one);
+    clearActivity_->setObjectName(QStringLiteral("btTodasAtividades"));
+    clearActivity_->setToolTip(
+        QStringLiteral("Imprimir todas as atividades dos filtros abaixo, não só esta"));
+    oneRow->addWidget(activity_, 1);
+    oneRow->addWidget(clearActivity_);
+    activityLabel_ = framework::reportLabel(QStringLiteral("Atividade"), activity_, body());
+    grid->addWidget(activityLabel_, 0, 0);
+    grid->addWidget(one, 0, 1, 1, 3);
+    activityLabel_->hide();
+    one->hide();
+    connect(clearActivity_, &QPushButton::clicked, this, &PgaReportScreen::clearActivity);
+
     const auto list = [this, grid](const QString& name, const QString& label, int row) {
         auto* c = new framework::KeyedComboBox(body());
         c->setObjectName(name);
@@ -155,11 +188,48 @@ PgaReportScreen::PgaReportScreen(framework::Session& session, QWidget* parent)
         grid->addWidget(c, row, 1, 1, 3);
         return c;
     };
-    topic_ = list(QStringLiteral("cbxAtividade"), QStringLiteral("Atividade Principal"), 0);
-    status_ = list(QStringLiteral("cbxSituacao"), QStringLiteral("Situação"), 1);
-    responsible_ = list(QStringLiteral("cbxResponsavel"), QStringLiteral("Responsável"), 2);
-    addPeriod(grid, 3);
+    topic_ = list(QStringLiteral("cbxAtividade"), QStringLiteral("Atividade Principal"), 1);
+    status_ = list(QStringLiteral("cbxSituacao"), QStringLiteral("Situação"), 2);
+    responsible_ = list(QStringLiteral("cbxResponsavel"), QStringLiteral("Responsável"), 3);
+
+    periodDate_ = new QComboBox(body());
+    periodDate_->setObjectName(QStringLiteral("cbxPeriodo"));
+    for (const auto& [date, caption] : kPeriodDates) periodDate_->addItem(caption, int(date));
+    framework::paintField(periodDate_, framework::FieldColour::List);
+    grid->addWidget(framework::reportLabel(QStringLiteral("Período pela"), periodDate_, body()), 4, 0);
+    grid->addWidget(periodDate_, 4, 1);
+    addPeriod(grid, 5);
+    // The period's first date is the start of the period, whatever date it is taken on.
+    for (QLabel* l : body()->findChildren<QLabel*>())
+        if (l->buddy() == period()->start()->edit()) l->setText(QStringLiteral("Período de"));
     addExcelDevice();
+}
+
+void PgaReportScreen::setActivity(const Activity& activity) {
+    activityId_ = activity.id;
+    activity_->setText(QStringLiteral("%1 - %2").arg(activity.id, activity.subject.simplified()));
+    activity_->setCursorPosition(0);
+    activity_->setToolTip(activity_->text());
+    activityLabel_->show();
+    activity_->parentWidget()->show();
+}
+
+void PgaReportScreen::clearActivity() {
+    activityId_.clear();
+    activity_->clear();
+    activityLabel_->hide();
+    activity_->parentWidget()->hide();
+    // The window closes up over the row, keeping its place.
+    if (isVisible()) {
+        const QPoint at = pos();
+        adjustSize();
+        move(at.x(), at.y());
+    }
+    topic_->setFocus();
+}
+
+PeriodDate PgaReportScreen::periodDate() const {
+    return PeriodDate(periodDate_->currentData().toInt());
 }
 
 void PgaReportScreen::setFilters(const QString& topicId, const QString& statusId,
@@ -189,6 +259,7 @@ ActivityFilter PgaReportScreen::filter() const {
     f.topicId = topic_->heldId();
     f.statusId = status_->heldId();
     f.responsibleId = responsible_->heldId();
+    f.periodDate = periodDate();
     if (period()) {
         f.from = period()->startDate();
         f.to = period()->endDate();
@@ -196,19 +267,32 @@ ActivityFilter PgaReportScreen::filter() const {
     return f;
 }
 
+QString PgaReportScreen::noActivitiesMessage(const ActivityFilter& f) const {
+    QString text = QStringLiteral("Nenhuma atividade encontrada para os filtros escolhidos.");
+    if (f.from || f.to) {
+        text += QStringLiteral("\nPeríodo pela %1").arg(periodDate_->currentText());
+        if (f.from) text += QStringLiteral(" de ") + core::dateText(*f.from);
+        if (f.to) text += QStringLiteral(" até ") + core::dateText(*f.to);
+        text += QLatin1Char('.');
+    }
+    return text;
+}
+
 void PgaReportScreen::print() {
-    ActivityFilter f = filter();
-    const bool excel = device() == Device::Excel;
-    f.furtherResponsibleOnly = excel;
+    const ActivityFilter f = filter();
     QList<Activity> activities;
     try {
-        activities = readActivities(f, excel ? ActivityOrder::ById : ActivityOrder::ByEnd);
+        activities = readActivities(f, ActivityOrder::Report);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
         return;
     }
-    if (excel) {
+    if (device() == Device::Excel) {
         exportPga(this, activities);
+        return;
+    }
+    if (activities.isEmpty()) {
+        platform::dialogs::information(noActivitiesMessage(f), QString(), this);
         return;
     }
     output(pgaReport(activities));

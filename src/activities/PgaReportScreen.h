@@ -1,26 +1,35 @@
 #pragma once
 // The PGA report (TfrmRelatorioPGA, "RELATÓRIO DE ATIVIDADES - PGA"): the
 // activities of the current company, optionally of one topic, one situation
-// and one responsible person and of a period (started on or after its start,
-// ended on or before its end), printed as KDV0006 in order of end date, or
-// exported with "  Excel" as RELATORIO_PGA.xls (the legacy stream) and
-// RELATORIO_PGA.xlsx beside it in order of code.
+// and one responsible person (as manager or either further responsible) and
+// of a period taken on the date the screen's "Período pela" names (the
+// planned date by default, or the start or the end date), printed as KDV0006
+// or exported with "  Excel" as RELATORIO_PGA.xls (the legacy stream) and
+// RELATORIO_PGA.xlsx beside it. The preview, the print and both sheets take
+// the same activities in the same order (ActivityOrder::Report); a print
+// that finds none says so instead of an empty page.
 //
-// The sheet's responsible person is "Responsável 1" or "Responsável 2" of
-// the activity only (the manager is not a column of the sheet). A formatted
-// text goes into the sheet as plain text: in the .xls cut to 32,600
-// characters, in the .xlsx whole up to the format's 32,767; each cut is told
-// in the trace log ("Campo OBSERVACAO > 32600", "Registro id - <code>").
+// A formatted text goes into the sheet as plain text: in the .xls cut to
+// 32,600 characters, in the .xlsx whole up to the format's 32,767; each cut
+// is told in the trace log ("Campo OBSERVACAO > 32600", "Registro id -
+// <code>").
 //
 // The activity list opens the screen with its filters, or with one activity
-// (printed at once to the preview); the filters handed over are selected in
-// the lists, and one not offered there still filters.
+// (printed at once to the preview): that activity is shown as a filter of
+// its own, "Atividade", which the user clears with "Todas" for the prints
+// that follow; the screen lives for that one opening. The filters handed
+// over are selected in the lists, and one not offered there still filters.
 
 #include <QDate>
 
 #include "activities/ActivityData.h"
 #include "framework/ReportScreen.h"
 #include "platform/sheet/Sheet.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace framework {
 class KeyedComboBox;
@@ -50,15 +59,26 @@ class PgaReportScreen : public framework::ReportScreen {
 public:
     explicit PgaReportScreen(framework::Session& session, QWidget* parent = nullptr);
 
-    // Filters handed over before the screen is shown (empty: none).
-    void setActivity(const QString& id) { activityId_ = id; }
+    // Filters handed over before the screen is shown (empty: none). The
+    // single activity is shown by its code and subject.
+    void setActivity(const Activity& activity);
     void setFilters(const QString& topicId, const QString& statusId, const QString& responsibleId);
     // "&Imprimir" as if pressed (the activity list's print of one activity).
     void printNow() { print(); }
 
+    // The single activity the prints are restricted to; empty for none.
+    QString activityId() const { return activityId_; }
+    QLineEdit* activityField() const { return activity_; }
+    QPushButton* clearActivityButton() const { return clearActivity_; }
+    // The single activity's restriction lifted ("Todas").
+    void clearActivity();
+
     framework::KeyedComboBox* topicList() const { return topic_; }
     framework::KeyedComboBox* statusList() const { return status_; }
     framework::KeyedComboBox* responsibleList() const { return responsible_; }
+    // "Período pela": the date the period is taken on.
+    QComboBox* periodDateList() const { return periodDate_; }
+    PeriodDate periodDate() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -66,7 +86,12 @@ protected:
 
 private:
     ActivityFilter filter() const;
+    QString noActivitiesMessage(const ActivityFilter& f) const;
 
+    QLabel* activityLabel_ = nullptr;
+    QLineEdit* activity_ = nullptr;
+    QPushButton* clearActivity_ = nullptr;
+    QComboBox* periodDate_ = nullptr;
     framework::KeyedComboBox* topic_ = nullptr;
     framework::KeyedComboBox* status_ = nullptr;
     framework::KeyedComboBox* responsible_ = nullptr;

@@ -148,7 +148,8 @@ void AgendaListReportScreen::print() {
     try {
         events = readEvents(from, to);
     } catch (const platform::db::Error& e) {
-        platform::dialogs::error(e.message(), QString(), this);
+        if (!core::HandleLostConnection(this, objectName(), e))
+            platform::dialogs::error(e.message(), QString(), this);
         return;
     }
     if (device() == Device::Excel) {
@@ -217,7 +218,8 @@ void AgendaPrintReportScreen::print() {
                                  .statusId = status_->heldId(),
                                  .type = typeOfChoice(type_->currentIndex())});
         } catch (const platform::db::Error& e) {
-            platform::dialogs::error(e.message(), QString(), this);
+            if (!core::HandleLostConnection(this, objectName(), e))
+                platform::dialogs::error(e.message(), QString(), this);
             return;
         }
     }

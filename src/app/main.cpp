@@ -5,6 +5,8 @@
 // update, message loop with the login.
 
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/AllScreens.h"
 #include "core/AppInfo.h"
@@ -21,6 +23,20 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Widgets.h"
 #include "shell/MainWindow.h"
+
+namespace {
+
+// Releases the database client. Work still waiting on a server that does not
+// answer would hold the process at its exit: it ends at once then.
+void endDatabaseClient(int rc) {
+    if (platform::db::shutdown()) return;
+    core::WriteTrace(
+        QStringLiteral("Servidor do banco de dados sem resposta: o programa termina sem esperá-lo"));
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     core::Application app(argc, argv);
@@ -73,15 +89,17 @@ int main(int argc, char** argv) {
         // The client library took the signals at the attachment: they are the program's again.
         core::installTerminationHandling();
         if (!connected) {
-            platform::db::shutdown();
+            // One box says why, in plain words, and what to do; the details stand in the trace log.
+            if (!core::terminationRequested()) platform::dialogs::error(dataModule.startFailure());
+            endDatabaseClient(1);
             return 1;
         }
-        auto endStart = [&dataModule] {
+        auto endStart = [&dataModule](int code) {
             try {
                 dataModule.close();
             } catch (const platform::db::Error&) {
             }
-            platform::db::shutdown();
+            endDatabaseClient(code);
         };
 
         // The splash brings the database up to date and shows the versions.
@@ -104,12 +122,12 @@ int main(int argc, char** argv) {
         if (updateFailed) {
             core::WriteTrace(updateFailure.simplified());
             if (!core::terminationRequested()) platform::dialogs::error(updateFailure);
-            endStart();
+            endStart(1);
             return 1;
         }
         splash.FormClose();
         if (core::terminationRequested()) {
-            endStart();
+            endStart(0);
             return 0;
         }
 
@@ -131,6 +149,6 @@ int main(int argc, char** argv) {
         } catch (const platform::db::Error&) {
         }
     }
-    platform::db::shutdown();
+    endDatabaseClient(rc);
     return rc;
 }

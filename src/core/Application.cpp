@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "core/DataModule.h"
+#include "core/ErrorReport.h"
+#include "core/MainValues.h"
 #include "core/TraceLog.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
@@ -29,10 +31,14 @@ void abandonOpenWork() {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+    // A click or a key begins a new user action: a lost connection met in it is told again.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) NewUserAction();
     try {
         return QApplication::notify(receiver, event);
     } catch (const platform::db::Error& e) {
-        ShowUncaughtError(e.message());
+        // A lost connection is told as such, once per action, with the offer to connect again.
+        abandonOpenWork();
+        if (!HandleLostConnection(nullptr, mainValues().panel(1), e)) ShowUncaughtError(e.message());
     } catch (const std::exception& e) {
         ShowUncaughtError(QString::fromLocal8Bit(e.what()));
     }

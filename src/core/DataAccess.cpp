@@ -19,11 +19,6 @@ DataModule& dm() {
     return *d;
 }
 
-QString& lastStatement() {
-    static QString s;
-    return s;
-}
-
 // Ends a look-up that OpenQuery started outside any scope, once nobody holds it.
 void endLooseLookup() {
     DataModule* d = DataModule::instance();
@@ -88,12 +83,11 @@ void WorkTransaction::rollback() {
 Lookup::Lookup() : guard_(dm().workTransaction) {}
 
 QString LastStatement() {
-    return lastStatement();
+    return platform::db::lastStatement();
 }
 
 void OpenQuery(SharedQuery q, const QString& sql, const QVariantList& params) {
     WriteTrace(sql);
-    lastStatement() = sql;
     platform::db::Query& query = dm().query(q);
     startLooseLookup(query.transaction());
     run(query, sql, params, true);
@@ -101,7 +95,6 @@ void OpenQuery(SharedQuery q, const QString& sql, const QVariantList& params) {
 
 void ExecStatement(const QString& sql, const QVariantList& params) {
     WriteTrace(sql);
-    lastStatement() = sql;
     platform::db::Query& query = dm().Query1;
     leaveLooseLookup(query.transaction());
     run(query, sql, params, false);
@@ -151,14 +144,21 @@ void RollbackWork() {
     if (t.active()) t.rollback();
 }
 
-void KeepAlive() {
+void KeepAlive(QObject* context, std::function<void(std::optional<platform::db::Error>)> done) {
     DataModule* d = DataModule::instance();
-    if (!d || !d->connection.isOpen()) return;
-    platform::db::ReadGuard look(d->sideTransaction);
-    // Freed before the look-up ends.
-    platform::db::Query q(d->sideTransaction);
-    q.setSql(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"));
-    q.open();
+    if (!d || !d->connection.isOpen()) {
+        QMetaObject::invokeMethod(
+            context, [done] { done(std::nullopt); }, Qt::QueuedConnection);
+        return;
+    }
+    d->connection.probe(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"), d->responseDeadlineMs(),
+                        context, [done](std::optional<platform::db::Error> failure) {
+                            DataModule* dm = DataModule::instance();
+                            // Not answering: nothing more is asked of that attachment.
+                            if (failure && failure->hasCode(platform::db::kNoAnswer) && dm)
+                                dm->connection.abandon();
+                            done(std::move(failure));
+                        });
 }
 
 QVariant IdValue(const QString& text) {
@@ -189,7 +189,6 @@ QString NextGeneratorValue(const QString& generator) {
     platform::db::Query& q = dm().generatorQuery;
     platform::db::Transaction& t = q.transaction();
     const QString sql = QStringLiteral("SELECT GEN_ID(%1, 1) AS CODIGO FROM RDB$DATABASE").arg(generator);
-    lastStatement() = sql;
     // The transaction ends with the read: a generator's step stands anyway,
     // and a transaction left running would hold back the server.
     try {

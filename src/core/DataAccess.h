@@ -46,6 +46,8 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
+#include <optional>
 
 #include "core/DataModule.h"
 
@@ -106,12 +108,17 @@ void CommitWork();
 void RollbackWork();
 
 // Keeps the data module's connection in use while the workstation is idle:
-// asks the server for its time in a statement of its own, on the side
-// transaction (joined when something runs in it, otherwise started and
-// ended here); the shared queries and the work transaction are not touched
-// and nothing is traced. Does nothing while no connection is open. A failure
-// reaches the caller as platform::db::Error.
-void KeepAlive();
+// asks the server for its time in a statement of its own, on the
+// connection's attachment but from a thread of its own, in a read-only
+// transaction of its own (Connection::probe): the shared queries and the
+// work transaction are not touched, nothing is traced, and a server that
+// does not answer never holds up the caller. `done` is called on context's
+// thread with nullopt when the server answered (or no connection is open),
+// else with the failure; a server that has not answered within the
+// installation's response time gives kNoAnswer, and the attachment is then
+// let go as dead (Connection::abandon), so that the screens meet the lost
+// connection at once instead of waiting on it too.
+void KeepAlive(QObject* context, std::function<void(std::optional<platform::db::Error>)> done);
 
 // The statement value of a code typed or held as text: its integer, NULL
 // when blank or not a number.

@@ -25,6 +25,10 @@ struct ConnectionSettings {
     QString senha;
     QString ipMaquina;
     QString servidorDownload;  // web server of the installer download
+    // TEMPO_RESPOSTA: how long, in seconds, the program waits for the
+    // server's answer when it connects and in the keep-alive; empty or not a
+    // positive number means kDefaultResponseSeconds.
+    int responseSeconds = 0;
     bool outlook = false;
 
     // host:path when a server address is given, else the path alone.
@@ -42,8 +46,18 @@ public:
     static DataModule* instance();
 
     // The create step. False when the connection could not be opened (the
-    // reason stands in the trace log).
+    // reason stands in the trace log, and in startFailure()).
     bool DataModuleCreate();
+    // After a create step that failed: the box the user is shown, in plain
+    // words: what went wrong and what to do (the configuration file and its
+    // folder, the set-up commands, the trace log).
+    QString startFailure() const { return startFailure_; }
+
+    static constexpr int kDefaultResponseSeconds = 30;
+    // How long the program waits for the server when it connects and in the
+    // keep-alive, in milliseconds (TEMPO_RESPOSTA).
+    int responseDeadlineMs() const;
+    void setResponseDeadlineMs(int ms) { responseDeadlineMs_ = ms; }
 
     // Opens the connection with given settings, without reading the INI file.
     void connect(const QString& databaseName, const QString& user, const QString& password);
@@ -78,11 +92,22 @@ public:
 
 private:
     void readSettings();
+    void describeStartFailure(const platform::db::Error& error);
     ConnectionSettings settings_;
     QString configError_;  // why QUENTARO.INI could not be read, empty when it could
+    bool configFound_ = false;
+    bool passwordUnreadable_ = false;
+    int responseDeadlineMs_ = 0;  // set by a caller; 0: the setting
+    QString startFailure_;
 };
 
 // Path of QUENTARO.INI in the program folder (a differently cased name is found too).
 QString configFilePath();
+
+// Why a connection to the database failed, in plain words a user can act on
+// (a clause without a full stop: "o servidor do banco de dados (10.0.0.5)
+// não respondeu a tempo"); told by the client's codes. server: the address
+// of IP_SERVIDOR, empty for a database without a server.
+QString PlainConnectionFailure(const platform::db::Error& error, const QString& server);
 
 }  // namespace core

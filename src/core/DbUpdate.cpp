@@ -40,13 +40,29 @@ QStringList readScriptLines(const QString& path) {
 }
 
 QString DatabaseVersionText() {
+    // The version read last: what a read that fails (the connection busy
+    // with a failed change, or gone) still knows.
+    static QString known;
+    const QString unknown = QStringLiteral("0 ");
+    DataModule* dm = DataModule::instance();
+    if (!dm) return unknown;
+    const QString sql = QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1");
+    WriteTrace(sql);
     try {
-        Lookup look;
-        OpenQuery(Query1, QStringLiteral("SELECT VALOR FROM VERSAO_BANCO WHERE TIPO = 1"));
-        if (!AtEnd(Query1)) return FieldText(Query1, QStringLiteral("VALOR"));
+        // A read of its own: the work transaction and the shared queries, which
+        // the failing screen may still hold, stay as they are.
+        platform::db::Transaction t(dm->connection, platform::db::Isolation::ReadCommitted,
+                                    QStringLiteral("IBTransactionVersao"));
+        platform::db::ReadGuard look(t);
+        platform::db::Query q(t);
+        q.setSql(sql);
+        q.open();
+        if (q.atEnd()) return unknown;
+        known = platform::db::valueToText(q.value(0), shortDateFormat(), longTimeFormat());
+        return known;
     } catch (const platform::db::Error&) {
     }
-    return QStringLiteral("0 ");
+    return known.isEmpty() ? unknown : known;
 }
 
 namespace {

@@ -40,7 +40,8 @@ void AtualizaBanco(const QString& systemName, QWidget* reportOwner = nullptr,
 QString updateScriptPath(const QString& systemName, int version);
 
 // The database version (the kind-1 row of VERSAO_BANCO) as the screens show
-// it, or "0 " when it cannot be read.
+// it, read (and traced) in a transaction of its own; when it cannot be read,
+// the version read last, or "0 " when none was ("0 " too without the row).
 QString DatabaseVersionText();
 
 // The lines of a script (UTF-8, or Windows-1252 when not valid UTF-8).

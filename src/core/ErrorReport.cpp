@@ -1,5 +1,6 @@
 #include "core/ErrorReport.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -156,6 +157,55 @@ bool g_lostInScope = false;
 bool g_offerOpen = false;
 // The last attempt to attach again failed: the connection stays closed and lost.
 bool g_reattachFailed = false;
+// A lost connection was told to the user in the action running now; ends
+// when control is back in the event loop.
+bool g_toldInAction = false;
+
+void endOfAction() {
+    if (!g_toldInAction) return;
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [] { g_toldInAction = false; }, Qt::QueuedConnection);
+    else
+        g_toldInAction = false;
+}
+
+QString serverOf(const DataModule* dm) {
+    return dm ? dm->settings().ipServidor : QString();
+}
+
+// The question, asked until the user declines or the connection is made again.
+bool askToReconnect(QWidget* owner, QString question) {
+    DataModule* dm = DataModule::instance();
+    if (!dm || g_offerOpen) return false;
+    g_offerOpen = true;
+    const auto closed = qScopeGuard([] { g_offerOpen = false; });
+    WriteTrace(QStringLiteral("Conexão com o banco de dados perdida"));
+    for (;;) {
+        if (!platform::dialogs::confirm(question, QStringLiteral("Confirmação"), owner)) {
+            WriteTrace(QStringLiteral("Nova conexão recusada pelo usuário"));
+            return false;
+        }
+        WriteTrace(QStringLiteral("Conectando novamente ao banco de dados"));
+        try {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            dm->connection.reopen(dm->responseDeadlineMs());
+        } catch (const platform::db::Error& e) {
+            g_reattachFailed = true;
+            WriteTrace(QStringLiteral("Erro na conexão com o banco de dados"));
+            WriteTraceValue(QStringLiteral("Motivo"), e.message().simplified());
+            question = ReconnectFailedQuestion(PlainConnectionFailure(e, serverOf(dm)));
+            continue;
+        }
+        g_reattachFailed = false;
+        WriteTrace(QStringLiteral("Conexão com o banco de dados restabelecida"));
+        if (dm->onReconnected) dm->onReconnected();
+        platform::dialogs::information(QStringLiteral("A conexão com o banco de dados foi restabelecida."),
+                                       QString(), owner);
+        return true;
+    }
+}
 
 }  // namespace
 
@@ -192,7 +242,30 @@ bool ConnectionLost() {
 }
 
 QString ReconnectQuestion() {
-    return QStringLiteral("A conexão com o banco de dados foi perdida.\nDeseja conectar novamente?");
+    return QStringLiteral(
+        "A conexão com o banco de dados foi perdida: a rede ou o servidor do banco de dados não está "
+        "respondendo.\nO que estava sendo feito não foi concluído.\n\nDeseja conectar novamente?");
+}
+
+QString NoAnswerQuestion(int seconds) {
+    return QStringLiteral(
+               "O servidor do banco de dados não respondeu em %1 segundos: a rede ou o servidor pode "
+               "estar fora do ar.\n\nDeseja conectar novamente?")
+        .arg(seconds);
+}
+
+QString ReconnectFailedQuestion(const QString& plainReason) {
+    return QStringLiteral(
+               "Não foi possível conectar novamente ao banco de dados: %1.\n"
+               "Verifique se o servidor está ligado e se a rede deste computador funciona.\n\n"
+               "Deseja tentar novamente?")
+        .arg(plainReason);
+}
+
+QString InterruptedWorkMessage() {
+    return QStringLiteral(
+        "A conexão com o banco de dados foi refeita enquanto esta operação estava em andamento.\n"
+        "Ela não foi concluída: faça-a novamente.");
 }
 
 bool ReconnectOfferOpen() {
@@ -203,29 +276,41 @@ bool OfferReconnect(QWidget* owner) {
     DataModule* dm = DataModule::instance();
     if (!dm || g_offerOpen) return false;
     if (!ConnectionLost()) return true;
-    g_offerOpen = true;
-    const auto closed = qScopeGuard([] { g_offerOpen = false; });
-    WriteTrace(QStringLiteral("Conexão com o banco de dados perdida"));
-    if (!platform::dialogs::confirm(ReconnectQuestion(), QStringLiteral("Confirmação"), owner)) {
-        WriteTrace(QStringLiteral("Nova conexão recusada pelo usuário"));
-        return false;
+    return askToReconnect(owner, ReconnectQuestion());
+}
+
+void NewUserAction() {
+    if (!g_offerOpen) g_toldInAction = false;
+}
+
+bool IsConnectionLostError(const QString& errorMessage) {
+    const std::optional<platform::db::Error> e = platform::db::recentError(errorMessage);
+    return e && e->connectionLost();
+}
+
+bool HandleLostConnection(QWidget* owner, const QString& frame, const platform::db::Error& error) {
+    if (!error.connectionLost()) return false;
+    WriteTrace(frame + QStringLiteral(": ") + error.message());
+    if (g_scopeDepth > 0) g_lostInScope = true;
+    // Told once per action, and never while the question is open.
+    if (g_toldInAction || g_offerOpen) return true;
+    g_toldInAction = true;
+    DataModule* dm = DataModule::instance();
+    if (error.hasCode(platform::db::kConnectionReplaced) && dm && dm->connection.isOpen()) {
+        // The connection works again: the work that ran on the old one is undone.
+        platform::dialogs::warning(InterruptedWorkMessage(), QStringLiteral("ATENÇÃO"), owner);
+    } else if (error.hasCode(platform::db::kNoAnswer)) {
+        askToReconnect(owner, NoAnswerQuestion(dm ? (dm->responseDeadlineMs() + 999) / 1000 : 0));
+    } else {
+        askToReconnect(owner, ReconnectQuestion());
     }
-    WriteTrace(QStringLiteral("Conectando novamente ao banco de dados"));
-    try {
-        dm->connection.reopen();
-    } catch (const platform::db::Error& e) {
-        g_reattachFailed = true;
-        WriteTrace(QStringLiteral("Erro na conexão com o banco de dados"));
-        WriteTraceValue(QStringLiteral("Motivo"), e.message().simplified());
-        platform::dialogs::error(e.message(), QString(), owner);
-        return false;
-    }
-    g_reattachFailed = false;
-    WriteTrace(QStringLiteral("Conexão com o banco de dados restabelecida"));
-    if (dm->onReconnected) dm->onReconnected();
-    platform::dialogs::information(QStringLiteral("A conexão com o banco de dados foi restabelecida."),
-                                   QString(), owner);
+    endOfAction();
     return true;
+}
+
+bool HandleLostConnection(QWidget* owner, const QString& frame, const QString& errorMessage) {
+    const std::optional<platform::db::Error> e = platform::db::recentError(errorMessage);
+    return e && HandleLostConnection(owner, frame, *e);
 }
 
 void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, const QString& errorMessage,
@@ -235,19 +320,13 @@ void ReportError(QWidget* owner, const QString& frame, const QString& lastSql, c
         platform::dialogs::warning(ConcurrentChangeMessage(), QStringLiteral("ATENÇÃO"), owner);
         return;
     }
-    if (ConnectionLostInScope()) {
-        // Reported once for this action already.
-        WriteTrace(frame + QStringLiteral(": ") + errorMessage);
-        return;
-    }
-    const bool lostNow = g_scopeDepth > 0 && ConnectionLost();
-    if (lostNow) g_lostInScope = true;
-    {
-        ErrorReport report(owner);
-        report.Tela(frame, lastSql, errorMessage);
-        if (showWindow) platform::dialogs::execModal(&report);
-    }
-    if (lostNow) OfferReconnect(owner);
+    const std::optional<platform::db::Error> error = platform::db::recentError(errorMessage);
+    if (error && HandleLostConnection(owner, frame, *error)) return;
+    // The statement that failed, as the error carries it.
+    const QString statement = error && !error->statement().isEmpty() ? error->statement() : lastSql;
+    ErrorReport report(owner);
+    report.Tela(frame, statement, errorMessage);
+    if (showWindow) platform::dialogs::execModal(&report);
 }
 
 }  // namespace core

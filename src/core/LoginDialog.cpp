@@ -122,7 +122,7 @@ void LoginDialog::ConfirmarClick() {
             telefone = FieldText(Query2, QStringLiteral("TELEFONE1"));
         }
     } catch (const platform::db::Error& e) {
-        platform::dialogs::error(e.message());
+        if (!HandleLostConnection(this, objectName(), e)) platform::dialogs::error(e.message());
         return;
     }
     if (!found) {
@@ -133,7 +133,7 @@ void LoginDialog::ConfirmarClick() {
     try {
         ok = access_.checkLogin(EditLogin->text(), EditSenha->text());
     } catch (const platform::db::Error& e) {
-        platform::dialogs::error(e.message());
+        if (!HandleLostConnection(this, objectName(), e)) platform::dialogs::error(e.message());
         return;
     }
     if (!ok) {

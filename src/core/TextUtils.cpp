@@ -82,6 +82,17 @@ bool IsValidDate(const QString& typed) {
     return parseDate(typed).has_value();
 }
 
+QDate storedDate(const QVariant& value) {
+    QDate d;
+    if (value.typeId() == QMetaType::QDate)
+        d = value.toDate();
+    else if (value.typeId() == QMetaType::QDateTime)
+        d = value.toDateTime().date();
+    else if (!value.isNull())
+        d = parseDate(value.toString()).value_or(QDate());
+    return d == zeroDate() ? QDate() : d;
+}
+
 QString MonthName(int month, bool shortName) {
     static const char* const names[] = {"JANEIRO",  "FEVEREIRO", "MARÇO",    "ABRIL",
                                         "MAIO",     "JUNHO",     "JULHO",    "AGOSTO",

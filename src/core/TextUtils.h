@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QVariant>
 #include <memory>
 #include <optional>
 
@@ -30,6 +31,14 @@ inline QString emptyDateMask() {
 bool IsValidDate(const QString& typed);
 // A date typed in the short date format; nullopt when it is not one.
 std::optional<QDate> parseDate(const QString& typed);
+// The zero date, 30/12/1899: what the activity records store for a date
+// left blank (older installations hold it too). It is no date.
+inline QDate zeroDate() {
+    return QDate(1899, 12, 30);
+}
+// A stored date value (a date, a date-time, a typed date, NULL) as a date:
+// invalid for NULL and for the zero date.
+QDate storedDate(const QVariant& value);
 // A date as the screens and sheets show it, dd/mm/yyyy; blank for no date.
 inline QString dateText(const QDate& d) {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();

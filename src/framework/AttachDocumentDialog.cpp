@@ -49,11 +49,9 @@ AttachDocumentDialog::AttachDocumentDialog(Session& session, const QString& code
 
     v_arquivo = new QLineEdit(this);
     v_arquivo->setObjectName(QStringLiteral("v_arquivo"));
-    v_arquivo->setText(placeholderPath());
-    // Shown in capitals; the text itself keeps the case of the real file.
-    QFont capitals = v_arquivo->font();
-    capitals.setCapitalization(QFont::AllUppercase);
-    v_arquivo->setFont(capitals);
+    // Empty, with a hint; the path is shown as it is (on this platform case
+    // matters, and a path in capitals names another file).
+    v_arquivo->setPlaceholderText(QStringLiteral("Clique em \"...\" ao lado para escolher o arquivo"));
     v_arquivo->setMinimumWidth(v_arquivo->fontMetrics().averageCharWidth() * 60);
     btLocalizar = new QToolButton(this);
     btLocalizar->setObjectName(QStringLiteral("btLocalizar"));
@@ -167,8 +165,8 @@ void AttachDocumentDialog::showStep() {
 }
 
 void AttachDocumentDialog::LocalizarClick() {
-    const QString start =
-        v_arquivo->text() == placeholderPath() ? QString() : QFileInfo(v_arquivo->text()).absolutePath();
+    const QString typed = v_arquivo->text().trimmed();
+    const QString start = typed.isEmpty() ? QString() : QFileInfo(typed).absolutePath();
     const QString path = dialogs::openFileName(this, QStringLiteral("Localizar Documento"), start,
                                                QStringLiteral("Todos os Arquivos|*"));
     if (!path.isEmpty()) v_arquivo->setText(QDir::toNativeSeparators(path));
@@ -183,7 +181,7 @@ bool AttachDocumentDialog::refuse(const QString& message, QWidget* focus) {
 void AttachDocumentDialog::ConfirmarClick() {
     namespace docs = framework::documents;
     const QString source = v_arquivo->text();
-    if (source == placeholderPath()) {
+    if (source.trimmed().isEmpty()) {
         refuse(QStringLiteral("Por favor informe o caminho do arquivo !!!"), v_arquivo);
         return;
     }

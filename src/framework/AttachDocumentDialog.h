@@ -6,8 +6,8 @@
 // text), shown through platform::dialogs::execModal; it is accepted when a
 // row was added.
 //
-// The path field shows its text in capitals, as the house style has it, but
-// keeps what was picked or typed as it is: the file copied is the one picked.
+// The path field starts empty with a hint and shows what was picked or typed
+// as it is: the file copied is the one picked.
 
 #include <QDialog>
 #include <QString>
@@ -26,8 +26,6 @@ class AttachDocumentDialog : public QDialog {
 public:
     AttachDocumentDialog(Session& session, const QString& code, const QString& kind,
                          QWidget* parent = nullptr);
-
-    static QString placeholderPath() { return QStringLiteral("C:\\DOCUMENTO"); }
 
     // The kind the document is stored under (after the show step, the id of the selected kind).
     QString kind() const { return kind_; }

@@ -176,8 +176,12 @@ void CatalogueScreen::fillList() {
     } catch (const platform::db::Error& e) {
         failure = e.message();
     }
+    if (!failure.isEmpty()) {
+        // The rows shown stay: a failed read does not empty the list.
+        core::ReportError(this, objectName(), core::LastStatement(), failure);
+        return;
+    }
     model_->setRows(rows);
-    if (!failure.isEmpty()) core::ReportError(this, objectName(), core::LastStatement(), failure);
 }
 
 bool CatalogueScreen::readRecord(const QString& code) {

@@ -494,6 +494,7 @@ bool CompanyScreen::loadCompany() {
             signature = FieldValue(Query1, QStringLiteral("ASSINATURA")).toByteArray();
         }
     } catch (const platform::db::Error& e) {
+        if (HandleLostConnection(this, objectName(), e)) return false;
         dialogs::error(e.message() + QLatin1Char('\n') +
                        QStringLiteral("Erro ao tentar ler a tabela de empresas"));
         return false;
@@ -678,8 +679,10 @@ bool CompanyScreen::storePicture(const QString& code, const QString& column, con
         tx.commit();
         return true;
     } catch (const platform::db::Error& e) {
-        WriteTrace(e.message());
-        dialogs::error(QStringLiteral("Registro não pode ser processado."));
+        if (!HandleLostConnection(this, objectName(), e)) {
+            WriteTrace(e.message());
+            dialogs::error(QStringLiteral("Registro não pode ser processado."));
+        }
         tabs_->setCurrentIndex(0);
         nomeFantasia_->setFocus();
         return false;

@@ -1,5 +1,6 @@
 #include "framework/DateFields.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -63,13 +64,49 @@ void returnTo(QLineEdit* edit) {
 }
 }  // namespace
 
+namespace {
+// Calls back at the user's next key or mouse press anywhere in the program,
+// once, then goes.
+class NextUserInput : public QObject {
+public:
+    NextUserInput(QObject* owner, std::function<void()> onInput)
+        : QObject(owner), onInput_(std::move(onInput)) {
+        qApp->installEventFilter(this);
+    }
+    ~NextUserInput() override {
+        if (qApp) qApp->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        const QEvent::Type t = e->type();
+        if (done_ ||
+            (t != QEvent::KeyPress && t != QEvent::MouseButtonPress && t != QEvent::MouseButtonDblClick))
+            return false;
+        done_ = true;
+        onInput_();
+        deleteLater();
+        return false;
+    }
+
+private:
+    std::function<void()> onInput_;
+    bool done_ = false;
+};
+}  // namespace
+
 void MaskedField::refuse() {
     refusedShown_ = true;
     platform::dialogs::error(message_, QString(), window());
     if (clearWhenRefused_) edit_->clear();
     emit refused();
-    // Back to the field once the move that left it is over.
-    QTimer::singleShot(0, edit_, [e = edit_] { returnTo(e); });
+    // Back to the field once the move that left it is over. The message
+    // stands for what that move leads to (the save of the click that left
+    // the field), not for what the user does next.
+    QTimer::singleShot(0, edit_, [this, e = edit_] {
+        returnTo(e);
+        if (refusedShown_) new NextUserInput(this, [this] { refusedShown_ = false; });
+    });
 }
 
 bool MaskedField::check() {
@@ -121,15 +158,12 @@ QVariant DateField::sqlValue() const {
     return d ? QVariant(*d) : QVariant();
 }
 
+QDate DateField::zeroDate() {
+    return core::zeroDate();
+}
+
 void DateField::setStored(const QVariant& value) {
-    QDate d;
-    if (value.typeId() == QMetaType::QDate)
-        d = value.toDate();
-    else if (value.typeId() == QMetaType::QDateTime)
-        d = value.toDateTime().date();
-    else if (!value.isNull())
-        d = core::parseDate(value.toString()).value_or(QDate());
-    setDate(d == zeroDate() ? QDate() : d);
+    setDate(core::storedDate(value));
 }
 
 void DateField::openCalendar() {

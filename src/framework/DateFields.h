@@ -6,8 +6,9 @@
 // field "hh:mm". Both are checked when they are left: an impossible or
 // half-typed value shows the screen's message ("Data inválida!" /
 // "Hora inválida!" unless set), and the cursor goes back to the field. A
-// screen's save checks them again (check()); a message already shown for a
-// value as the field was left is not repeated by that check.
+// screen's save checks them again (check()); a message shown as the field
+// was left by the very key or click that saves (a click on "Salvar") is not
+// repeated by that check, but any later save says it again.
 //
 // What a blank date is stored as differs between screens: NULL (most), or
 // the zero date 30/12/1899 (the activity records); sqlValue() gives the
@@ -70,7 +71,9 @@ private:
     bool clearWhenRefused_ = false;
     bool blankRefused_ = false;
     bool checkOnLeave_ = true;
-    bool refusedShown_ = false;  // the message was shown for the value as it stands
+    // The message was shown for the value as it stands, by the user's
+    // latest key or click (the next one ends that).
+    bool refusedShown_ = false;
 };
 
 class DateField : public MaskedField {
@@ -78,7 +81,7 @@ class DateField : public MaskedField {
 public:
     enum class Blank { Null, ZeroDate };
     // The zero date a blank date is stored as where the screen says so.
-    static QDate zeroDate() { return QDate(1899, 12, 30); }
+    static QDate zeroDate();
 
     explicit DateField(const QString& name, QWidget* parent = nullptr);
 

@@ -1,9 +1,11 @@
 #include "framework/DocumentsTab.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -259,7 +261,19 @@ bool DocumentsTab::openSelected() {
         return false;
     }
     core::WriteTraceValue(QStringLiteral("Caminho do documento"), *path);
-    return dialogs::openPath(*path, true);
+    const QString shown = QDir::toNativeSeparators(*path);
+    if (!dialogs::openPath(*path, true)) {
+        const QString message =
+            QStringLiteral(
+                "Não foi possível abrir o documento: não há neste computador um programa para este "
+                "tipo de arquivo.\n%1\nInstale um programa que abra este tipo de arquivo, ou abra-o "
+                "pela pasta onde ele está.")
+                .arg(shown);
+        core::WriteTrace(message);
+        dialogs::information(message, QStringLiteral("ATENÇÃO"), this);
+        return false;
+    }
+    return true;
 }
 
 bool DocumentsTab::deleteSelected() {
@@ -305,8 +319,11 @@ bool DocumentsTab::deleteSelected() {
                 core::WriteTrace(refusal);
             }
         }
+        // The path on a line of its own, the outcome on the next.
         const QString shown = file ? *file : caminho;
-        QString told = shown + (removed ? deletedText_ : notDeletedText_);
+        QString outcome = removed ? deletedText_ : notDeletedText_;
+        outcome.remove(QRegularExpression(QStringLiteral("^[\\s-]+")));
+        QString told = shown + QLatin1Char('\n') + outcome;
         if (!refusal.isEmpty()) told += QLatin1Char('\n') + refusal;
         dialogs::information(told, QString(), this);
     }

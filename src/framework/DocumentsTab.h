@@ -89,7 +89,9 @@ public slots:
     bool deleteSelected();
 
 public:
-    // Opens the selected document with the desktop's default program.
+    // Opens the selected document with the desktop's default program; a
+    // file that is missing, or that no program of the workstation opens, is
+    // told with its path. False when nothing was opened.
     bool openSelected();
     bool hasSelection() const;
     // The id of the selected document, empty when none.
@@ -104,9 +106,10 @@ public:
     // thumbnail of its picture, the rows as tall as the thumbnails. A double
     // click opens the picture as it opens any document.
     void showThumbnails(int size = 96);
-    // What follows the file's path in the box that tells whether a deletion
-    // removed the file (kinds whose deletion removes it): by default
-    // "Anexo deletado!" and "Favor verifique, anexo não deletado!".
+    // What the box that tells whether a deletion removed the file says on
+    // the line below the file's path (kinds whose deletion removes it): by
+    // default "Anexo deletado!" and "Favor verifique, anexo não deletado!"
+    // (blanks and dashes before the text are dropped).
     void setDeletionTexts(const QString& deleted, const QString& notDeleted) {
         deletedText_ = deleted;
         notDeletedText_ = notDeleted;

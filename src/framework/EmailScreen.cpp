@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -456,7 +457,7 @@ void EmailScreen::compose() {
         previewKeys_.clear();
     }
     notice_->hide();
-    send_->setEnabled(!stopped_);
+    send_->setEnabled(true);
 }
 
 void EmailScreen::checkAttachments() {
@@ -481,8 +482,7 @@ void EmailScreen::checkAttachments() {
     }
 }
 
-void EmailScreen::sendMail() {
-    if (sending() || stopped_) return;
+bool EmailScreen::checkRecipients() {
     // A line break in an address or the subject would add lines to the message's header.
     const QList<QPair<QLineEdit*, QString>> headerFields = {
         {para_, QStringLiteral("Para")}, {cc_, QStringLiteral("CC")}, {subject_, setup_.subjectCaption}};
@@ -493,9 +493,43 @@ void EmailScreen::sendMail() {
                                      .arg(caption),
                                  kAttention, this);
             field->setFocus();
-            return;
+            return false;
         }
     }
+    if (platform::mail::splitAddresses(para_->text()).isEmpty()) {
+        dialogs::information(QStringLiteral("Informe pelo menos um destinatário no campo \"Para\"."),
+                             kAttention, this);
+        para_->setFocus();
+        return false;
+    }
+    const QList<QPair<QLineEdit*, QString>> addressFields = {{para_, QStringLiteral("Para")},
+                                                             {cc_, QStringLiteral("CC")}};
+    for (const auto& [field, caption] : addressFields) {
+        for (const QString& address : platform::mail::splitAddresses(field->text())) {
+            if (platform::mail::isMailAddress(address)) continue;
+            dialogs::information(QStringLiteral("\"%1\" no campo \"%2\" não é um endereço de e-mail válido "
+                                                "(nome@dominio). Corrija-o antes de enviar o e-mail.")
+                                     .arg(address, caption),
+                                 kAttention, this);
+            field->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void EmailScreen::endAttempt() {
+    panel_->hide();
+    progressLabel_->hide();
+    progress_->hide();
+    panelCaption_->setText(kSending);
+    send_->setEnabled(true);
+    back_->setEnabled(true);
+}
+
+void EmailScreen::sendMail() {
+    if (sending()) return;
+    if (!checkRecipients()) return;
 
     // 1. The panel.
     send_->setEnabled(false);
@@ -507,7 +541,8 @@ void EmailScreen::sendMail() {
     panel_->show();
     repaint();
 
-    // 2. A staging folder of this send alone.
+    // 2. A staging folder of this send alone. Whatever stops the send from
+    // here on leaves the screen as it was, ready to send again.
     const QString root = stagingFolder();
     std::unique_ptr<QTemporaryDir> staging;
     if (core::CriaSubDir(root))
@@ -516,48 +551,68 @@ void EmailScreen::sendMail() {
         dialogs::information(
             QStringLiteral("Não foi possível criar o sub-diretório ") + QDir::toNativeSeparators(root),
             kAttention, this);
-        stopped_ = true;
+        endAttempt();
         return;
     }
 
-    // 3. The documents.
+    // 3. The documents. Two documents with the same file name both travel:
+    // the later one staged (and named in the message) as "name (2).ext".
     core::WriteTrace(QStringLiteral("Anexando os arquivos...."));
     QStringList staged;
+    QSet<QString> stagedNames;
     bool copyFailed = false;
     const QList<EmailDocument> rows = model_->rows();
     for (int row = int(rows.size()) - 1; row >= 0; --row) {
         if (!rows[row].ticked) continue;
+        const QString named = rows[row].id + QStringLiteral(" - ") + rows[row].descricao;
         QString refusal;
         const QString source = documentPath(rows[row].id, &refusal);
         if (!refusal.isEmpty()) {
-            // Nothing goes, as for a file too large.
+            // Nothing goes, as for a file too large; the document is unticked.
             core::WriteTrace(refusal);
-            dialogs::information(refusal, kAttention, this);
-            stopped_ = true;
+            dialogs::information(refusal + QStringLiteral("\nO documento %1 foi desmarcado.").arg(named),
+                                 kAttention, this);
+            model_->setTicked(row, false);
+            endAttempt();
             return;
         }
-        const QString copy = QDir(staging->path()).filePath(QFileInfo(source).fileName());
         if (core::FileSizeOf(source) > kMaxAttachmentBytes) {
-            dialogs::information(QStringLiteral("Arquivo é maior doqe 25Mb"), QString(), this);
-            stopped_ = true;
+            dialogs::information(QStringLiteral("Arquivo é maior doqe 25Mb\nO documento %1 foi desmarcado; "
+                                                "envie de novo sem ele.")
+                                     .arg(named),
+                                 QString(), this);
+            model_->setTicked(row, false);
+            endAttempt();
             return;
         }
+        const QString copy =
+            QDir(staging->path()).filePath(distinctName(QFileInfo(source).fileName(), &stagedNames));
         core::WriteTrace(QStringLiteral("Copiando o arquivo ") + source + QStringLiteral(" -=- para -=- ") +
                          copy);
-        if (source.isEmpty() || QFileInfo(copy).exists() || !QFile::copy(source, copy)) {
+        QString why;
+        if (source.isEmpty()) {
+            why = QStringLiteral("O documento não tem arquivo na pasta dos documentos.");
+        } else if (!QFileInfo::exists(source)) {
+            why = QStringLiteral("O arquivo %1 não existe.").arg(QDir::toNativeSeparators(source));
+        } else {
+            QFile file(source);
+            if (QFileInfo::exists(copy) || !file.copy(copy))
+                why = QStringLiteral("O arquivo %1 não pôde ser lido: %2")
+                          .arg(QDir::toNativeSeparators(source), file.errorString());
+        }
+        if (!why.isEmpty()) {
+            core::WriteTrace(why);
             dialogs::message(QStringLiteral("Não foi possível copiar o arquivo: ") + rows[row].id +
-                                 QStringLiteral(" para o destino ") + copy,
+                                 QStringLiteral(" para o destino ") + copy + QLatin1Char('\n') + why,
                              kAttention, dialogs::Icon::Information, dialogs::Ok, dialogs::NoButton, this);
             copyFailed = true;
         }
         staged << copy;
     }
 
-    // 4. Nothing goes when a copy failed.
+    // 4. Nothing goes when a copy failed; the user can untick the document and send again.
     if (copyFailed) {
-        panel_->hide();
-        send_->setEnabled(true);
-        accept();
+        endAttempt();
         return;
     }
 
@@ -607,6 +662,18 @@ void EmailScreen::sendMail() {
     thread_->start();
 }
 
+QString EmailScreen::distinctName(const QString& name, QSet<QString>* taken) {
+    // Compared without regard to case, as the recipients' folders may be.
+    QString candidate = name;
+    const QFileInfo info(name);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2; taken->contains(candidate.toLower()); ++n)
+        candidate = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
+    taken->insert(candidate.toLower());
+    return candidate;
+}
+
 void EmailScreen::showProgress(int percent) {
     if (!sending()) return;
     progress_->setValue(percent);
@@ -634,17 +701,20 @@ void EmailScreen::finishSend() {
         dialogs::information(QStringLiteral("E-Mail Enviado com sucesso!"), QString(), this);
     } else {
         panelCaption_->setText(kNotSent);
-        // The reason as the trace log has it: the server's answer or the local refusal.
-        const QString reason = result_.error.trimmed();
+        // The reason in words the user can act on; the technical account is in the trace log.
+        const QString reason = result_.reason.trimmed();
         dialogs::error(reason.isEmpty() ? kNotSent : kNotSent + QLatin1Char('\n') + reason, QString(), this);
     }
     emit sendFinished(ok);
 
-    // 7. The screen closes.
-    panel_->hide();
-    send_->setEnabled(true);
-    back_->setEnabled(true);
-    accept();
+    // 7. A message sent closes the screen; one not sent leaves it as it was
+    // (recipients, texts, documents ticked) to be corrected and sent again.
+    endAttempt();
+    if (ok) {
+        accept();
+    } else if (result_.failure == platform::mail::Failure::RecipientRefused) {
+        para_->setFocus();
+    }
 }
 
 int EmailScreen::runModal() {

@@ -20,12 +20,18 @@
 // body. Labels with literal "<b>" tags come out bold; a record's data (field
 // values, stored texts) is escaped, so a title holding "<B" shows as typed.
 //
-// Send: the ticked documents (none above 25,000,000 bytes) are copied into a
-// folder of this send alone under ARQUIVOS_EMAIL, removed afterwards; the
-// message (HTML with the plain alternative, read receipt, three attempts)
-// goes out on a thread of its own while the screen shows the progress and
-// can be neither closed nor sent again; each step is traced, the password
-// never. The password travels inside TLS (STARTTLS, or TLS from the start
+// Send: "Para" must hold at least one address, and every address of "Para"
+// and "CC" the form name@domain. The ticked documents (none above
+// 25,000,000 bytes) are copied into a folder of this send alone under
+// ARQUIVOS_EMAIL, removed afterwards; two of the same file name both travel
+// (the later as "name (2).ext"). The message (HTML with the plain
+// alternative, read receipt, three attempts) goes out on a thread of its own
+// while the screen shows the progress and can be neither closed nor sent
+// again; each step is traced, the password never. A send that stops or
+// fails (a document that cannot go, the server unreachable, a recipient or
+// the size refused) says why in plain words, keeps the technical account in
+// the trace log and leaves the screen as it was, to correct and send again;
+// a message sent closes the screen. The password travels inside TLS (STARTTLS, or TLS from the start
 // on port 465) unless the installation allows plain authentication
 // ([SUPORTE] AUTENTICACAO_SEM_TLS=S of QUENTARO.INI, as for the error
 // report). The developer's test address, put into "Para" where the setup asks
@@ -34,6 +40,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -152,7 +159,8 @@ public slots:
     void reject() override;
 
 signals:
-    // The send's outcome is known (the screen closes next).
+    // The send's outcome is known: sent, the screen closes next; not sent,
+    // it stays as it was, to be corrected and sent again.
     void sendFinished(bool ok);
 
 protected:
@@ -182,6 +190,13 @@ private:
     // The file of a document row (placing rule); empty when it has none, or
     // when it may not travel (then why in *refusal).
     QString documentPath(const QString& id, QString* refusal = nullptr);
+    // The recipients before anything is staged: "Para" not empty, every
+    // address of "Para" and "CC" of the form name@domain, no line breaks.
+    bool checkRecipients();
+    // The panel hidden and the buttons enabled: the screen ready to send again.
+    void endAttempt();
+    // name, or "name (2).ext", "name (3).ext"... when taken (case ignored); noted in taken.
+    static QString distinctName(const QString& name, QSet<QString>* taken);
     void showProgress(int percent);
     void finishSend();
 
@@ -217,10 +232,6 @@ private:
     platform::mail::Server server_;
     QString portText_;
     QString documentsFolder_;
-    // A send stopped before the message was built (a staging folder that
-    // cannot be made, a document too large): the screen only closes now.
-    bool stopped_ = false;
-
     // The running send.
     QThread* thread_ = nullptr;
     std::unique_ptr<QTemporaryDir> staging_;

@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -119,7 +121,16 @@ void ListScreen::showEvent(QShowEvent* e) {
     if (shown_) return;
     shown_ = true;
     applyScreenRights(this, session_);
-    watchActivation(this, [this] { activated(); });
+    if (QMdiSubWindow* frame = frameOf(this); frame && frame->mdiArea())
+        connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow* w) {
+            if (w && w != frame) left_ = true;
+        });
+    watchActivation(this, [this] {
+        activated();
+        if (!left_) return;
+        left_ = false;
+        shownAgain();
+    });
     firstShow();
     activateIfActive(this);
 }

@@ -16,6 +16,11 @@
 // descendant that opens the row's record hands it over with
 // openInRecordScreen(), which asks first when that screen holds unsaved
 // edits.
+//
+// A screen brought forward again after the user was on another screen of
+// the main window (a record opened from the list, then closed or left) is
+// told so by shownAgain(), where a list reads its rows again: what was
+// changed there shows at once.
 
 #include <QDialog>
 #include <QList>
@@ -68,6 +73,9 @@ signals:
 
 protected:
     virtual void firstShow() {}
+    // Brought forward again after another screen of the main window was the
+    // active one; called after the activation step.
+    virtual void shownAgain() {}
     // The activation step; a descendant adds to it by calling this first.
     virtual void activated();
     void showEvent(QShowEvent* e) override;
@@ -80,6 +88,7 @@ private:
     int buttons_ = 0;
     bool traceOnActivation_ = true;
     bool shown_ = false;
+    bool left_ = false;  // another screen became the active one since this one was
 };
 
 // A list screen shown as a window of its own (the agenda's day list, opened

@@ -15,7 +15,8 @@ namespace framework {
 
 namespace {
 const QString kInvalidDate = QStringLiteral("Data Inválida !");
-}
+const QString kEndBeforeStart = QStringLiteral("A Data de Término não pode ser anterior à Data de Início!");
+}  // namespace
 
 PeriodFields::PeriodFields(QGridLayout* grid, int row, const QString& missingStart, const QString& startLabel,
                            const QString& endLabel)
@@ -52,7 +53,18 @@ void PeriodFields::setPeriod(const QDate& start, const QDate& end) {
 bool PeriodFields::check() {
     for (DateField* field : {start_, end_})
         if (!checkOne(field)) return false;
-    return true;
+    return checkOrder();
+}
+
+bool PeriodFields::checkOrder() {
+    const std::optional<QDate> from = startDate();
+    const std::optional<QDate> to = endDate();
+    if (!from || !to || *from <= *to) return true;
+    telling_ = true;
+    platform::dialogs::error(kEndBeforeStart, QString(), end_->window());
+    end_->edit()->setFocus(Qt::OtherFocusReason);
+    telling_ = false;
+    return false;
 }
 
 bool PeriodFields::checkOne(DateField* field) {

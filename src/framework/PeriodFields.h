@@ -9,7 +9,10 @@
 //   "missing start" message ("Informe a Data de Início" in most reports,
 //   "Informe a Data Incial" in the project relation) and the focus goes to
 //   the start date; otherwise an impossible end date is refused as above;
-// - "&Imprimir" checks both again (check()), for dates left by the mouse.
+// - "&Imprimir" checks both again (check()), for dates left by the mouse,
+//   and refuses an end date before the start date ("A Data de Término não
+//   pode ser anterior à Data de Início!", the focus on the end date): such a
+//   period holds nothing, and an empty page would not say why.
 // Leaving the fields by the mouse or by Tab checks nothing else.
 
 #include <QDate>
@@ -38,8 +41,8 @@ public:
     std::optional<QDate> endDate() const;
     void setPeriod(const QDate& start, const QDate& end);
 
-    // "&Imprimir": both dates possible (a blank date is), else the message
-    // and the focus on the refused one.
+    // "&Imprimir": both dates possible (a blank date is) and the end not
+    // before the start, else the message and the focus on the refused one.
     bool check();
     // For the reports that need both dates: "Informe a Data de Início" or
     // "Informe a Data de Término" and the focus on the blank one.
@@ -48,6 +51,7 @@ public:
 private:
     bool eventFilter(QObject* watched, QEvent* e) override;
     bool checkOne(DateField* field);
+    bool checkOrder();
 
     DateField* start_;
     DateField* end_;

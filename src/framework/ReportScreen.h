@@ -5,8 +5,9 @@
 // top, the option controls in body(), the output device choice
 // `dispositivo` ("  Vídeo": preview, the default; "  Impressora": straight to
 // the printer; on the screens that export spreadsheets also "  Excel"), the
-// buttons "&Imprimir" and "&Voltar", and a bottom label `tela` with the
-// screen's component name.
+// buttons "&Imprimir" and "&Voltar", and a bottom label `tela` naming the
+// screen: its window title where it sets one, else its component name (the
+// component name is the label's tooltip either way).
 //
 // Enter moves to the next control (a focused button presses). The trace log
 // gets "Aberto " and "Fechado " with the screen's name when the window is

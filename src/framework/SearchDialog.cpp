@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/ErrorReport.h"
 #include "core/MainValues.h"
 #include "framework/ScreenParts.h"
 #include "framework/SearchKinds.h"
@@ -172,7 +173,8 @@ void SearchDialog::runSearch() {
             lista_->clearSelection();
         } else {
             // The box comes after the look-up has ended; the list keeps its rows.
-            platform::dialogs::error(failure, QString(), this);
+            if (!core::HandleLostConnection(this, objectName(), failure))
+                platform::dialogs::error(failure, QString(), this);
         }
     }
     // The search's own move to the list chooses nothing, even with a row still selected.

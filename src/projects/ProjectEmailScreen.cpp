@@ -31,10 +31,6 @@ framework::EmailScreenSetup setup() {
     return s;
 }
 
-QString cut(const QString& text) {
-    return text.left(200).trimmed();
-}
-
 }  // namespace
 
 ProjectEmailScreen::ProjectEmailScreen(framework::Session& session, const QString& code, QWidget* parent)
@@ -62,9 +58,10 @@ void ProjectEmailScreen::loadRecord() {
         {QStringLiteral("Favor verificar o projeto abaixo relacionado:"), QString()},
         {QStringLiteral(" "), QString()},
         {QStringLiteral("Projeto Nº: "), recordCode().trimmed()},
-        {QStringLiteral("Descrição: "), cut(d.title)},
-        {QStringLiteral("Local: "), cut(d.place)},
-        {QStringLiteral("Data: "), cut(d.date)},
+        // Whole: a description or place as long as its column is not cut.
+        {QStringLiteral("Descrição: "), d.title.trimmed()},
+        {QStringLiteral("Local: "), d.place.trimmed()},
+        {QStringLiteral("Data: "), d.date.trimmed()},
         {QStringLiteral("Última Alteração: "), d.changedOn}};
     QTextDocument* doc = freeText()->document();
     doc->clear();

@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kShortSections = 7;
 
-QString cut(const QString& text) {
-    return text.left(200).trimmed();
-}
-
 }  // namespace
 
 std::optional<ProjectLetterData> readProjectForLetter(const QString& code, const QString& company,
@@ -64,14 +60,15 @@ void writeProjectLetter(QTextDocument* doc, const ProjectLetterData& d, LetterFo
     framework::Letter letter(doc);
     const bool full = form == LetterForm::Full;
     letter.boldLine(QStringLiteral("Projeto Nº: ") + d.code);
-    letter.boldLine(cut(d.title));
+    // The description and the place whole, as long as their columns hold.
+    letter.boldLine(d.title.trimmed());
     if (full) {
         letter.boldLine((QStringLiteral("Entidade/Instituição: ") + d.entity.trimmed()).left(200));
         letter.boldLine((QStringLiteral("Área/Departamento: ") + d.area.trimmed()).left(200));
         letter.boldLine((QStringLiteral("Status: ") + d.status.trimmed()).left(200));
     }
     letter.boldLine(QStringLiteral("Data: ") + d.date.trimmed() +
-                    (full ? QStringLiteral(" - ") : QStringLiteral("-")) + cut(d.place));
+                    (full ? QStringLiteral(" - ") : QStringLiteral("-")) + d.place.trimmed());
     letter.boldLine(QStringLiteral("Última Alteração: ") + d.changedOn.left(10));
     letter.line(QStringLiteral(" "));
     const int count = full ? int(sections().size()) : kShortSections;

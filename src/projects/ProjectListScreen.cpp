@@ -35,13 +35,14 @@ QString dateText(const QVariant& v) {
 }  // namespace
 
 ProjectListScreen::ProjectListScreen(framework::Session& session, QWidget* parent)
-    : framework::ListScreen(session, QStringLiteral("frmListaProjetos"), QStringLiteral("Plano de Trabalho"),
-                            QStringLiteral("PROJETOS"), parent) {
+    : framework::ListScreen(session, QStringLiteral("frmListaProjetos"),
+                            QStringLiteral("Consulta de Projetos"), QStringLiteral("PROJETOS"), parent) {
     QWidget* filters = filterArea();
     auto* grid = new QGridLayout(filters);
     status_ = new framework::KeyedComboBox(filters);
     status_->setObjectName(QStringLiteral("status"));
     framework::paintField(status_, framework::FieldColour::List);
+    makeStatusFilter(status_);
     auto* label = new QLabel(QStringLiteral("Status do Projeto"), filters);
     label->setBuddy(status_);
     grid->addWidget(label, 0, 0);
@@ -79,6 +80,8 @@ ProjectListScreen::ProjectListScreen(framework::Session& session, QWidget* paren
     connect(print_, &QPushButton::clicked, this, &ProjectListScreen::printSelected);
     connect(email_, &QPushButton::clicked, this, &ProjectListScreen::mailSelected);
     connect(fromDateBox_, &QCheckBox::clicked, this, &ProjectListScreen::refresh);
+    // Changing the date alone does not refresh; it makes the filter the user's.
+    connect(fromDate_, &QDateEdit::dateChanged, this, [this] { dateSetByUser_ = true; });
     connect(status_, &QComboBox::activated, this, &ProjectListScreen::statusChosen);
     connect(this, &ListScreen::rowActivated, this,
             [this](int r) { openInRecordScreen(kRecordScreen, model_->keyAt(r)); });
@@ -91,13 +94,27 @@ QString ProjectListScreen::selectedCode() const {
 
 void ProjectListScreen::firstShow() {
     core::useDayFirstDates();
-    fromDate_->setDate(QDate::currentDate().addDays(-90));
+    {
+        // The date the list opens with is not the user's.
+        const QSignalBlocker quiet(fromDate_);
+        fromDate_->setDate(QDate::currentDate().addDays(-90));
+    }
+    fillStatuses();
+    refresh();
+}
+
+void ProjectListScreen::shownAgain() {
+    // Back from the record screen (or any other): statuses and projects as they are now.
+    fillStatuses();
+    refresh();
+}
+
+void ProjectListScreen::fillStatuses() {
     try {
-        statusId_ = fillStatusList(status_, QString(), true);
+        statusId_ = fillStatusList(status_, statusId_);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
     }
-    refresh();
 }
 
 void ProjectListScreen::statusChosen() {
@@ -112,16 +129,18 @@ void ProjectListScreen::refresh() {
     try {
         QString sql = QStringLiteral("SELECT ID, TITULO, LOCAL, DATA FROM PROJETO WHERE ID_EMPRESA = ?");
         QVariantList params{framework::values(session()).cod_empresa.trimmed().toLongLong()};
-        // With no status defined there is nothing to choose: every project is listed.
+        // "<TODOS STATUS>": every project, with whatever status or none.
         if (!statusId_.isEmpty()) {
             sql += QStringLiteral(" AND ID_STATUS = ?");
             params << statusId_.toLongLong();
         }
         if (fromDateBox_->isChecked()) {
-            sql += QStringLiteral(" AND DATA >= ?");
+            // The filter the list opened with leaves the undated projects in.
+            sql += dateSetByUser_ ? QStringLiteral(" AND DATA >= ?")
+                                  : QStringLiteral(" AND (DATA >= ? OR DATA IS NULL)");
             params << fromDate_->date();
         }
-        sql += QStringLiteral(" ORDER BY DATA, ID");
+        sql += QStringLiteral(" ORDER BY DATA NULLS LAST, ID");
         core::Lookup look;
         core::OpenQuery(core::Query1, sql, params);
         for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
@@ -132,6 +151,8 @@ void ProjectListScreen::refresh() {
         }
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        // The rows shown stay: a failed read does not empty the list.
+        return;
     }
     model_->setRows(std::move(rows), std::move(keys));
     if (const int r = model_->rowOf(selected); r >= 0) list()->selectRow(r);

@@ -1,11 +1,14 @@
 #pragma once
-// The project list (TfrmListaProjetos): the current company's projects of one
-// status, from a date on (90 days back at first) or all of them, oldest
-// first, in striped rows. A double click opens the project on the record
-// screen (asking first when that screen holds unsaved edits); "Imprimir"
-// prints the short letter of the selected project, "Enviar E-mail" opens its
-// e-mail. With no status defined at all, every project of the company is
-// listed.
+// The project list (TfrmListaProjetos): the current company's projects, of
+// every status or of the one chosen, from a date on (90 days back at first)
+// or all of them, oldest first, in striped rows. It opens on every status
+// (projects without one included). Projects without a date are listed after
+// the dated ones until the user sets a date of their own: a date the user
+// asks for lists dated projects only. A double
+// click opens the project on the record screen (asking first when that
+// screen holds unsaved edits); brought forward again, the list reads its
+// rows again. "Imprimir" prints the short letter of the selected project,
+// "Enviar E-mail" opens its e-mail.
 
 #include <QDate>
 
@@ -43,9 +46,11 @@ public slots:
 
 protected:
     void firstShow() override;
+    void shownAgain() override;
 
 private:
     void statusChosen();
+    void fillStatuses();
     void mailSelected();
 
     framework::KeyedComboBox* status_ = nullptr;
@@ -56,6 +61,7 @@ private:
     QPushButton* refresh_ = nullptr;
     QPushButton* email_ = nullptr;
     QString statusId_;
+    bool dateSetByUser_ = false;  // the date filter is the user's, not the one the list opened with
 };
 
 }  // namespace projects

@@ -21,6 +21,7 @@
 #include "framework/Session.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
 #include "platform/richtext/RichEdit.h"
 #include "projects/ProjectEmailScreen.h"
 #include "projects/ProjectLetter.h"
@@ -49,12 +50,38 @@ QVariant textValue(const QLineEdit* field) {
     return t.trimmed().isEmpty() ? QVariant() : QVariant(t);
 }
 
-QLineEdit* upperField(const QString& name, QWidget* parent) {
+// The description and the place hold what their columns hold (as the
+// schema declares them, unless the database says otherwise): nothing typed
+// is cut away unseen.
+constexpr int kTitleLength = 4000;
+constexpr int kPlaceLength = 500;
+
+QLineEdit* upperField(const QString& name, int maxLength, QWidget* parent) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
-    e->setMaxLength(100);
+    e->setMaxLength(maxLength);
     e->setValidator(new framework::LetterCaseValidator(framework::LetterCaseValidator::Case::Upper, e));
     return e;
+}
+
+// The length of a text column of PROJETO in this database; `fallback` when it cannot be read.
+int columnLength(const QString& column, int fallback) {
+    try {
+        core::Lookup look;
+        core::OpenQuery(
+            core::Query1,
+            QStringLiteral("SELECT F.RDB$CHARACTER_LENGTH AS LEN FROM RDB$RELATION_FIELDS RF JOIN "
+                           "RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE "
+                           "RF.RDB$RELATION_NAME = 'PROJETO' AND RF.RDB$FIELD_NAME = ?"),
+            {column});
+        const int length = core::IsEmpty(core::Query1)
+                               ? 0
+                               : core::FieldText(core::Query1, QStringLiteral("LEN")).trimmed().toInt();
+        if (length > 0) return length;
+    } catch (const platform::db::Error&) {
+        // The screen's other look-ups report a database that cannot be read.
+    }
+    return fallback;
 }
 
 framework::KeyedComboBox* choiceList(const QString& name, QWidget* parent) {
@@ -72,8 +99,6 @@ ProjectRecordScreen::ProjectRecordScreen(framework::Session& session, QWidget* p
     setWindowTitle(QStringLiteral("Cadastro de Projeto"));
     setSearchKind(kSearchKind);
     setStayOnSavedRecord(true);
-    // Enter is a line break in the sections; it moves nowhere on this screen.
-    setEnterMovesFocus(false);
 
     auto* layout = new QVBoxLayout(body());
     layout->addWidget(buildHeader());
@@ -82,6 +107,8 @@ ProjectRecordScreen::ProjectRecordScreen(framework::Session& session, QWidget* p
     layout->addWidget(tabs_, 1);
     for (const Section& s : sections()) {
         auto* pane = new framework::RichTextPane(s.editor, framework::RichTextPaneOptions{}, tabs_);
+        // Enter moves from field to field in the header; in a section it is a line break.
+        platform::dialogs::keepEnter(pane->editor());
         connect(pane, &framework::RichTextPane::edited, this, &ProjectRecordScreen::markEdited);
         panes_ << pane;
         if (panes_.size() > 1) {
@@ -160,7 +187,7 @@ QWidget* ProjectRecordScreen::buildHeader() {
     codeRow->addStretch(1);
     addRow(left, QStringLiteral("Código"), code_, codeRow);
 
-    title_ = upperField(QStringLiteral("edtTitulo"), header);
+    title_ = upperField(QStringLiteral("edtTitulo"), kTitleLength, header);
     framework::paintField(title_, framework::FieldColour::Required);
     connect(title_, &QLineEdit::textEdited, this, &ProjectRecordScreen::markEdited);
     addRow(left, QStringLiteral("Descrição"), title_);
@@ -172,7 +199,7 @@ QWidget* ProjectRecordScreen::buildHeader() {
     dateRow->addStretch(1);
     addRow(left, QStringLiteral("Data"), date_->edit(), dateRow);
 
-    place_ = upperField(QStringLiteral("edtLocal"), header);
+    place_ = upperField(QStringLiteral("edtLocal"), kPlaceLength, header);
     connect(place_, &QLineEdit::textEdited, this, &ProjectRecordScreen::markEdited);
     place_->installEventFilter(this);
     addRow(left, QStringLiteral("Local"), place_);
@@ -203,6 +230,11 @@ bool ProjectRecordScreen::eventFilter(QObject* watched, QEvent* e) {
 
 void ProjectRecordScreen::showStep() {
     framework::RecordCycleScreen::showStep();
+    if (!lengthsRead_) {
+        lengthsRead_ = true;
+        title_->setMaxLength(columnLength(QStringLiteral("TITULO"), kTitleLength));
+        place_->setMaxLength(columnLength(QStringLiteral("LOCAL"), kPlaceLength));
+    }
     documents_->readFolder();
     documents_->clear();
     fillLists();
@@ -214,7 +246,7 @@ void ProjectRecordScreen::fillLists() {
     const bool before = filling();
     setFilling(true);
     try {
-        statusId_ = fillStatusList(status_, statusId_, false);
+        statusId_ = fillStatusList(status_, statusId_);
         entity_->fill(framework::KeyedComboBox::rowsOf(QStringLiteral(
             "SELECT ID, DESCRICAO FROM TIPO_TRABALHO WHERE ATIVO = 'S' ORDER BY DESCRICAO COLLATE "
             "UNICODE")));

@@ -9,8 +9,9 @@
 // Save writes the row in one change (with its history rows), then each
 // section in a change of its own (with its history row); a refused section
 // brings its tab forward with the cursor in its editor and stops, the
-// sections before it saved. The screen stays on the saved project. Enter is a
-// line break in the sections and moves nowhere else.
+// sections before it saved. The screen stays on the saved project. Enter
+// moves to the next field, as on every screen, except in the sections, where
+// it is a line break.
 
 #include <QList>
 #include <QVariantMap>
@@ -108,6 +109,7 @@ private:
     QVariantMap before_;               // the stored row a running save started from
     framework::HistoryChange change_;  // the history change of the running save
     QString changeKind_;
+    bool lengthsRead_ = false;  // the text fields' limits, from their columns
 };
 
 }  // namespace projects

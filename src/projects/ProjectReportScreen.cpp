@@ -45,7 +45,7 @@ QList<QVariantMap> projectReportRows(const QString& company, const QString& stat
         sql += QStringLiteral(" AND P.DATA <= ?");
         params << *end;
     }
-    sql += QStringLiteral(" ORDER BY P.DATA, P.ID");
+    sql += QStringLiteral(" ORDER BY P.DATA NULLS LAST, P.ID");
     QList<QVariantMap> rows;
     core::Lookup look;
     core::OpenQuery(core::Query1, sql, params);
@@ -74,16 +74,20 @@ platform::report::Report projectReportLayout() {
     const Font label(8, Bold | Italic | Underline);
     const Font value(9);
     r.detail.keepTogether = false;
+    // A long description or place breaks into lines rather than being cut.
+    Cell title = field(QStringLiteral("TITULO"), 22, 86, Font(10));
+    title.wrap = true;
+    Cell place = field(QStringLiteral("LOCAL"), 22, 86, value);
+    place.wrap = true;
     r.detail
         .row({text(QStringLiteral("CÓDIGO:"), 0, 22, label), field(QStringLiteral("ID"), 22, 80, value),
               text(QStringLiteral("STATUS:"), 110, 28, label),
               field(QStringLiteral("DESCRICAO"), 138, 0, value)},
              1)
-        .row({text(QStringLiteral("TÍTULO:"), 0, 22, label),
-              field(QStringLiteral("TITULO"), 22, 86, Font(10)),
+        .row({text(QStringLiteral("TÍTULO:"), 0, 22, label), title,
               text(QStringLiteral("DATA:"), 110, 28, label),
               field(QStringLiteral("DATA"), 138, 0, value, Align::Left, QStringLiteral("dd/mm/yyyy"))})
-        .row({text(QStringLiteral("LOCAL:"), 0, 22, label), field(QStringLiteral("LOCAL"), 22, 86, value),
+        .row({text(QStringLiteral("LOCAL:"), 0, 22, label), place,
               text(QStringLiteral("ATUALIZADO EM:"), 110, 28, label),
               field(QStringLiteral("DATA_ALTERACAO"), 138, 0, value, Align::Left,
                     QStringLiteral("dd/mm/yyyy"))});
@@ -108,6 +112,7 @@ ProjectReportScreen::ProjectReportScreen(framework::Session& session, QWidget* p
     status_ = new framework::KeyedComboBox(body());
     status_->setObjectName(QStringLiteral("status"));
     framework::paintField(status_, framework::FieldColour::List);
+    makeStatusFilter(status_);
     grid->addWidget(framework::reportLabel(QStringLiteral("Status do Projeto"), status_, body()), 1, 0);
     grid->addWidget(status_, 1, 1, 1, 3);
     connect(status_, &QComboBox::activated, this, [this] { statusId_ = status_->heldId(); });
@@ -118,7 +123,7 @@ void ProjectReportScreen::showEvent(QShowEvent* e) {
     if (filled_) return;
     filled_ = true;
     try {
-        statusId_ = fillStatusList(status_, QString(), true);
+        statusId_ = fillStatusList(status_, QString());
     } catch (const platform::db::Error& err) {
         core::ReportError(this, objectName(), core::LastStatement(), err.message());
     }

@@ -1,8 +1,10 @@
 #pragma once
 // The project relation report (TfrmRelProjetos, KDV0005): the current
-// company's projects of one status within a period (either date may be
-// blank), oldest first, each with its key lines and its first seven
-// sections. With no status defined at all, every project is reported.
+// company's projects within a period (either date may be blank; with both
+// blank, undated projects too), of every status (the list opens on
+// "<TODOS STATUS>", which takes in projects without one) or of the one
+// chosen, oldest first, each with its key lines and its first seven
+// sections. An end date before the start date is refused with a message.
 
 #include <QList>
 #include <QVariantMap>
@@ -16,7 +18,8 @@ class KeyedComboBox;
 
 namespace projects {
 
-// The projects of the company (of one status unless `status` is empty) within the period.
+// The projects of the company (of one status unless `status` is empty) within
+// the period (a blank bound sets no condition), undated ones last.
 QList<QVariantMap> projectReportRows(const QString& company, const QString& status,
                                      std::optional<QDate> start, std::optional<QDate> end);
 

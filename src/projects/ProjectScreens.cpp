@@ -36,7 +36,7 @@ void registerScreens(framework::ScreenRegistry& registry) {
         {.key = QStringLiteral("TfrmListaProjetos"),
          .objectName = QStringLiteral("frmListaProjetos"),
          .kind = ScreenKind::Child,
-         .commands = {QStringLiteral("btProjetos")},
+         .commands = {QStringLiteral("btProjetos"), QStringLiteral("mnuConsultaProjetos")},
          .factory = [](framework::Session& session, QWidget*) -> QWidget* {
              return new ProjectListScreen(session);
          }},

@@ -66,13 +66,21 @@ const framework::HistoryDescription& projectHistory() {
     return history;
 }
 
-QString fillStatusList(framework::KeyedComboBox* list, const QString& heldId, bool firstWhenNone) {
+QString fillStatusList(framework::KeyedComboBox* list, const QString& heldId) {
     list->fill(framework::KeyedComboBox::rowsOf(
         QStringLiteral("SELECT ID, DESCRICAO FROM STATUS_PROJETO ORDER BY DESCRICAO COLLATE UNICODE")));
-    list->setBlankChoosesFirstRow(true);
     list->setHeldId(heldId);
-    if (firstWhenNone && list->heldId().isEmpty() && list->count() > 1) list->setHeldId(list->idAt(1));
     return list->heldId();
+}
+
+const QString& allStatusesText() {
+    static const QString text = QStringLiteral("<TODOS STATUS>");
+    return text;
+}
+
+void makeStatusFilter(framework::KeyedComboBox* list) {
+    list->setFirstEntryText(allStatusesText());
+    list->setBlankChoosesFirstRow(false);
 }
 
 }  // namespace projects

@@ -33,10 +33,15 @@ QString sectionColumns(const QString& prefix = QString());
 const framework::HistoryDescription& projectHistory();
 
 // Fills a status list with every status (of any company, active or not) in
-// Brazilian order after the blank entry, selecting `heldId` if it is still
-// there, else the blank entry (or, with firstWhenNone, the first status);
-// choosing the blank entry selects the first status. Returns the id
-// selected ("" for none). Throws the database layer's error.
-QString fillStatusList(framework::KeyedComboBox* list, const QString& heldId, bool firstWhenNone);
+// Brazilian order after the first entry, selecting `heldId` if it is still
+// there, else the first entry. Returns the id selected ("" for none). Throws
+// the database layer's error.
+QString fillStatusList(framework::KeyedComboBox* list, const QString& heldId);
+
+// The status filter of the project list and the relation report: its first
+// entry, "<TODOS STATUS>", asks for every project, whatever its status and
+// also without one; it is where the filter opens.
+void makeStatusFilter(framework::KeyedComboBox* list);
+const QString& allStatusesText();
 
 }  // namespace projects

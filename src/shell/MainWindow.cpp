@@ -180,6 +180,7 @@ void MainWindow::buildMenu() {
     item(plano, "mnuStatusPlano", QStringLiteral("Status"));
     QMenu* proj = sub(cad, "mnuCadProjetos", QStringLiteral("Cadastro de Projetos"));
     item(proj, "mnuProjetos", QStringLiteral("Projetos"));
+    item(proj, "mnuConsultaProjetos", QStringLiteral("Consulta de Projetos"));
     item(proj, "mnuStatusProjetos", QStringLiteral("Status de Projetos"));
     item(cad, "mnuCadResponsaveis", QStringLiteral("Cadastro de Responsáveis"));
 
@@ -324,7 +325,7 @@ void MainWindow::openScreen(const QString& key, bool modal) {
         else
             OpenChildScreen(key);
     } catch (const platform::db::Error& ex) {
-        platform::dialogs::showException(ex.message());
+        if (!HandleLostConnection(this, key, ex)) platform::dialogs::showException(ex.message());
     } catch (const std::exception& ex) {
         platform::dialogs::showException(QString::fromUtf8(ex.what()));
     }
@@ -422,6 +423,9 @@ void MainWindow::attachDataModule(DataModule& dm) {
     access_->setTraceWriter([](const QString& text) { WriteTrace(text); });
     access_->setErrorReporter([](QWidget* owner, const QString& frame, const QString& sql,
                                  const QString& message) { ReportError(owner, frame, sql, message); });
+    // A login window closed without a login ends the program as "Cancelar" does.
+    connect(access_.get(), &platform::access::AccessControl::loginNotCompleted, this,
+            &MainWindow::loginCancelled);
     // Nobody is logged in after a logoff: the login and the company leave the status bar.
     connect(access_.get(), &platform::access::AccessControl::userLoggedOff, this, [this] {
         values_.setPanel(0, QString());
@@ -466,26 +470,28 @@ void MainWindow::startOfDayReminders() {
 void MainWindow::keepAlive() {
     keepAliveTimer_->stop();
     // The user is being asked to connect again: the answer decides.
-    if (ReconnectOfferOpen()) {
+    if (ReconnectOfferOpen() || keepAliveRunning_) {
         keepAliveTimer_->start();
+        emit keepAliveFinished();
         return;
     }
-    QString failure;
-    try {
-        KeepAlive();
-    } catch (const platform::db::Error& e) {
-        failure = e.message();
-    }
-    if (failure.isEmpty()) {
-        keepAliveTimer_->start();
-        return;
-    }
-    // Shown as any error that reached no screen; the keep-alive stays stopped
-    // unless a new connection is made.
-    WriteTrace(failure);
-    platform::dialogs::error(failure);
-    // A new connection starts the keep-alive again (onReconnected).
-    if (ConnectionLost()) OfferReconnect(this);
+    keepAliveRunning_ = true;
+    // Runs off this thread: a server that does not answer never freezes the
+    // window; it is told when the response time has passed.
+    KeepAlive(this, [this](std::optional<platform::db::Error> failure) {
+        keepAliveRunning_ = false;
+        if (!failure) {
+            keepAliveTimer_->start();
+        } else if (!HandleLostConnection(this, values_.panel(1), *failure)) {
+            // Any other failure is shown as an error that reached no screen;
+            // the keep-alive stays stopped. (A lost connection got the one
+            // plain message with the offer to connect again; a new
+            // connection starts the keep-alive again, onReconnected.)
+            WriteTrace(failure->message());
+            platform::dialogs::error(failure->message());
+        }
+        emit keepAliveFinished();
+    });
 }
 
 void MainWindow::FormCreate() {
@@ -541,7 +547,7 @@ void MainWindow::showEvent(QShowEvent* event) {
     try {
         FormShow();
     } catch (const platform::db::Error& e) {
-        platform::dialogs::showException(e.message());
+        if (!HandleLostConnection(this, objectName(), e)) platform::dialogs::showException(e.message());
     }
 }
 

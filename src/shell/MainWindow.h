@@ -89,9 +89,12 @@ public:
     QTimer* reminderTimer() const { return reminderTimer_; }
     // The keep-alive: every ten minutes from the window's creation to the
     // program's end, logged in or not, a statement of its own keeps the
-    // connection in use. A failure is shown once and stops it; when the
-    // connection was lost, the user is offered to connect again, and a new
-    // connection starts it again.
+    // connection in use. It runs off the window's thread: a server that
+    // does not answer within the installation's response time is told to
+    // the user with the offer to connect again, and the window stays usable
+    // meanwhile. A failure is shown once and stops it; when the connection
+    // was lost, the user is offered to connect again, and a new connection
+    // starts it again.
     QTimer* keepAliveTimer() const { return keepAliveTimer_; }
     // Logs off and shows the login again.
     void Logoff();
@@ -101,7 +104,11 @@ public:
 signals:
     // The window has closed and the program is to end.
     void closing();
-    // A login was refused and "Cancelar" chosen: the program ends.
+    // A run of the keep-alive has ended (and what it had to tell was told),
+    // or was passed over (the user being asked to connect again).
+    void keepAliveFinished();
+    // "Cancelar" chosen at the login, or the login window closed without a
+    // login: the program ends.
     void loginCancelled();
 
 protected:
@@ -144,6 +151,7 @@ private:
     QTimer* reminderTimer_ = nullptr;
     QTimer* keepAliveTimer_ = nullptr;
     core::DataModule* dm_ = nullptr;
+    bool keepAliveRunning_ = false;
     bool shown_ = false;
     bool closeWithoutQuestion_ = false;
 };

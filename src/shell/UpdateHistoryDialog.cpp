@@ -8,6 +8,7 @@
 
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
+#include "core/ErrorReport.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Widgets.h"
 #include "platform/text/ColorNames.h"
@@ -61,7 +62,7 @@ void UpdateHistoryDialog::FormShow() {
                                         FieldText(Query1, QStringLiteral("DATA")),
                                         FieldText(Query1, QStringLiteral("DESCRICAO"))});
     } catch (const platform::db::Error& e) {
-        platform::dialogs::error(e.message());
+        if (!HandleLostConnection(this, objectName(), e)) platform::dialogs::error(e.message());
     }
 }
 

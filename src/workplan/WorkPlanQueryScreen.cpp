@@ -143,6 +143,8 @@ void WorkPlanQueryScreen::refresh() {
         rows = queryWorkPlan(framework::values(session()).cod_empresa, filter);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        // The rows shown stay: a failed read does not empty the list.
+        return;
     }
     model_->setRows(std::move(rows));
     if (const int r = model_->rowOf(selected); r >= 0) {

@@ -1,13 +1,18 @@
 // The activity list and the due-today view: the filters ("TODOS", one
 // topic, one situation, a person as manager or either further
 // responsible), activities marked deleted and other companies' left out,
-// the cells (the zero date, a topic of another company empty, a deleted
-// person's name kept), a double click opening the record and the list read
-// again with its filters kept, "Imprimir" with a selection; the due-today
-// view (today only, whatever the end date; closing itself with nothing due;
-// opened after the agenda's day list at login); the responsible catalogue's
-// delete marking the person and taking it off its list.
+// the cells (a blank date stored as the zero date shown blank, a topic of
+// another company empty, a deleted person's name kept), a double click
+// opening the record and the list read again with its filters kept,
+// "Imprimir" with a selection (the activity shown on the report screen as a
+// filter the user clears, gone at the next opening); the due-today view
+// (activities not concluded planned for today or before, the overdue first
+// and marked, opened by a double click, the e-mail offered; closing itself
+// with nothing due; opened after the agenda's day list at login); the
+// responsible catalogue's delete marking the person and taking it off its
+// list.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -19,10 +24,13 @@
 #include "core/AppInfo.h"
 #include "framework/CatalogueListModel.h"
 #include "framework/CatalogueScreen.h"
+#include "framework/DateFields.h"
 #include "framework/KeyedComboBox.h"
 #include "framework/ParameterStore.h"
 #include "framework/TextListModel.h"
+#include "platform/report/ReportOutput.h"
 #include "shell/MainWindow.h"
+#include "support/PdfText.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 
@@ -85,6 +93,7 @@ private slots:
         addActivity({.id = 9502,
                      .topic = kTopicCourse,
                      .status = kDone,
+                     .subject = QStringLiteral("Curso de gestão"),
                      .manager = kBruno,
                      .responsible1 = kCarla,
                      .planned = today.addDays(1)});
@@ -96,6 +105,15 @@ private slots:
         addActivity({.id = 9504, .manager = kCarla, .planned = today, .deleted = QStringLiteral("S")});
         addActivity({.id = 9505, .company = 2, .manager = kCarla, .planned = today});
         addActivity({.id = 9506, .topic = kTopicOther, .manager = kGone});
+        // Saved with every date blank, as the record screen stores it.
+        addActivity({.id = 9507,
+                     .topic = kTopicCourse,
+                     .status = kDone,
+                     .subject = QStringLiteral("Sem datas"),
+                     .manager = kCarla,
+                     .start = framework::DateField::zeroDate(),
+                     .planned = framework::DateField::zeroDate(),
+                     .end = framework::DateField::zeroDate()});
     }
     void cleanupTestCase() { s.close(); }
 
@@ -105,11 +123,11 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("person");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("TODOS") << 0 << 0 << 0 << QStringList{"9501", "9502", "9503", "9506"};
+        QTest::newRow("TODOS") << 0 << 0 << 0 << QStringList{"9501", "9502", "9503", "9506", "9507"};
         QTest::newRow("topic") << kTopicDev << 0 << 0 << QStringList{"9501", "9503"};
-        QTest::newRow("situation") << 0 << kDone << 0 << QStringList{"9502"};
+        QTest::newRow("situation") << 0 << kDone << 0 << QStringList{"9502", "9507"};
         QTest::newRow("manager") << 0 << 0 << kAna << QStringList{"9501"};
-        QTest::newRow("further responsible") << 0 << 0 << kCarla << QStringList{"9502", "9503"};
+        QTest::newRow("further responsible") << 0 << 0 << kCarla << QStringList{"9502", "9503", "9507"};
         QTest::newRow("topic and person") << kTopicDev << 0 << kBruno << QStringList{"9503"};
     }
     void filters() {
@@ -143,7 +161,12 @@ private slots:
         QCOMPARE(m->text(first, Start), QString());
         QCOMPARE(m->text(first, Observation), QStringLiteral("Primeira linha segunda linha"));
         QCOMPARE(m->text(first, Manager), QStringLiteral("ANA SOUZA"));
-        QCOMPARE(m->text(m->rowOf(QStringLiteral("9503")), Start), QStringLiteral("30/12/1899"));
+        // A date left blank is stored as the zero date and shown blank, as NULL is.
+        const int zero = m->rowOf(QStringLiteral("9507"));
+        for (int c : {Start, Planned, End}) QCOMPARE(m->text(zero, c), QString());
+        QCOMPARE(m->text(m->rowOf(QStringLiteral("9503")), Start), QString());
+        QCOMPARE(m->text(m->rowOf(QStringLiteral("9503")), Planned),
+                 today.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")));
         QCOMPARE(m->text(m->rowOf(QStringLiteral("9503")), Resp2), QStringLiteral("CARLA DIAS"));
         QCOMPARE(m->text(m->rowOf(QStringLiteral("9502")), Resp1), QStringLiteral("CARLA DIAS"));
         const int other = m->rowOf(QStringLiteral("9506"));
@@ -176,23 +199,68 @@ private slots:
     }
 
     // "Imprimir" with an activity selected: its report at once, then the
-    // report screen with its topic and situation chosen.
+    // report screen with its topic and situation chosen and the activity
+    // shown as a filter of its own: the prints from that screen take it until
+    // the user clears it ("Todas"); the next opening knows nothing of it.
     void printSelected() {
+        REQUIRE_POPPLER();
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("atividades.pdf"));
+        testing::printToPdf(pdf);
+        const auto printed = [&](activities::PgaReportScreen* r) {
+            QFile::remove(pdf);
+            r->setDevice(framework::ReportScreen::Device::Printer);
+            QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            return QFile::exists(pdf) ? testing::pdfText(pdf) : QString();
+        };
         ActivityListScreen* list = openList();
         QVERIFY(list);
         list->list()->selectRow(list->model()->rowOf(QStringLiteral("9502")));
         Recorder rec;
         QStringList chosen;
+        QString shown, again, cleared;
+        bool shownBefore = false, shownAfter = true;
         rec.onModal = [&](QDialog* d) {
-            if (auto* r = qobject_cast<activities::PgaReportScreen*>(d))
-                chosen << r->topicList()->heldId() << r->statusList()->heldId()
-                       << r->topicList()->currentText();
+            auto* r = qobject_cast<activities::PgaReportScreen*>(d);
+            if (!r) return;
+            chosen << r->topicList()->heldId() << r->statusList()->heldId() << r->topicList()->currentText();
+            shownBefore = r->activityField()->isVisible() && r->clearActivityButton()->isVisible();
+            shown = r->activityField()->text();
+            again = printed(r);
+            QTest::mouseClick(r->clearActivityButton(), Qt::LeftButton);
+            shownAfter = r->activityField()->isVisible();
+            cleared = printed(r);
         };
         QTest::mouseClick(list->printButton(), Qt::LeftButton);
         QCOMPARE(rec.modals,
                  (QStringList{QStringLiteral("frmVisualizacao"), QStringLiteral("frmRelatorioPGA")}));
         QCOMPARE(chosen, (QStringList{QString::number(kTopicCourse), QString::number(kDone),
                                       QStringLiteral("CAPACITAÇÃO")}));
+        QVERIFY(shownBefore);
+        QCOMPARE(shown, QStringLiteral("9502 - Curso de gestão"));
+        // Printed again from the screen: that activity alone, as it says.
+        QVERIFY2(again.contains(QStringLiteral("Curso de gestão")), qPrintable(again));
+        QVERIFY(!again.contains(QStringLiteral("Sem datas")));
+        // Cleared: every activity of the topic and situation shown.
+        QVERIFY(!shownAfter);
+        QVERIFY2(cleared.contains(QStringLiteral("Curso de gestão")) &&
+                     cleared.contains(QStringLiteral("Sem datas")),
+                 qPrintable(cleared));
+
+        // The report opened from the menu afterwards: no activity of its own.
+        rec.modals.clear();
+        QString heldThen = QStringLiteral("?");
+        bool shownThen = true;
+        rec.onModal = [&](QDialog* d) {
+            if (auto* r = qobject_cast<activities::PgaReportScreen*>(d)) {
+                heldThen = r->activityId();
+                shownThen = r->activityField()->isVisible();
+            }
+        };
+        s.mainWindow().action(QStringLiteral("mnuRelAtividades"))->trigger();
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmRelatorioPGA")});
+        QCOMPARE(heldThen, QString());
+        QVERIFY(!shownThen);
 
         // Without a selection: the screen alone, with the list's filters chosen.
         choose(list->responsibleFilter(), kCarla);
@@ -201,29 +269,69 @@ private slots:
         chosen.clear();
         rec.onModal = [&](QDialog* d) {
             if (auto* r = qobject_cast<activities::PgaReportScreen*>(d))
-                chosen << r->topicList()->heldId() << r->responsibleList()->heldId();
+                chosen << r->topicList()->heldId() << r->responsibleList()->heldId() << r->activityId();
         };
         QTest::mouseClick(list->printButton(), Qt::LeftButton);
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmRelatorioPGA")});
-        QCOMPARE(chosen, (QStringList{QString(), QString::number(kCarla)}));
+        QCOMPARE(chosen, (QStringList{QString(), QString::number(kCarla), QString()}));
         choose(list->responsibleFilter(), 0);
+        platform::report::setPrinterSetup(nullptr);
     }
 
-    // Due today: planned for today, whatever the end date; not yesterday's,
-    // tomorrow's, a deleted one or another company's. With nothing due the
-    // view closes itself.
+    // Due: not concluded (no end date) and planned for today or before, the
+    // overdue first and marked; not one concluded, planned for tomorrow or
+    // without a plan, deleted or another company's. A double click opens the
+    // activity and the view is read again when it closes; "Enviar E-mail" is
+    // offered. With nothing due the view closes itself.
     void dueToday() {
+        const QDate zero = framework::DateField::zeroDate();
+        addActivity({.id = 9511, .subject = QStringLiteral("Atrasada"), .planned = today.addDays(-3)});
+        addActivity({.id = 9512,
+                     .subject = QStringLiteral("Para hoje"),
+                     .start = zero,
+                     .planned = today,
+                     .end = zero});
+        addActivity({.id = 9513, .subject = QStringLiteral("Sem plano"), .planned = zero});
         Recorder rec;
-        QStringList due;
-        bool stayed = false;
-        rec.onModal = [&](QDialog* d) {
+        QStringList due, dueAfter, overdue, cells;
+        QString legend;
+        bool stayed = false, mailOffered = false, opened = false;
+        const auto view = [](QDialog* d) {
             auto* l = qobject_cast<framework::ListDialog*>(d);
-            auto* v = l ? qobject_cast<activities::DueTodayScreen*>(l->screen()) : nullptr;
+            return l ? qobject_cast<activities::DueTodayScreen*>(l->screen()) : nullptr;
+        };
+        const auto keys = [](const framework::TextListModel* m) {
+            QStringList out;
+            for (int r = 0; r < m->rowCount(); ++r) out << m->keyAt(r);
+            return out;
+        };
+        rec.onModal = [&](QDialog* d) {
+            if (auto* record = qobject_cast<framework::RecordDialog*>(d)) {
+                // The activity opened from the view: concluded here, it leaves the view.
+                auto* e = qobject_cast<ActivityRecordScreen*>(record->screen());
+                QVERIFY(e);
+                opened = e->activityId() == QStringLiteral("9511");
+                e->endField()->setDate(today);
+                QTest::mouseClick(testing::barButton(e, "Salvar"), Qt::LeftButton);
+                return;
+            }
+            activities::DueTodayScreen* v = view(d);
             if (!v) return;
-            due = listed(v->model());
-            QVERIFY(!v->emailButton()->isEnabled());
             QApplication::processEvents();
             stayed = d->isVisible();
+            due = keys(v->model());
+            for (int r = 0; r < v->model()->rowCount(); ++r) {
+                if (v->isOverdue(r)) overdue << v->model()->keyAt(r);
+                if (v->model()->keyAt(r) == QStringLiteral("9512"))
+                    cells << v->model()->text(r, Start) << v->model()->text(r, End);
+            }
+            legend = v->legend()->text();
+            mailOffered = v->emailButton()->isEnabled();
+            if (due.isEmpty()) return;
+            const QPoint at = v->list()->visualRect(v->model()->index(0, 1)).center();
+            QTest::mouseClick(v->list()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(v->list()->viewport(), Qt::LeftButton, {}, at);
+            dueAfter = keys(v->model());
         };
         const auto open = [&] {
             std::unique_ptr<framework::ListDialog> d(
@@ -231,14 +339,26 @@ private slots:
             platform::dialogs::execModal(d.get());
         };
         open();
-        QCOMPARE(due, QStringList{QStringLiteral("9501")});
         QVERIFY(stayed);
-        testing::exec(QStringLiteral("UPDATE ATIVIDADE SET DATA_PREVISAO = ? WHERE ID = 9501"),
-                      {today.addDays(3)});
+        QCOMPARE(due, (QStringList{"9511", "9503", "9512"}));
+        QCOMPARE(overdue, (QStringList{"9511", "9503"}));
+        QCOMPARE(cells, (QStringList{QString(), QString()}));
+        QVERIFY2(legend.contains(QStringLiteral("Vencidas: 2")), qPrintable(legend));
+        QVERIFY(mailOffered);
+        QVERIFY(opened);
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT DATA_CONCLUSAO FROM ATIVIDADE WHERE ID = 9511")),
+                 today.toString(QStringLiteral("dd/MM/yyyy")));
+        QCOMPARE(dueAfter, (QStringList{"9503", "9512"}));
+
+        // Nothing due: the view does not stay.
+        testing::exec(QStringLiteral("UPDATE ATIVIDADE SET DATA_CONCLUSAO = ? WHERE ID IN (9503, 9512)"),
+                      {today});
         open();
-        testing::exec(QStringLiteral("UPDATE ATIVIDADE SET DATA_PREVISAO = ? WHERE ID = 9501"), {today});
+        testing::exec(QStringLiteral("UPDATE ATIVIDADE SET DATA_CONCLUSAO = NULL WHERE ID = 9503"));
+        testing::exec(QStringLiteral("DELETE FROM ATIVIDADE WHERE ID IN (9511, 9512, 9513)"));
         QVERIFY(due.isEmpty());
         QVERIFY(!stayed);
+        QVERIFY(!mailOffered);
     }
 
     // After a login: the agenda's day list, then the activities due today.

@@ -308,6 +308,75 @@ private slots:
         QFile::remove(folder->keyPath());
     }
 
+    // The report names the statement that failed, also when other
+    // statements ran between the failure and the report (a look-up of the
+    // screen, the version read of an earlier report); its version read
+    // leaves the shared query that the failing screen walks as it was.
+    void reportNamesTheStatementThatFailed() {
+        folder->writeIni(QString());
+        const auto [sql, error] = failedStatement();
+        QVERIFY(!error.isEmpty());
+        platform::dialogs::Recorder rec;
+        QStringList lines;
+        rec.onModal = [&](QDialog* d) {
+            if (auto* r = qobject_cast<ErrorReport*>(d)) lines = r->reportLines();
+        };
+        {
+            ErrorReport earlier;
+            earlier.Tela(QStringLiteral("frmAnterior"), sql, error);
+        }
+        Lookup look;
+        OpenQuery(Query1, QStringLiteral("SELECT COD_EMPRESA FROM EMPRESAS ORDER BY COD_EMPRESA"));
+        QVERIFY(!AtEnd(Query1));
+        const QString first = FieldText(Query1, QStringLiteral("COD_EMPRESA"));
+        ReportError(nullptr, QStringLiteral("frmCadTipoTrabalho"), LastStatement(), error);
+        QCOMPARE(lines.value(14), QLatin1Char(' ') + sql);
+        QCOMPARE(lines.value(8), QStringLiteral(" Versao Banco     : %1").arg(core::schemaVersion()));
+        // The screen's result is still there.
+        QVERIFY(!AtEnd(Query1));
+        QCOMPARE(FieldText(Query1, QStringLiteral("COD_EMPRESA")), first);
+    }
+
+    // A version that cannot be read any more (the connection is gone) is
+    // the one read last, not "0 ".
+    void versionOfAConnectionGone() {
+        folder->writeIni(QString());
+        platform::dialogs::Recorder rec;
+        {
+            ErrorReport before;
+            before.Tela(QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("e"));
+            QCOMPARE(before.reportLines()[8],
+                     QStringLiteral(" Versao Banco     : %1").arg(core::schemaVersion()));
+        }
+        // The connection works again for the next cases whatever happens here.
+        const auto again = qScopeGuard([this] { dm->connection.reopen(); });
+        qlonglong id = 0;
+        {
+            Lookup look;
+            OpenQuery(Query3, QStringLiteral("SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE"));
+            id = FieldValue(Query3, QStringLiteral("ID")).toLongLong();
+        }
+        {
+            platform::db::Connection other;
+            other.setDatabaseName(db->name());
+            other.setUser(db->user());
+            other.setPassword(db->password());
+            other.open();
+            platform::db::Transaction t(other, platform::db::Isolation::ReadCommitted,
+                                        QStringLiteral("corte"));
+            platform::db::Query q(t);
+            q.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?"));
+            q.setParams({id});
+            QCOMPARE(q.exec(), 1L);
+            t.commit();
+            other.close();
+        }
+        ErrorReport report;
+        report.Tela(QStringLiteral("f"), QStringLiteral("s"), QStringLiteral("e"));
+        QCOMPARE(report.reportLines()[8],
+                 QStringLiteral(" Versao Banco     : %1").arg(core::schemaVersion()));
+    }
+
     // A version that cannot be read is reported as "0 ".
     void unreadableVersion() {
         folder->writeIni(QString());

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
 #include <QtTest>
 
 #include "core/DataAccess.h"
@@ -14,6 +15,10 @@
 
 class TestStartup : public QObject {
     Q_OBJECT
+
+    // A server that takes connections and never answers them (the kernel
+    // completes the connection; nobody reads it).
+    QTcpServer silent;
 
     struct Outcome {
         bool finished = false;
@@ -140,21 +145,70 @@ class TestStartup : public QObject {
     }
 
 private slots:
-    // A failed connection: the reason in the trace log only; no box, no
-    // splash, no login; the program ends.
-    void failedConnectionEndsQuietly_data() {
+    void initTestCase() { QVERIFY(silent.listen(QHostAddress::LocalHost)); }
+
+    // A start that cannot connect: one box says why in plain words and what
+    // to do; the details stand in the trace log; no splash, no login; the
+    // program ends. A server that takes the connection and never answers
+    // is told after the installation's response time (TEMPO_RESPOSTA).
+    void failedConnectionIsToldAndEnds_data() {
         QTest::addColumn<QString>("iniText");
-        QTest::newRow("no ini") << QString();
-        QTest::newRow("missing database") << ini(QStringLiteral("/nao/existe/VELTRA.FDB"));
+        QTest::addColumn<QStringList>("told");  // parts of the box's text
+        QTest::newRow("no ini") << QString()
+                                << QStringList{QStringLiteral("QUENTARO.INI não está na pasta do programa"),
+                                               QStringLiteral("sudo veltra-admin setup-server"),
+                                               QStringLiteral("sudo veltra-admin init-demo %1"),
+                                               QStringLiteral("log de rastreamento")};
+        QTest::newRow("no database named")
+            << QStringLiteral("[VELTRANOSIUM]\r\nUSUARIO=SYSDBA\r\n")
+            << QStringList{QStringLiteral("não diz qual é o banco de dados (chave BANCO"),
+                           QStringLiteral("sudo veltra-admin init-demo %1")};
+        QTest::newRow("missing database")
+            << ini(QStringLiteral("/nao/existe/VELTRA.FDB"))
+            << QStringList{QStringLiteral("Não foi possível abrir o banco de dados /nao/existe/VELTRA.FDB: o "
+                                          "arquivo do banco de dados não foi encontrado"),
+                           QStringLiteral("confira o caminho do arquivo do banco em BANCO"),
+                           QStringLiteral("%1/QUENTARO.INI")};
+        // A port nobody listens on: a server that is down.
+        int closedPort = 0;
+        {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            closedPort = probe.serverPort();
+        }
+        QTest::newRow("server down")
+            << QStringLiteral(
+                   "[VELTRANOSIUM]\r\nIP_SERVIDOR=127.0.0.1/%1\r\nBANCO=/dados/VELTRA.FDB\r\n"
+                   "USUARIO=SYSDBA\r\nSENHA=x\r\n")
+                   .arg(closedPort)
+            << QStringList{QStringLiteral("o servidor do banco de dados (127.0.0.1/%1) não aceitou a conexão")
+                               .arg(closedPort),
+                           QStringLiteral("verifique se o servidor está ligado")};
+        QTest::newRow("silent server")
+            << QStringLiteral(
+                   "[VELTRANOSIUM]\r\nIP_SERVIDOR=127.0.0.1/%1\r\nBANCO=/dados/VELTRA.FDB\r\n"
+                   "USUARIO=SYSDBA\r\nSENHA=x\r\nTEMPO_RESPOSTA=2\r\n")
+                   .arg(silent.serverPort())
+            << QStringList{QStringLiteral("o servidor do banco de dados (127.0.0.1/%1) não respondeu a tempo")
+                               .arg(silent.serverPort())};
     }
-    void failedConnectionEndsQuietly() {
+    void failedConnectionIsToldAndEnds() {
         QFETCH(QString, iniText);
+        QFETCH(QStringList, told);
         QTemporaryDir dir;
         const Outcome o = runProgram(dir, iniText);
         QVERIFY(o.finished);
         QCOMPARE(o.status, QProcess::NormalExit);
         QCOMPARE(o.exitCode, 1);
-        QVERIFY2(o.dialogs.isEmpty(), QJsonDocument(o.dialogs.value(0)).toJson().constData());
+        QCOMPARE(o.dialogs.size(), 1);
+        const QJsonObject box = o.dialogs.first();
+        QCOMPARE(box.value(QStringLiteral("kind")).toString(), QStringLiteral("message"));
+        QCOMPARE(box.value(QStringLiteral("icon")).toString(), QStringLiteral("error"));
+        const QString text = box.value(QStringLiteral("text")).toString();
+        for (const QString& part : told)
+            QVERIFY2(text.contains(part.contains(QLatin1String("%1")) ? part.arg(dir.path()) : part),
+                     qPrintable(text));
+        QVERIFY2(text.contains(dir.filePath(QStringLiteral("LOGS"))), qPrintable(text));
         const int at = o.trace.indexOf(QStringLiteral("Erro na conexão com o banco de dados"));
         QVERIFY2(at >= 0, qPrintable(o.trace.join(QLatin1Char('\n'))));
         QVERIFY(o.trace.value(at + 1).startsWith(QStringLiteral("Motivo")));

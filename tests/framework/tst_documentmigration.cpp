@@ -146,7 +146,7 @@ private slots:
         QVERIFY(!QFile::exists(moved1));
         QVERIFY(QFile::exists(moved2));
         QCOMPARE(rec.messageTexts().value(1),
-                 QDir::toNativeSeparators(moved1) + QStringLiteral("Anexo deletado!"));
+                 QDir::toNativeSeparators(moved1) + QStringLiteral("\nAnexo deletado!"));
         QCOMPARE(documentCount(QStringLiteral("ID = 91002")), QStringLiteral("0"));
         rec.clear();
         // A second load finds nothing left to move.

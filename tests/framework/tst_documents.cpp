@@ -264,9 +264,9 @@ private slots:
                 kindShown = d->tipo_documento->heldId();
                 kindEnabled = d->tipo_documento->isEnabled();
             }));
-        // The path keeps the case of the real file; the field only shows it in capitals.
+        // The path is shown as it is: the case of the real file.
         QCOMPARE(shownPath, entityFile);
-        QCOMPARE(shownAs, QFont::AllUppercase);
+        QCOMPARE(shownAs, QFont::MixedCase);
         QCOMPARE(kindShown, QStringLiteral("1"));
         QVERIFY(!kindEnabled);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Arquivo anexado ao cadastro !!!!")});
@@ -309,6 +309,81 @@ private slots:
         QVERIFY(trace.contains(
             core::traceValueText(QStringLiteral("CopyFile"),
                                  itemFile + QStringLiteral(" - ") + QDir(folder).filePath("ata.txt"))));
+    }
+
+    // The path field starts empty, with a hint, and shows the path picked
+    // exactly as it is (on this platform a path in capitals is another
+    // file); the row stores what it always stored.
+    void pathFieldStartsEmptyAndShowsThePathAsItIs() {
+        const QString code = QStringLiteral("12");
+        const QString file = userFile(QStringLiteral("Orçamento Anual.txt"), "valores");
+        DocumentsTab* t = tab(framework::documents::kWorkPlanItem, code);
+        Recorder rec;
+        QString atStart, hint, shown, painted;
+        QFont::Capitalization shownAs = QFont::AllUppercase;
+        rec.onModal = [&](QDialog* d) {
+            auto* dlg = qobject_cast<AttachDocumentDialog*>(d);
+            if (!dlg) return;
+            atStart = dlg->v_arquivo->text();
+            hint = dlg->v_arquivo->placeholderText();
+            rec.answerPath(file);
+            QTest::mouseClick(dlg->btLocalizar, Qt::LeftButton);
+            shown = dlg->v_arquivo->text();
+            shownAs = dlg->v_arquivo->font().capitalization();
+            dlg->descricao->setFocus();
+            QTest::keyClicks(dlg->descricao, QStringLiteral("orcamento"));
+            QTest::mouseClick(dlg->btConfirmar, Qt::LeftButton);
+        };
+        QVERIFY(t->attach());
+        QCOMPARE(atStart, QString());
+        QVERIFY2(hint.contains(QStringLiteral("escolher o arquivo")), qPrintable(hint));
+        QCOMPARE(shown, QDir::toNativeSeparators(file));
+        QCOMPARE(shownAs, QFont::MixedCase);
+        QCOMPARE(scalar(QStringLiteral("SELECT DESCRICAO || '|' || CAMINHO FROM ARQ_DOCUMENTO "
+                                       "WHERE ID_CODIGO = ? AND ID_TIPO = ?"),
+                        {code.toInt(), 4}),
+                 QStringLiteral("ORCAMENTO|12\\Orçamento Anual.txt"));
+    }
+
+    // A document that no program of the desktop opens says so with the
+    // file's path (as a missing file does, and nothing is opened for it).
+    void documentThatCannotBeOpenedIsTold() {
+        const QString code = QStringLiteral("13");
+        DocumentsTab* t = tab(framework::documents::kWorkPlanItem, code);
+        Recorder rec;
+        QVERIFY(
+            attach(t, rec, userFile(QStringLiteral("planilha.xyz"), "dados"), QStringLiteral("planilha")));
+        const QString onDisk =
+            QDir::toNativeSeparators(QDir(docs).filePath(QStringLiteral("13/planilha.xyz")));
+        ts.installation().folder().clearTrace();
+
+        // No program: the desktop layer reports that nothing opened it.
+        rec.clear();
+        rec.cancelNext();
+        doubleClickRow(t, 0);
+        QCOMPARE(openedPaths(rec),
+                 QStringList{QDir::fromNativeSeparators(onDisk) + QStringLiteral(" [max]")});
+        QCOMPARE(rec.messages().size(), 1);
+        const QString told = rec.messageTexts().first();
+        QVERIFY2(
+            told.startsWith(QStringLiteral("Não foi possível abrir o documento: não há neste computador um "
+                                           "programa para este tipo de arquivo.\n") +
+                            onDisk + QLatin1Char('\n')),
+            qPrintable(told));
+        QCOMPARE(rec.messages().first().caption, QStringLiteral("ATENÇÃO"));
+        const QStringList trace = traceTexts();
+        QVERIFY(std::any_of(trace.begin(), trace.end(), [&](const QString& l) {
+            return l.startsWith(QStringLiteral("Não foi possível abrir o documento")) && l.contains(onDisk);
+        }));
+
+        // The file is gone.
+        QVERIFY(QFile::remove(onDisk));
+        rec.clear();
+        doubleClickRow(t, 0);
+        QVERIFY(openedPaths(rec).isEmpty());
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("O arquivo do documento não foi encontrado: ") + onDisk});
+        QCOMPARE(rec.messages().first().icon, Icon::Error);
     }
 
     // A second file of the same name: the copy is refused and said so, the
@@ -449,7 +524,8 @@ private slots:
         // A kind whose deletion removes the file tells whether it did.
         const QStringList told = rec.messageTexts().mid(1);
         if (removesFile)
-            QCOMPARE(told, QStringList{QDir::toNativeSeparators(onDisk) + QStringLiteral("Anexo deletado!")});
+            QCOMPARE(told,
+                     QStringList{QDir::toNativeSeparators(onDisk) + QStringLiteral("\nAnexo deletado!")});
         else
             QVERIFY(told.isEmpty());
         QCOMPARE(t->model()->rowCount(), 0);
@@ -644,7 +720,7 @@ private slots:
         QCOMPARE(rec.messageTexts(),
                  (QStringList{QStringLiteral("Deseja excluir este documento ?"),
                               QDir::toNativeSeparators(onDisk) +
-                                  QStringLiteral("Favor verifique, anexo não deletado!")}));
+                                  QStringLiteral("\nFavor verifique, anexo não deletado!")}));
         QCOMPARE(documentCount(QStringLiteral("ID_CODIGO = 602")), QStringLiteral("0"));
     }
 

@@ -9,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMap>
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -145,9 +146,9 @@ private slots:
         useServer(server.port());
         QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
             typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
-            QVERIFY(sendAndWait(m));
+            QVERIFY(sendAndSettle(m));
         }));
-        // The reason on a second line, as the trace log has it; never the password.
+        // The reason on a second line; never the password.
         QCOMPARE(rec->messageTexts(),
                  QStringList{QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!\n"
                                             "O servidor SMTP não oferece conexão segura (STARTTLS, ou TLS na "
@@ -201,30 +202,160 @@ private slots:
         }));
     }
 
-    // An unreachable server: the failure is traced and told, and the screen closes.
-    void unreachableServer() {
-        useServer(testing::closedPort());
+    // A send that fails leaves the screen as it was: the recipients, the
+    // subject, the free text and the ticked documents stay, the reason is
+    // told in plain words (the server's answer quoted where it refused
+    // something), libcurl's own text goes to the trace log, and the user can
+    // correct and send again; a message sent closes the screen.
+    void failedSendKeepsTheScreen_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reasonHas");
+        QTest::addColumn<QString>("tracedHas");
+        QTest::newRow("server unreachable") << "unreachable"
+                                            << "Não foi possível conectar ao servidor de e-mail 127.0.0.1"
+                                            << "Failed to connect";
+        QTest::newRow("recipient refused")
+            << "recipient"
+            << "recusou o destinatário errado@x.org.br. O servidor respondeu: \"550 5.1.1 <errado@x.org.br>: "
+               "Recipient address rejected"
+            << "RCPT failed: 550";
+        QTest::newRow("message too large")
+            << "size"
+            << "e o servidor de e-mail aceita no máximo 0,2 MB. Desmarque anexos"
+            << "MAIL failed: 552";
+        QTest::newRow("login refused") << "login"
+                                       << "recusou o login do usuário \"envio@associacao.org.br\""
+                                       << "Login denied";
+    }
+    void failedSendKeepsTheScreen() {
+        QFETCH(QString, failure);
+        QFETCH(QString, reasonHas);
+        QFETCH(QString, tracedHas);
+        MailServer::Behaviour b;
+        if (failure == QLatin1String("recipient")) b.refusedRecipients = {QStringLiteral("errado@x.org.br")};
+        if (failure == QLatin1String("size")) b.dataSizeLimit = 200'000;
+        MailServer server(b, kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(failure == QLatin1String("unreachable") ? testing::closedPort() : server.port(),
+                  failure == QLatin1String("login") ? QStringLiteral("senha-errada") : kPassword);
+        const int item = nextRecord++;
+        const int doc = addDocument(kKind, item, QStringLiteral("fotos.zip"), 300'000);
+        const QString para = failure == QLatin1String("recipient")
+                                 ? QStringLiteral("ana@x.org.br, errado@x.org.br")
+                                 : QStringLiteral("ana@x.org.br");
         folder().clearTrace();
-        QString panelAtEnd;
-        QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
-            connect(m, &framework::EmailScreen::sendFinished, m, [&, m] { panelAtEnd = m->panelText(); });
-            QVERIFY(sendAndWait(m));
+        bool sentAgain = false;
+        QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), para);
+            typeInto(m->copies(), QStringLiteral("bia@x.org.br"));
+            typeInto(m->subject(), QStringLiteral("Pauta da reuniao"));
+            QTest::mouseClick(m->freeText()->viewport(), Qt::LeftButton);
+            QTest::keyClicks(m->freeText(), QStringLiteral("Texto escrito com cuidado"));
+            tick(m, rowOf(m, doc));
+            QVERIFY(sendAndSettle(m));
+            // Everything as it was, ready to send again.
+            QVERIFY(m->isVisible());
+            QCOMPARE(m->recipients()->text(), para);
+            QCOMPARE(m->copies()->text(), QStringLiteral("bia@x.org.br"));
+            QCOMPARE(m->subject()->text(), QStringLiteral("Pauta da reuniao"));
+            QCOMPARE(m->freeText()->toPlainText(), QStringLiteral("Texto escrito com cuidado"));
+            QVERIFY(m->documents()[rowOf(m, doc)].ticked);
+            QVERIFY(m->sendButton()->isEnabled());
+            QVERIFY(m->backButton()->isEnabled());
+            QVERIFY(m->panel()->isHidden());
+            const QList<platform::dialogs::Request> boxes = rec->messages();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.first().icon, platform::dialogs::Icon::Error);
+            const QStringList lines = boxes.first().text.split(QLatin1Char('\n'));
+            QCOMPARE(lines.first(), QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!"));
+            QVERIFY2(lines.value(1).contains(reasonHas), qPrintable(boxes.first().text));
+            QVERIFY2(!boxes.first().text.contains(tracedHas), qPrintable(boxes.first().text));
+            // Corrected where the screen can correct it, and sent again.
+            rec->clear();
+            if (failure == QLatin1String("recipient")) {
+                QVERIFY(m->recipients()->hasFocus());
+                typeInto(m->recipients(), QStringLiteral("ana@x.org.br, certo@x.org.br"));
+            } else if (failure == QLatin1String("size")) {
+                tick(m, rowOf(m, doc));
+            } else {
+                return;
+            }
+            QVERIFY(sendAndSettle(m));
+            sentAgain = !m->isVisible();
         }));
-        QCOMPARE(panelAtEnd, QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!"));
-        const QList<platform::dialogs::Request> boxes = rec->messages();
-        QCOMPARE(boxes.size(), 1);
-        // The design's message, then the reason the trace log has.
-        const QStringList lines = boxes.first().text.split(QLatin1Char('\n'));
-        QCOMPARE(lines.size(), 2);
-        QCOMPARE(lines.first(), QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!"));
-        QVERIFY(!lines.last().isEmpty());
-        bool traced = false;
-        for (const QString& l : traceTexts())
-            traced = traced || (l.startsWith(QStringLiteral("EnvioEmail|Ocorreu um erro ao enviar email!")) &&
-                                l.contains(lines.last()));
-        QVERIFY(traced);
+        // The technical account in the trace log, never the password.
+        const QStringList trace = traceTexts();
+        const QStringList failed =
+            trace.filter(QStringLiteral("EnvioEmail|Ocorreu um erro ao enviar email!"));
+        QCOMPARE(failed.size(), 1);
+        QVERIFY2(failed.first().contains(tracedHas), qPrintable(failed.first()));
+        QVERIFY2(failed.first().contains(reasonHas), qPrintable(failed.first()));
+        for (const QString& l : trace) QVERIFY(!l.contains(QStringLiteral("senha-errada")));
+        if (failure == QLatin1String("recipient") || failure == QLatin1String("size")) {
+            QVERIFY(sentAgain);
+            QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
+            QVERIFY(server.waitForMessages(1));
+            const testing::MailPart mail = testing::parseMail(server.messages().first());
+            QCOMPARE(mail.header(QStringLiteral("Subject")), QStringLiteral("Pauta da reuniao"));
+            QCOMPARE(mail.attachments().size(), failure == QLatin1String("size") ? 0 : 1);
+            const QString envelope = server.envelopes().value(0);
+            QVERIFY2(envelope.contains(QStringLiteral("certo@x.org.br")) ==
+                         (failure == QLatin1String("recipient")),
+                     qPrintable(envelope));
+        } else {
+            QVERIFY(server.messages().isEmpty());
+        }
         QVERIFY(stagingLeftovers().isEmpty());
+    }
+
+    // "Para" without an address, or an address that is no address, is
+    // refused before anything is staged or sent; the screen stays as it was.
+    void recipientsCheckedBeforeSending_data() {
+        QTest::addColumn<QString>("para");
+        QTest::addColumn<QString>("cc");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        const QString none = QStringLiteral("Informe pelo menos um destinatário no campo \"Para\".");
+        QTest::newRow("empty") << ""
+                               << "" << none << "para";
+        QTest::newRow("blanks and commas") << " , ;  "
+                                           << "bia@x.org.br" << none << "para";
+        QTest::newRow("no domain") << "ana@x.org.br, joao"
+                                   << ""
+                                   << "\"joao\" no campo \"Para\" não é um endereço de e-mail válido "
+                                      "(nome@dominio). Corrija-o antes de enviar o e-mail."
+                                   << "para";
+        QTest::newRow("cc without the name") << "ana@x.org.br"
+                                             << "@x.org.br"
+                                             << "\"@x.org.br\" no campo \"CC\" não é um endereço de e-mail "
+                                                "válido (nome@dominio). Corrija-o antes de enviar o e-mail."
+                                             << "cc";
+    }
+    void recipientsCheckedBeforeSending() {
+        QFETCH(QString, para);
+        QFETCH(QString, cc);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        MailServer server(kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(server.port());
+        folder().clearTrace();
+        QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
+            m->recipients()->setText(para);
+            m->copies()->setText(cc);
+            QTest::mouseClick(m->sendButton(), Qt::LeftButton);
+            QCOMPARE(rec->messageTexts(), QStringList{message});
+            QVERIFY(m->isVisible());
+            QVERIFY(!m->sending());
+            QVERIFY(m->panel()->isHidden());
+            QVERIFY(m->sendButton()->isEnabled());
+            QCOMPARE(m->recipients()->text(), para);
+            QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(),
+                     focus);
+        }));
+        QVERIFY(!traceTexts().contains(QStringLiteral("Anexando os arquivos....")));
+        QTest::qWait(200);
+        QVERIFY(server.messages().isEmpty());
     }
 
     // Ticking checks the sizes: 25,000,000 bytes pass, one byte more is
@@ -248,9 +379,10 @@ private slots:
     }
 
     // The size is checked again at sending: a file grown past the limit
-    // after it was ticked stops the send (nothing goes, the screen stays open
-    // with sending disabled); one of exactly 25,000,000 bytes is staged and
-    // sent (to a server that cannot be reached here, to keep the test short).
+    // after it was ticked stops the send before anything travels; it is told
+    // and unticked, the panel goes away and the screen is ready to send again
+    // (without it). One of exactly 25,000,000 bytes is staged and sent (to a
+    // server that cannot be reached here, to keep the test short).
     void sizeCheckedAtSending_data() {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<bool>("stops");
@@ -266,71 +398,122 @@ private slots:
         const int item = nextRecord++;
         const int doc = addDocument(kKind, item, QStringLiteral("cresce.bin"), 100);
         folder().clearTrace();
+        bool sentWithout = false;
         QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
             typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             tick(m, rowOf(m, doc));
             QVERIFY(m->documents()[rowOf(m, doc)].ticked);
             QVERIFY(QFile::resize(documentFile(item, QStringLiteral("cresce.bin"), kKind), size));
             if (!stops) {
-                QVERIFY(sendAndWait(m));
+                QVERIFY(sendAndSettle(m));
                 return;
             }
             QTest::mouseClick(m->sendButton(), Qt::LeftButton);
-            QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Arquivo é maior doqe 25Mb")});
+            QCOMPARE(rec->messageTexts().size(), 1);
+            QCOMPARE(rec->messageTexts().first().split(QLatin1Char('\n')).first(),
+                     QStringLiteral("Arquivo é maior doqe 25Mb"));
+            QVERIFY(rec->messageTexts().first().contains(QStringLiteral("%1 - DOC cresce.bin").arg(doc)));
             QVERIFY(m->isVisible());
-            QVERIFY(!m->sendButton()->isEnabled());
-            QVERIFY(m->panel()->isVisible());
-            // Leaving the text does not bring the button back.
-            QTest::mouseClick(m->freeText()->viewport(), Qt::LeftButton);
-            QVERIFY(m->freeText()->hasFocus());
-            QTest::mouseClick(m->recipients(), Qt::LeftButton);
-            QVERIFY(!m->sendButton()->isEnabled());
-            QTest::mouseClick(m->backButton(), Qt::LeftButton);
-            QVERIFY(!m->isVisible());
+            QVERIFY(!m->sending());
+            QVERIFY(m->panel()->isHidden());
+            QVERIFY(m->sendButton()->isEnabled());
+            QVERIFY(!m->documents()[rowOf(m, doc)].ticked);
+            QCOMPARE(m->recipients()->text(), QStringLiteral("ana@x.org.br"));
+            rec->clear();
+            QVERIFY(sendAndSettle(m));
+            sentWithout = !m->isVisible();
         }));
         const QStringList trace = traceTexts();
         QCOMPARE(trace.filter(QRegularExpression(QStringLiteral("^Copiando o arquivo .*cresce.bin"))).size(),
                  stops ? 0 : 1);
-        QCOMPARE(trace.contains(QStringLiteral("EnvioEmail|Preparando o email")), !stops);
-        if (!stops) {
+        QVERIFY(trace.contains(QStringLiteral("EnvioEmail|Preparando o email")));
+        if (stops) {
+            QVERIFY(sentWithout);
+            QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
+            QVERIFY(server.waitForMessages(1));
+            QVERIFY(testing::parseMail(server.messages().first()).attachments().isEmpty());
+        } else {
             QCOMPARE(rec->messageTexts().size(), 1);
             QVERIFY(rec->messageTexts().first().startsWith(
                 QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!\n")));
+            QTest::qWait(200);
+            QVERIFY(server.messages().isEmpty());
         }
-        QTest::qWait(200);
-        QVERIFY(server.messages().isEmpty());
         QVERIFY(stagingLeftovers().isEmpty());
     }
 
-    // Two ticked documents with the same file name: the second copy fails,
-    // its document is named, nothing is sent and the screen closes.
-    void sameFileNameStops() {
+    // Two ticked documents with the same file name both travel, the later
+    // under a name of its own; a ticked document whose file is gone stops
+    // the send with its reason and leaves the screen to untick it and send
+    // again.
+    void sameFileNameBothTravel() {
         MailServer server(kUser, kPassword);
         QVERIFY(server.ok());
         useServer(server.port());
         const int item = nextRecord++;
-        const int first = addDocument(kKind, item, QStringLiteral("ata.txt"), 5);
-        const int second = addDocument(kKind, item, QStringLiteral("ata.txt"), 7, QStringLiteral("outra"));
+        const int first = addDocument(kKind, item, QStringLiteral("ata.txt"), 5, {}, "primeira");
+        const int second =
+            addDocument(kKind, item, QStringLiteral("ata.txt"), 7, QStringLiteral("outra"), "segunda");
         folder().clearTrace();
-        QString staged;
         QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
             typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             tick(m, rowOf(m, first));
             tick(m, rowOf(m, second));
-            QVERIFY(sendAndWait(m));
+            QVERIFY(sendAndSettle(m));
+            QVERIFY(!m->isVisible());
         }));
-        const QList<platform::dialogs::Request> boxes = rec->messages();
-        QCOMPARE(boxes.size(), 1);
-        // The list is copied from its last document to its first: the first is the second copy.
-        QVERIFY2(boxes.first().text.startsWith(
-                     QStringLiteral("Não foi possível copiar o arquivo: %1 para o destino ").arg(first)),
-                 qPrintable(boxes.first().text));
-        QVERIFY(boxes.first().text.endsWith(QStringLiteral("/ata.txt")));
-        QCOMPARE(boxes.first().caption, QStringLiteral("ATENÇÃO"));
-        QCOMPARE(boxes.first().icon, platform::dialogs::Icon::Information);
-        QTest::qWait(200);
-        QVERIFY(server.messages().isEmpty());
-        for (const QString& l : traceTexts()) QVERIFY(!l.startsWith(QStringLiteral("EnvioEmail|Preparando")));
+        QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
+        QVERIFY(server.waitForMessages(1));
+        const testing::MailPart mail = testing::parseMail(server.messages().first());
+        QMap<QString, QByteArray> parts;
+        for (const testing::MailPart* p : mail.attachments()) parts.insert(p->fileName(), p->body);
+        // The list is staged from its last document to its first.
+        QCOMPARE(parts.keys(), (QStringList{QStringLiteral("ata (2).txt"), QStringLiteral("ata.txt")}));
+        QCOMPARE(parts.value(QStringLiteral("ata.txt")), QByteArray("segunda"));
+        QCOMPARE(parts.value(QStringLiteral("ata (2).txt")), QByteArray("prime"));
+        QVERIFY(stagingLeftovers().isEmpty());
+    }
+    void missingFileStopsTheSend() {
+        MailServer server(kUser, kPassword);
+        QVERIFY(server.ok());
+        useServer(server.port());
+        const int item = nextRecord++;
+        const int kept = addDocument(kKind, item, QStringLiteral("pauta.txt"), 5);
+        const int gone = addDocument(kKind, item, QStringLiteral("sumiu.txt"), 5);
+        QVERIFY(QFile::remove(documentFile(item, QStringLiteral("sumiu.txt"), kKind)));
+        folder().clearTrace();
+        bool sentAgain = false;
+        QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
+            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            tick(m, rowOf(m, kept));
+            tick(m, rowOf(m, gone));
+            QVERIFY(sendAndSettle(m));
+            QVERIFY(m->isVisible());
+            const QList<platform::dialogs::Request> boxes = rec->messages();
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().text.startsWith(
+                         QStringLiteral("Não foi possível copiar o arquivo: %1 para o destino ").arg(gone)),
+                     qPrintable(boxes.first().text));
+            QVERIFY2(boxes.first().text.contains(QStringLiteral("O arquivo %1 não existe.")
+                                                     .arg(QDir::toNativeSeparators(documentFile(
+                                                         item, QStringLiteral("sumiu.txt"), kKind)))),
+                     qPrintable(boxes.first().text));
+            QCOMPARE(boxes.first().caption, QStringLiteral("ATENÇÃO"));
+            QVERIFY(m->documents()[rowOf(m, kept)].ticked);
+            QVERIFY(m->documents()[rowOf(m, gone)].ticked);
+            QVERIFY(m->panel()->isHidden());
+            QVERIFY(m->sendButton()->isEnabled());
+            rec->clear();
+            tick(m, rowOf(m, gone));
+            QVERIFY(sendAndSettle(m));
+            sentAgain = !m->isVisible();
+        }));
+        QVERIFY(sentAgain);
+        QVERIFY(server.waitForMessages(1));
+        const QList<const testing::MailPart*> parts =
+            testing::parseMail(server.messages().first()).attachments();
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(parts.first()->fileName(), QStringLiteral("pauta.txt"));
         QVERIFY(stagingLeftovers().isEmpty());
     }
 

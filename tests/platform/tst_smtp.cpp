@@ -17,6 +17,11 @@
 #include <mutex>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "platform/mail/Smtp.h"
 #include "support/MailServer.h"
 #include "support/TestSupport.h"
@@ -199,6 +204,153 @@ private slots:
         none.cc.clear();
         none.bcc.clear();
         QVERIFY(!platform::mail::send(s, none).ok);
+    }
+
+    // Each way a send fails is told in Portuguese words a user can act on,
+    // the server's own answer quoted where it refused something; libcurl's
+    // text stays in the technical account (the trace log's). A refusal that
+    // another attempt cannot change is not attempted again.
+    void failuresToldInPlainWords() {
+        using Behaviour = testing::MailServer::Behaviour;
+        using platform::mail::Failure;
+        QTemporaryDir dir;
+        const QString small = dir.filePath(QStringLiteral("pauta.txt"));
+        QVERIFY(writeRandomFile(small, 1000));
+        const QString big = dir.filePath(QStringLiteral("fotos.zip"));
+        QVERIFY(writeRandomFile(big, 300'000));
+        struct Case {
+            const char* name;
+            Failure failure;
+            QStringList reasonHas;
+        };
+        auto check = [](const Case& c, const platform::mail::Result& r) {
+            QVERIFY2(!r.ok, c.name);
+            QVERIFY2(r.failure == c.failure,
+                     qPrintable(QLatin1String(c.name) +
+                                QStringLiteral(": %1 / %2").arg(int(r.failure)).arg(r.error)));
+            for (const QString& words : c.reasonHas)
+                QVERIFY2(r.reason.contains(words),
+                         qPrintable(QLatin1String(c.name) + QStringLiteral(": ") + r.reason));
+            // libcurl's words are not the user's.
+            QVERIFY2(!r.detail.isEmpty(), c.name);
+            for (const char* english : {"Couldn't", "Failed", "failed", "Weird", "denied", "Login"})
+                QVERIFY2(!r.reason.contains(QLatin1String(english)), qPrintable(r.reason));
+            QVERIFY2(r.error.contains(r.reason) && r.error.contains(r.detail), qPrintable(r.error));
+        };
+
+        {  // Nothing listens on the port.
+            const int port = testing::closedPort();
+            platform::mail::Server s = local(port);
+            const Case c{
+                "servidor fora do ar",
+                Failure::Unreachable,
+                {QStringLiteral("Não foi possível conectar ao servidor de e-mail 127.0.0.1 (porta %1)")
+                     .arg(port)}};
+            const platform::mail::Result r = platform::mail::send(s, sample(small));
+            check(c, r);
+            QVERIFY(r.detail.contains(QStringLiteral("127.0.0.1")));
+        }
+        {  // The password refused: said once, the server asked only once in three attempts.
+            testing::MailServer server(QStringLiteral("u@x.com"), QStringLiteral("certa"));
+            QVERIFY(server.ok());
+            platform::mail::Server s = local(server.port());
+            s.user = QStringLiteral("u@x.com");
+            s.password = QStringLiteral("errada");
+            s.allowPlainAuthentication = true;
+            s.attempts = 3;
+            const platform::mail::Result r = platform::mail::send(s, sample(small));
+            check({"senha recusada",
+                   Failure::LoginRefused,
+                   {QStringLiteral("recusou o login do usuário \"u@x.com\""), QStringLiteral("senha SMTP"),
+                    QStringLiteral("O servidor respondeu: \"535")}},
+                  r);
+            QCOMPARE(server.authAttempts().size(), 1);
+            QVERIFY(!r.error.contains(QStringLiteral("errada")));
+        }
+        {  // No login set, and the server takes mail only after one.
+            testing::MailServer server(QStringLiteral("u@x.com"), QStringLiteral("certa"));
+            QVERIFY(server.ok());
+            const platform::mail::Result r = platform::mail::send(local(server.port()), sample(small));
+            check({"login exigido",
+                   Failure::LoginRequired,
+                   {QStringLiteral("só aceita mensagens depois do login")}},
+                  r);
+        }
+        {  // One recipient refused: named, with the server's words.
+            Behaviour b;
+            b.refusedRecipients = {QStringLiteral("b@exemplo.com")};
+            testing::MailServer server(b);
+            QVERIFY(server.ok());
+            platform::mail::Server s = local(server.port());
+            s.attempts = 3;
+            const platform::mail::Result r = platform::mail::send(s, sample(small));
+            check({"destinatário recusado",
+                   Failure::RecipientRefused,
+                   {QStringLiteral("recusou o destinatário b@exemplo.com"),
+                    QStringLiteral("\"550 5.1.1 <b@exemplo.com>: Recipient address rejected: User unknown in "
+                                   "virtual mailbox table\""),
+                    QStringLiteral("Corrija o endereço")}},
+                  r);
+            QTest::qWait(200);
+            QVERIFY(server.messages().isEmpty());
+        }
+        {  // Larger than the server takes: refused before it travels, both sizes told.
+            Behaviour b;
+            b.dataSizeLimit = 100'000;
+            testing::MailServer server(b);
+            QVERIFY(server.ok());
+            platform::mail::Server s = local(server.port());
+            QList<qint64> sent;
+            const platform::mail::Result r =
+                platform::mail::send(s, sample(big), [&sent](qint64 n, qint64) { sent << n; });
+            check({"mensagem grande demais",
+                   Failure::TooLarge,
+                   {QStringLiteral("e o servidor de e-mail aceita no máximo 0,1 MB"),
+                    QStringLiteral("Desmarque anexos")}},
+                  r);
+            QCOMPARE(r.sizeLimit, qint64(100'000));
+            QVERIFY(r.messageBytes > 400'000);
+            QVERIFY2(r.reason.contains(QStringLiteral("tem 0,4 MB")), qPrintable(r.reason));
+            QVERIFY(sent.isEmpty() || *std::max_element(sent.begin(), sent.end()) == 0);
+            QVERIFY(server.messages().isEmpty());
+        }
+        {  // A certificate nobody vouches for.
+            testing::MailServer server(QStringLiteral("u@x.com"), QStringLiteral("s3nha"),
+                                       testing::MailServer::Tls::StartTls);
+            QVERIFY(server.ok());
+            platform::mail::Server s = local(server.port());
+            s.user = QStringLiteral("u@x.com");
+            s.password = QStringLiteral("s3nha");
+            check({"certificado recusado",
+                   Failure::Certificate,
+                   {QStringLiteral("O certificado do servidor de e-mail 127.0.0.1 foi recusado")}},
+                  platform::mail::send(s, sample(small)));
+        }
+        {  // Something else answers on the port (a web server).
+            const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t len = sizeof a;
+            QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            QCOMPARE(::listen(listener, 4), 0);
+            QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len), 0);
+            std::thread web([listener] {
+                const int c = ::accept(listener, nullptr, nullptr);
+                if (c < 0) return;
+                const char answer[] = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n";
+                (void)!::write(c, answer, sizeof answer - 1);
+                ::close(c);
+            });
+            const platform::mail::Result r = platform::mail::send(local(ntohs(a.sin_port)), sample(small));
+            ::shutdown(listener, SHUT_RDWR);
+            web.join();
+            ::close(listener);
+            check({"não é um servidor de e-mail",
+                   Failure::NotMailServer,
+                   {QStringLiteral("não é um servidor de e-mail"), QStringLiteral("porta SMTP")}},
+                  r);
+        }
     }
 
     // A server that does not answer, or stops taking the message, ends the attempt with an error at the

@@ -95,7 +95,8 @@ protected:
     static QString plainSection(const QString& col, int id) {
         return platform::richtext::storedToPlainText(column(col, id)).trimmed();
     }
-    // A project of the company with the given sections (plain texts stored as RTF; empty: NULL).
+    // A project of the company with the given sections (plain texts stored as
+    // RTF; empty: NULL); an invalid date or a status 0 is NULL.
     int addProject(const QString& title, const QDate& date, int status = kStatusRunning,
                    const QStringList& sectionTexts = {}, int company = 1) {
         const int id = nextProject++;
@@ -113,7 +114,7 @@ protected:
         QVariantList p = {id,
                           company,
                           title,
-                          date,
+                          date.isValid() ? QVariant(date) : QVariant(),
                           QStringLiteral("LOCAL DE ") + title,
                           status ? QVariant(status) : QVariant(),
                           kEntity,

@@ -141,6 +141,113 @@ private slots:
         }
     }
 
+    // Enter moves through the header as on every screen: the code (a new
+    // project), the description, the date, the place, then the first
+    // section, where it is a line break again.
+    void enterMovesThroughTheHeader() {
+        ProjectRecordScreen* screen = open();
+        QVERIFY(screen);
+        QLineEdit* code = screen->codeField();
+        QTRY_VERIFY(code->hasFocus());
+        QTest::keyClick(code, Qt::Key_Return);
+        QTRY_VERIFY(screen->titleField()->hasFocus());
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+        testing::typeText(screen->titleField(), QStringLiteral("mostra de inovação"));
+        QTest::keyClick(screen->titleField(), Qt::Key_Return);
+        QTRY_VERIFY(screen->dateField()->hasFocus());
+        QTest::keyClicks(screen->dateField(), QStringLiteral("14082026"));
+        QTest::keyClick(screen->dateField(), Qt::Key_Return);
+        QTRY_VERIFY(screen->placeField()->hasFocus());
+        testing::typeText(screen->placeField(), QStringLiteral("centro de eventos"));
+        QTest::keyClick(screen->placeField(), Qt::Key_Return);
+        platform::richtext::RichEdit* first = screen->section(0)->editor();
+        QTRY_VERIFY(first->hasFocus());
+        QCOMPARE(screen->tabs()->currentIndex(), 0);
+        testing::typeText(first, QStringLiteral("primeira linha"));
+        QTest::keyClick(first, Qt::Key_Return);
+        testing::typeText(first, QStringLiteral("segunda linha"));
+        QVERIFY(first->hasFocus());
+        Recorder rec;
+        save(screen);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!!!")});
+        const int id = screen->codeField()->text().toInt();
+        QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("MOSTRA DE INOVAÇÃO"));
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PROJETO WHERE ID = ? AND DATA = ?"),
+                                 {id, QDate(2026, 8, 14)}),
+                 QStringLiteral("1"));
+        QCOMPARE(column(QStringLiteral("LOCAL"), id), QStringLiteral("CENTRO DE EVENTOS"));
+        QCOMPARE(plainSection(QStringLiteral("OBJETIVOS"), id),
+                 QStringLiteral("primeira linha\nsegunda linha"));
+    }
+
+    // An impossible date is said as the field is left, and again at every
+    // save that meets it afterwards ("Salvar" clicked, F2): nothing written,
+    // the cursor back in the date. Mended, the project saves.
+    void impossibleDateSaidAtEverySave() {
+        ProjectRecordScreen* screen = open();
+        testing::typeCode(screen, QString());
+        typeInto(screen->titleField(), QStringLiteral("data errada"));
+        QLineEdit* date = screen->dateField();
+        const QString before = testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PROJETO"));
+        const QStringList invalid{QStringLiteral("Data inválida!")};
+        Recorder rec;
+        date->setFocus();
+        date->setCursorPosition(0);
+        QTest::keyClicks(date, QStringLiteral("31022026"));
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(rec.messageTexts(), invalid);
+        QTRY_VERIFY(date->hasFocus());
+        rec.clear();
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
+        QCOMPARE(rec.messageTexts(), invalid);
+        QTRY_VERIFY(date->hasFocus());
+        rec.clear();
+        QTest::keyClick(date, Qt::Key_F2);
+        QCOMPARE(rec.messageTexts(), invalid);
+        QTRY_VERIFY(date->hasFocus());
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PROJETO")), before);
+        QVERIFY(screen->codeField()->text().isEmpty());
+        rec.clear();
+        date->selectAll();
+        QTest::keyClick(date, Qt::Key_Delete);
+        date->setCursorPosition(0);
+        QTest::keyClicks(date, QStringLiteral("28022026"));
+        save(screen);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!!!")});
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PROJETO WHERE ID = ? AND DATA = ?"),
+                                 {screen->codeField()->text().toInt(), QDate(2026, 2, 28)}),
+                 QStringLiteral("1"));
+    }
+
+    // The description and the place take what their columns take: typed in
+    // full, they are stored whole and printed whole in the letter.
+    void longDescriptionKeptWhole() {
+        ProjectRecordScreen* screen = open();
+        QCOMPARE(screen->titleField()->maxLength(), 4000);
+        QCOMPARE(screen->placeField()->maxLength(), 500);
+        testing::typeCode(screen, QString());
+        const QString title =
+            QStringLiteral("programa de capacitação das associações do interior ").repeated(5);
+        const QString place = QStringLiteral("auditório da federação, sala de reuniões ").repeated(6);
+        QVERIFY(title.trimmed().size() > 250 && place.trimmed().size() > 240);
+        typeInto(screen->titleField(), title.trimmed());
+        typeInto(screen->placeField(), place.trimmed());
+        Recorder rec;
+        save(screen);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!!!")});
+        const int id = screen->codeField()->text().toInt();
+        QCOMPARE(column(QStringLiteral("TITULO"), id), title.trimmed().toUpper());
+        QCOMPARE(column(QStringLiteral("LOCAL"), id), place.trimmed().toUpper());
+        const int letter = screen->printLetter();
+        QTextDocument doc;
+        platform::richtext::loadStored(
+            testing::scalar(QStringLiteral("SELECT RELATORIO FROM REL_PROJETO WHERE ID = ?"), {letter}),
+            &doc);
+        const QString text = doc.toPlainText();
+        QVERIFY2(text.contains(title.trimmed().toUpper()), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral(" - ") + place.trimmed().toUpper()), qPrintable(text));
+    }
+
     // Accented, bold and coloured section text survives the save, a reload
     // and the letter (its stored form and its PDF, where the bold run uses a
     // bold font). Enter is a line break in a section.

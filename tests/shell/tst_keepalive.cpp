@@ -3,6 +3,7 @@
 // monitoring tables; and the offer to connect again when the connection was
 // lost, from the keep-alive and from a user action.
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -24,8 +25,6 @@ using platform::dialogs::Request;
 
 namespace {
 
-const QString kReportBox =
-    QStringLiteral("Ocorreu um erro e seu registro não pode ser processado.\nContate com suporte.");
 const QString kReconnected = QStringLiteral("A conexão com o banco de dados foi restabelecida.");
 const QString kIdent = QStringLiteral("SELECT IDENT_CLIENTE FROM IDENT_CLIENTE");
 constexpr int kShortInterval = 200;
@@ -42,7 +41,14 @@ struct Activity {
 class QuestionRecorder : public platform::dialogs::Recorder {
 public:
     std::function<void()> whileAsked;
+    // Runs what the test gives when the first box of any kind is asked.
+    std::function<void()> atFirstBox;
     platform::dialogs::Reply handle(const Request& request) override {
+        if (atFirstBox) {
+            auto run = std::move(atFirstBox);
+            atFirstBox = nullptr;
+            run();
+        }
         if (request.text == ReconnectQuestion() && whileAsked) {
             auto run = std::move(whileAsked);
             whileAsked = nullptr;
@@ -110,17 +116,22 @@ class TestKeepAlive : public QObject {
     // after the n-th run. Returns how many runs left it running again (-1
     // when it did not run n times).
     int runIntervals(int n) {
-        int fired = 0;
+        int finished = 0;
         int restarted = 0;
-        // Connected after the window's own slot: runs when the keep-alive has run.
-        const auto c = connect(timer(), &QTimer::timeout, this, [&] {
+        // A run ends off the window's thread; the window says when it has.
+        const auto c = connect(w.get(), &shell::MainWindow::keepAliveFinished, this, [&] {
             if (timer()->isActive()) ++restarted;
-            if (++fired == n) timer()->stop();
+            if (++finished == n) timer()->stop();
         });
         timer()->start(kShortInterval);
-        const bool ran = QTest::qWaitFor([&] { return fired == n; }, 30000);
+        const bool ran = QTest::qWaitFor([&] { return finished == n; }, 30000);
         disconnect(c);
         return ran ? restarted : -1;
+    }
+
+    // The data module's connection made again, directly or through a relay.
+    void connectThrough(const QString& databaseName) {
+        inst.dm().connect(databaseName, inst.db().user(), inst.db().password());
     }
 
     int traceSize() { return int(inst.folder().traceLines().size()); }
@@ -197,8 +208,9 @@ private slots:
     }
 
     // The connection ends (the server restarted); the keep-alive meets it:
-    // the server's message is shown and traced once, and the question asked.
-    // Answered No, the keep-alive stays stopped and nothing more appears.
+    // one plain box with the offer to connect again (no raw error box before
+    // it), the loss traced once. Answered No, the keep-alive stays stopped
+    // and nothing more appears.
     void lostConnectionAnsweredNo() {
         {
             Lookup look;  // Query1 holds a statement of the attachment that goes
@@ -206,24 +218,22 @@ private slots:
         }
         dropConnection();
         platform::dialogs::Recorder rec;
-        rec.answer(platform::dialogs::Ok);
         rec.answer(platform::dialogs::No);
         const int traced = traceSize();
         QCOMPARE(runIntervals(1), 0);
         const QList<Request> boxes = rec.messages();
-        QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[0].icon, Icon::Error);
-        QVERIFY(!boxes[0].text.isEmpty());
-        QCOMPARE(boxes[1].text, ReconnectQuestion());
-        QCOMPARE(boxes[1].icon, Icon::Question);
-        QCOMPARE(boxes[1].buttons, platform::dialogs::Yes | platform::dialogs::No);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, ReconnectQuestion());
+        QCOMPARE(boxes[0].icon, Icon::Question);
+        QCOMPARE(boxes[0].buttons, platform::dialogs::Yes | platform::dialogs::No);
         const QStringList lines = traceSince(traced);
-        QCOMPARE(lines.count(boxes[0].text), 1);
+        QCOMPARE(lines.count(QStringLiteral("Conexão com o banco de dados perdida")), 1);
+        QCOMPARE(lines.count(QStringLiteral("Nova conexão recusada pelo usuário")), 1);
         for (const QString& line : lines)
             QVERIFY2(!line.contains(QLatin1String("CURRENT_TIMESTAMP")), qPrintable(line));
         QVERIFY(!timer()->isActive());
         QTest::qWait(5 * kShortInterval);
-        QCOMPARE(rec.requests.size(), 2);
+        QCOMPARE(rec.requests.size(), 1);
         QVERIFY(!timer()->isActive());
         QVERIFY(ConnectionLost());
     }
@@ -235,8 +245,7 @@ private slots:
     void lostConnectionAnsweredYes() {
         platform::dialogs::Recorder rec;
         QCOMPARE(runIntervals(1), 1);
-        QCOMPARE(rec.messageTexts().mid(1), (QStringList{ReconnectQuestion(), kReconnected}));
-        QCOMPARE(rec.messages().first().icon, Icon::Error);
+        QCOMPARE(rec.messageTexts(), (QStringList{ReconnectQuestion(), kReconnected}));
         QVERIFY(!ConnectionLost());
         const int traced = traceSize();
         {
@@ -252,14 +261,14 @@ private slots:
         const Activity after = activity(id);
         QCOMPARE(after.sequentialReads - before.sequentialReads, 3LL);
         QCOMPARE(after.transactions, 0);
-        QCOMPARE(rec.messages().size(), 3);
+        QCOMPARE(rec.messages().size(), 2);
     }
 
     // Logged in, a screen meets the lost connection before the keep-alive
-    // does: the failure is reported once and the same question follows (the
+    // does: the same question, and nothing else (no error report; the
     // keep-alive, due meanwhile, waits for the answer; a second offer is not
     // made). Yes: the keep-alive runs again and the screen, opened again,
-    // reads its values without a report.
+    // reads its values without a box.
     void aScreenMeetingTheLostConnectionOffersToConnectAgain() {
         {
             platform::dialogs::Recorder rec;
@@ -283,11 +292,11 @@ private slots:
         QApplication::processEvents();
         QWidget* parameters = w->childScreen(QStringLiteral("TfrmCadastroParametro"));
         QVERIFY(parameters);
-        QCOMPARE(rec.modals, QStringList{QStringLiteral("frmLogErro")});
-        QCOMPARE(rec.messageTexts(), (QStringList{kReportBox, ReconnectQuestion(), kReconnected}));
+        QVERIFY(rec.modals.isEmpty());
+        QCOMPARE(rec.messageTexts(), (QStringList{ReconnectQuestion(), kReconnected}));
         QCOMPARE(keptAliveWhileAsked, 1);
         QVERIFY(!secondOffer);
-        QCOMPARE(boxesWhileAsked, 1);  // the report's box only
+        QCOMPARE(boxesWhileAsked, 0);  // the question is the first box
         QVERIFY(timer()->isActive());
 
         testing::clickButton(parameters, "Cancelar");
@@ -336,39 +345,107 @@ private slots:
         QCOMPARE(rec.messageTexts(), (QStringList{ReconnectQuestion(), kReconnected}));
     }
 
-    // The server stopped and started again (its service restarted, which
-    // only the server variant can, run alone): the keep-alive finds the
-    // connection lost, the offer is accepted, and the next statement works.
-    void serverRestartedThenConnectedAgain() {
-        if (!inst.db().target().server) QSKIP("the embedded engine has no server to restart");
+    // The server stopped and started again, between the program and the
+    // server (a relay that cuts every connection and refuses new ones, then
+    // lets them through again; the server itself is not touched): the
+    // keep-alive finds the connection lost, the offer is accepted, and the
+    // next statement works.
+    void serverStoppedThenConnectedAgain() {
+        if (!inst.db().target().server) QSKIP("the embedded engine has no server to stop");
         timer()->stop();
+        testing::TcpRelay relay(inst.db().target().host, 3050);
+        QVERIFY(relay.ok());
+        connectThrough(relay.databaseName(inst.db()));
         QVERIFY(!ConnectionLost());
-        admin.close();
-        QProcess restart;
-        restart.start(QStringLiteral("/etc/init.d/firebird3.0"), {QStringLiteral("restart")});
-        if (!restart.waitForFinished(60000) || restart.exitCode() != 0)
-            QSKIP("the Firebird service cannot be restarted from this test run");
-        // Up again once a new attachment succeeds.
-        const bool up = QTest::qWaitFor(
-            [&] {
-                try {
-                    admin.open();
-                    return true;
-                } catch (const platform::db::Error&) {
-                    return false;
-                }
-            },
-            30000);
-        QVERIFY(up);
-        QVERIFY(ConnectionLost());
+        QVERIFY(relay.command("down"));
+        QVERIFY(relay.command("up"));
         platform::dialogs::Recorder rec;
-        rec.answer(platform::dialogs::Ok);
-        rec.answer(platform::dialogs::Yes);
         QCOMPARE(runIntervals(1), 1);
-        QCOMPARE(rec.messageTexts().mid(1), (QStringList{ReconnectQuestion(), kReconnected}));
-        Lookup look;
-        OpenQuery(Query1, kIdent);
-        QCOMPARE(FieldText(Query1, QStringLiteral("IDENT_CLIENTE")), QStringLiteral("OPLEM / DURVENT"));
+        QCOMPARE(rec.messageTexts(), (QStringList{ReconnectQuestion(), kReconnected}));
+        {
+            Lookup look;
+            OpenQuery(Query1, kIdent);
+            QCOMPARE(FieldText(Query1, QStringLiteral("IDENT_CLIENTE")), QStringLiteral("OPLEM / DURVENT"));
+        }
+        connectThrough(inst.db().name());
+    }
+
+    // Behind a network that takes the traffic and never answers, the
+    // keep-alive does not freeze the window: its events go on being handled
+    // while it waits, and once the response time has passed the user is told
+    // that the server does not answer, with the offer to connect again.
+    // "Sim" while the server is still silent: told in plain words that it did
+    // not answer, with the offer to try again ("Não"). Once the network
+    // answers again, the next user action offers to connect again, and "Sim"
+    // connects.
+    void silentServerIsToldWithoutFreezingTheWindow() {
+        if (!inst.db().target().server) QSKIP("the embedded engine has no network to lose");
+        timer()->stop();
+        testing::TcpRelay relay(inst.db().target().host, 3050);
+        QVERIFY(relay.ok());
+        connectThrough(relay.databaseName(inst.db()));
+        inst.dm().setResponseDeadlineMs(1500);
+        const auto restoreDeadline = qScopeGuard([this] { inst.dm().setResponseDeadlineMs(0); });
+        QVERIFY(relay.command("freeze"));
+
+        // Ticks of the window's thread while the keep-alive waits for the server.
+        int ticks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+        ticker.start(50);
+        int ticksWhenTold = -1;
+        QElapsedTimer waited;
+        qint64 waitedWhenTold = -1;
+        QuestionRecorder rec;
+        rec.answer(platform::dialogs::Yes);  // connect again: the server is still silent
+        rec.answer(platform::dialogs::No);   // and do not try again
+        rec.atFirstBox = [&] {
+            ticksWhenTold = ticks;
+            waitedWhenTold = waited.elapsed();
+        };
+        waited.start();
+        QCOMPARE(runIntervals(1), 0);
+        ticker.stop();
+        const QStringList boxes = rec.messageTexts();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0], NoAnswerQuestion(2));
+        QVERIFY2(
+            boxes[1].startsWith(QStringLiteral("Não foi possível conectar novamente ao banco de dados: o "
+                                               "servidor do banco de dados não respondeu a tempo.")),
+            qPrintable(boxes[1]));
+        QVERIFY(boxes[1].endsWith(QStringLiteral("Deseja tentar novamente?")));
+        // Told once the response time had passed, the window handling its
+        // events all along (a tick every 50 ms; a frozen window has none).
+        QVERIFY2(waitedWhenTold >= 1500, qPrintable(QString::number(waitedWhenTold)));
+        QVERIFY2(ticksWhenTold >= 10, qPrintable(QString::number(ticksWhenTold)));
+        QVERIFY(!timer()->isActive());
+        for (const QString& line : traceSince(0)) QVERIFY(!line.contains(QLatin1String("CURRENT_TIMESTAMP")));
+
+        // The network answers again; a user action meets the closed connection at once and offers.
+        QVERIFY(relay.command("thaw"));
+        // Back in the event loop between two user actions.
+        QCoreApplication::processEvents();
+        rec.clear();
+        rec.answer(platform::dialogs::Yes);
+        bool failed = false;
+        try {
+            Lookup look;
+            OpenQuery(Query1, kIdent);
+        } catch (const platform::db::Error& e) {
+            failed = true;
+            QVERIFY(HandleLostConnection(w.get(), QStringLiteral("teste"), e));
+        }
+        QVERIFY(failed);
+        QCOMPARE(rec.messageTexts(), (QStringList{ReconnectQuestion(), kReconnected}));
+        QVERIFY(timer()->isActive());
+        timer()->stop();
+        {
+            Lookup look;
+            OpenQuery(Query1, kIdent);
+            QCOMPARE(FieldText(Query1, QStringLiteral("IDENT_CLIENTE")), QStringLiteral("OPLEM / DURVENT"));
+        }
+        // The relay goes; the data module works on the server directly again.
+        connectThrough(inst.db().name());
     }
 };
 

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -225,6 +226,73 @@ private slots:
         QCOMPARE(cancelled.count(), 1);
         QVERIFY(rec.messages().isEmpty());
         QVERIFY(!ac().loggedIn());
+    }
+
+    // The recorder that the environment can turn on (VELTRA_DIALOG_RECORD,
+    // here from code) records the login window but never answers or closes
+    // it: the real window waits for the person, who logs in through it, and
+    // nobody is logged in until then.
+    void theEnvironmentsRecorderAnswersNoLogin() {
+        logoffQuietly();
+        QVERIFY(!ac().loggedIn());
+        QTemporaryDir dir;
+        const QString record = dir.filePath(QStringLiteral("dialogs.jsonl"));
+        platform::dialogs::recordToFile(record);
+        const auto off = qScopeGuard([] { platform::dialogs::recordToFile(QString()); });
+        QSignalSpy ending(w.get(), &shell::MainWindow::loginCancelled);
+        bool answered = false;
+        bool loggedInWhileShown = true;
+        QByteArray recordedWhileShown;
+        // The person at the real window.
+        QTimer person;
+        person.setInterval(50);
+        connect(&person, &QTimer::timeout, this, [&] {
+            auto* l = qobject_cast<LoginDialog*>(QApplication::activeModalWidget());
+            if (answered || !l || !l->isVisible()) return;
+            QFile f(record);
+            if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains("\"text\":\"LOG0001\"")) return;
+            answered = true;
+            loggedInWhileShown = ac().loggedIn();
+            f.seek(0);
+            recordedWhileShown = f.readAll();
+            l->EditLogin->setText(QStringLiteral("ADMIN"));
+            l->EditSenha->setText(QStringLiteral("inicial"));
+            QTest::mouseClick(l->btConfirmar, Qt::LeftButton);
+        });
+        person.start();
+        // No test waits on a window: one still open after a while is cancelled.
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, this, [] {
+            if (auto* l = qobject_cast<LoginDialog*>(QApplication::activeModalWidget()))
+                QTest::mouseClick(l->btCancelar, Qt::LeftButton);
+        });
+        guard.start(20000);
+        ac().showLogin();
+        person.stop();
+        guard.stop();
+        QVERIFY(answered);
+        QVERIFY(!loggedInWhileShown);
+        QVERIFY(ac().loggedIn());
+        QCOMPARE(ending.count(), 0);
+        QVERIFY2(recordedWhileShown.contains("\"kind\":\"modal\""), recordedWhileShown.constData());
+        w->reminderTimer()->stop();
+    }
+
+    // A login window that closes without a login, whatever closes it (here a
+    // test's handler that answers nothing), ends the program as "Cancelar"
+    // does: nobody works without logging in.
+    void loginClosedWithoutLoginEndsTheProgram() {
+        logoffQuietly();
+        folder->clearTrace();
+        QSignalSpy ending(w.get(), &shell::MainWindow::loginCancelled);
+        platform::dialogs::Recorder rec;
+        ac().showLogin();
+        QCOMPARE(rec.modals, QStringList{QStringLiteral("LOG0001")});
+        QVERIFY(!ac().loggedIn());
+        QCOMPARE(ending.count(), 1);
+        QVERIFY(folder->traceLines().last().endsWith(
+            QStringLiteral("|Login não realizado: o sistema será encerrado")));
     }
 
     // Rights: a profile without "Excluir" on the status screen; menu items not granted are hidden.

@@ -211,6 +211,7 @@ private slots:
             "Cadastros / Cadastro de Plano de Trabalho / Status",
             "Cadastros / Cadastro de Projetos",
             "Cadastros / Cadastro de Projetos / Projetos",
+            "Cadastros / Cadastro de Projetos / Consulta de Projetos",
             "Cadastros / Cadastro de Projetos / Status de Projetos",
             "Cadastros / Cadastro de Responsáveis",
             "Relatórios",
@@ -239,7 +240,15 @@ private slots:
         const QStringList hints = {" Consulta Plano de Trabalho", " Consulta Projetos",
                                    " Agenda deReuniões e Eventos", " Efetuar Logof"};
         const QStringList names = {"btPlanoTrabalho", "btProjetos", "btAgenda", "botao_logof"};
-        for (int i = 0; i < 4; ++i) QCOMPARE(w.action(names[i])->statusTip(), hints[i]);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(w.action(names[i])->statusTip(), hints[i]);
+            // The icon alone says nothing: each button has its tip.
+            QCOMPARE(w.toolButton(names[i])->toolTip(), hints[i].trimmed());
+        }
+        // The project list, on the toolbar, is in the projects menu too.
+        QCOMPARE(screens.findByCommand(QStringLiteral("mnuConsultaProjetos")),
+                 screens.findByCommand(QStringLiteral("btProjetos")));
+        QVERIFY(w.action(QStringLiteral("mnuConsultaProjetos"))->isEnabled());
         // The reports' commands are offered.
         QVERIFY(w.action(QStringLiteral("mnuRelAtividades"))->isEnabled());
         QVERIFY(w.action(QStringLiteral("mnuRelProjetos"))->isEnabled());

@@ -15,6 +15,7 @@
 
 #include "core/Application.h"
 #include "core/DataAccess.h"
+#include "core/ErrorReport.h"
 #include "core/LoginDialog.h"
 #include "platform/access/AccessControl.h"
 #include "platform/access/AccessWindows.h"
@@ -237,7 +238,8 @@ private slots:
     }
 
     // The connection is cut off under the program: clicks that read the
-    // database give a message each, and the program goes on.
+    // database give the lost-connection question each (declined here), also
+    // from a screen that catches the error itself, and the program goes on.
     void lostConnectionGivesAMessage() {
         platform::dialogs::Recorder rec;
         QWidget screen;
@@ -256,17 +258,22 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
 
         testing::dropAttachment(inst.db(), attachment);
+        rec.answer(platform::dialogs::No);
         QTest::mouseClick(read, Qt::LeftButton);
         QCOMPARE(rec.messages().size(), 1);
-        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Error);
-        QVERIFY(!rec.messages()[0].text.isEmpty());
-        // A screen that catches the error itself shows its own message.
+        QCOMPARE(rec.messages()[0].icon, platform::dialogs::Icon::Question);
+        QCOMPARE(rec.messages()[0].text, ReconnectQuestion());
+        // A screen that catches the error itself: the same question.
         shell::AboutDialog about(w.get());
         about.show();
+        rec.answer(platform::dialogs::No);
         QTest::mouseClick(about.btAtualizacoes, Qt::LeftButton);
         QCOMPARE(rec.messages().size(), 2);
+        QCOMPARE(rec.messages()[1].text, ReconnectQuestion());
+        rec.answer(platform::dialogs::No);
         QTest::mouseClick(read, Qt::LeftButton);
         QCOMPARE(rec.messages().size(), 3);
+        QCOMPARE(rec.messages()[2].text, ReconnectQuestion());
         QVERIFY(w->isVisible());
 
         // Connected again, the same click reads.
@@ -290,7 +297,7 @@ int main(int argc, char** argv) {
         QTEST_SET_MAIN_SOURCE_PATH
         rc = QTest::qExec(&tc, argc, argv);
     }
-    testing::finish();
+    testing::finish(rc);
     return rc;
 }
 

@@ -176,6 +176,16 @@ protected:
         while (m->isVisible() && t.elapsed() < ms) QTest::qWait(20);
         return !m->isVisible();
     }
+    // Clicks "Enviar E-mail" and waits until the send has ended: the screen
+    // closed (sent) or ready to send again (not sent). False on the time-out.
+    static bool sendAndSettle(framework::EmailScreen* m, int ms = 30000) {
+        QTest::mouseClick(m->sendButton(), Qt::LeftButton);
+        QElapsedTimer t;
+        t.start();
+        auto settled = [m] { return !m->sending() && (!m->isVisible() || m->panel()->isHidden()); };
+        while (!settled() && t.elapsed() < ms) QTest::qWait(20);
+        return settled();
+    }
     // Clicks the check box of a document of the list.
     static void tick(framework::EmailScreen* m, int row) {
         QTreeView* v = m->attachmentList();

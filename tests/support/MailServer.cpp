@@ -293,6 +293,9 @@ MailServer::MailServer(const Behaviour& behaviour, const QString& user, const QS
         args << QStringLiteral("--stall-after") << QString::number(behaviour.stallAfter);
     if (behaviour.mute) args << QStringLiteral("--mute");
     if (behaviour.silentAfterData) args << QStringLiteral("--silent-after-data");
+    if (behaviour.dataSizeLimit > 0)
+        args << QStringLiteral("--data-size-limit") << QString::number(behaviour.dataSizeLimit);
+    for (const QString& r : behaviour.refusedRecipients) args << QStringLiteral("--refuse-rcpt") << r;
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     QElapsedTimer t;

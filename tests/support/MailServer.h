@@ -47,7 +47,9 @@ public:
         qint64 dropFirstAfter = -1;  // cuts the first connection that has sent more than this many bytes
         qint64 stallAfter = -1;      // stops reading a connection after this many bytes, never answers again
         bool mute = false;           // accepts connections and never answers, not even the greeting
-        bool silentAfterData = false;  // takes the whole message and never answers it (nothing stored)
+        bool silentAfterData = false;        // takes the whole message and never answers it (nothing stored)
+        qint64 dataSizeLimit = 0;            // the largest message taken (EHLO SIZE); 0: 100,000,000 bytes
+        QStringList refusedRecipients = {};  // refused at RCPT with 550 and the server's own words
     };
     // With a user, the server requires that login and password. With TLS the
     // server has a self-signed certificate, trusted through caFile().

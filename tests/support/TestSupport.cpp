@@ -1,5 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
@@ -135,8 +138,11 @@ void Installation::close() {
     db_.reset();
 }
 
-void finish() {
-    platform::db::shutdown();
+void finish(int rc) {
+    if (!platform::db::shutdown()) {
+        std::fflush(nullptr);
+        std::_Exit(rc);
+    }
 }
 
 void exec(const QString& sql, const QVariantList& params) {
@@ -186,6 +192,39 @@ bool waitForOutput(QProcess& process, const QByteArray& what, int ms) {
         if (seen.contains(what)) return true;
     }
     return false;
+}
+
+TcpRelay::TcpRelay(const QString& host, int port) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(TCP_RELAY_SCRIPT), host, QString::number(port)});
+    if (!process_.waitForStarted(10000)) return;
+    QElapsedTimer t;
+    t.start();
+    QByteArray seen;
+    while (t.elapsed() < 10000 && !seen.contains('\n')) {
+        process_.waitForReadyRead(100);
+        seen += process_.readAllStandardOutput();
+    }
+    if (seen.startsWith("port ")) port_ = seen.mid(5).trimmed().toInt();
+}
+
+TcpRelay::~TcpRelay() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.closeWriteChannel();
+    if (!process_.waitForFinished(5000)) {
+        process_.kill();
+        process_.waitForFinished();
+    }
+}
+
+bool TcpRelay::command(const QByteArray& command) {
+    process_.write(command + '\n');
+    return waitForOutput(process_, "ok " + command, 10000);
+}
+
+QString TcpRelay::databaseName(const TestDatabase& db) const {
+    return QStringLiteral("127.0.0.1/%1:%2").arg(port_).arg(db.iniPath());
 }
 
 namespace {

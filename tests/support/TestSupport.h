@@ -119,6 +119,28 @@ void typeText(QWidget* widget, const QString& text);
 // within `ms` milliseconds.
 bool waitForOutput(QProcess& process, const QByteArray& what, int ms);
 
+// A TCP relay between the program and the database server (a Python
+// process, support/tcp_relay.py) that models a failing network without
+// touching the server: "freeze" (the traffic is taken and never answered),
+// "thaw", "down" (connections cut, new ones refused), "up".
+class TcpRelay {
+public:
+    TcpRelay(const QString& host, int port);
+    ~TcpRelay();
+    TcpRelay(const TcpRelay&) = delete;
+    TcpRelay& operator=(const TcpRelay&) = delete;
+    bool ok() const { return port_ > 0; }
+    int port() const { return port_; }
+    // Sends a command and waits until the relay has carried it out.
+    bool command(const QByteArray& command);
+    // The database name of a server database (host:path) reached through the relay.
+    QString databaseName(const TestDatabase& db) const;
+
+private:
+    QProcess process_;
+    int port_ = 0;
+};
+
 // A folder that refuses new files while the object lives: its mode is 0555
 // and, when the process is root, this thread's capabilities that let root
 // write anyway (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER) are out
@@ -144,7 +166,9 @@ QString traceText(const QString& line);
 QString traceScreen(const QString& line);
 
 // Ends a test program: releases the database engine.
-void finish();
+// When work of the database layer still waits on a server that does not
+// answer, the process ends here at once with the suite's result.
+void finish(int rc = 0);
 
 }  // namespace testing
 
@@ -159,6 +183,6 @@ void finish();
             QTEST_SET_MAIN_SOURCE_PATH          \
             rc = QTest::qExec(&tc, argc, argv); \
         }                                       \
-        testing::finish();                      \
+        testing::finish(rc);                    \
         return rc;                              \
     }

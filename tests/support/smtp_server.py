@@ -14,6 +14,8 @@ It can also behave like a slow or broken server:
   --stall-after N        stops reading a connection after N bytes and never answers again
   --mute                 accepts connections and never answers (not even the greeting)
   --silent-after-data    takes the whole message and never answers it
+  --data-size-limit N    takes messages of at most N bytes (offered as EHLO SIZE; 552 above it)
+  --refuse-rcpt ADDR     refuses that recipient with 550 (repeatable)
 
     smtp_server.py --port N --maildir DIR [--user U --password P]
                    [--tls-cert CERT --tls-key KEY [--implicit-tls]] [behaviour options]
@@ -103,12 +105,19 @@ class SlowController(Controller):
 
 
 class Store:
-    def __init__(self, maildir, silent_after_data=False):
+    def __init__(self, maildir, silent_after_data=False, refused=()):
         self.silent_after_data = silent_after_data
+        self.refused = {r.lower() for r in refused}
         for sub in ("tmp", "new", "cur"):
             os.makedirs(os.path.join(maildir, sub), exist_ok=True)
         self.box = mailbox.Maildir(maildir, create=True)
         self.log = os.path.join(maildir, "envelopes.jsonl")
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() in self.refused:
+            return "550 5.1.1 <%s>: Recipient address rejected: User unknown in virtual mailbox table" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         if self.silent_after_data:
@@ -137,10 +146,12 @@ def main():
     p.add_argument("--stall-after", type=int)
     p.add_argument("--mute", action="store_true")
     p.add_argument("--silent-after-data", action="store_true")
+    p.add_argument("--data-size-limit", type=int, default=0)
+    p.add_argument("--refuse-rcpt", action="append", default=[])
     a = p.parse_args()
 
     attempts = os.path.join(a.maildir, "auth.jsonl")
-    kwargs = {"data_size_limit": DATA_SIZE_LIMIT}
+    kwargs = {"data_size_limit": a.data_size_limit or DATA_SIZE_LIMIT}
     tls = None
     if a.tls_cert:
         tls = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
@@ -165,7 +176,7 @@ def main():
     elif tls is not None:
         kwargs.update(tls_context=tls, require_starttls=True)
 
-    controller = SlowController(Store(a.maildir, a.silent_after_data), Behaviour(a), hostname="127.0.0.1",
+    controller = SlowController(Store(a.maildir, a.silent_after_data, a.refuse_rcpt), Behaviour(a), hostname="127.0.0.1",
                                 port=a.port, **kwargs)
     controller.start()
     print("READY", flush=True)

@@ -269,21 +269,23 @@ void AccessControl::loadRights() {
 }
 
 void AccessControl::showLogin() {
-    if (!loginFactory_) return;
-    while (!loggedIn()) {
-        QDialog* login = loginFactory_();
-        if (!login) return;
-        platform::dialogs::execModal(login);
-        const bool ended = login->property("programEnding").toBool();
-        delete login;
-        if (ended || ending_) return;
-        if (!loggedIn() && !platform::dialogs::handler()) continue;  // the window closes only after a login
-        break;
+    if (!loginFactory_ || loggedIn()) return;
+    QDialog* login = loginFactory_();
+    if (!login) return;
+    // Only a person answers it: no setting of the environment answers or closes it.
+    platform::dialogs::execForPerson(login);
+    const bool ended = login->property("programEnding").toBool();
+    delete login;
+    if (ended || ending_) return;
+    if (!loggedIn()) {
+        // Closed without a login, whatever closed it: nobody works without
+        // logging in, so the program ends, as on "Cancelar".
+        if (trace_) trace_(QStringLiteral("Login não realizado: o sistema será encerrado"));
+        emit loginNotCompleted();
+        return;
     }
-    if (loggedIn()) {
-        applyMenuRights();
-        emit userLoggedIn();
-    }
+    applyMenuRights();
+    emit userLoggedIn();
 }
 
 void AccessControl::logoff() {

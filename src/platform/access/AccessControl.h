@@ -104,7 +104,9 @@ public:
     const User& currentUser() const { return current_; }
     bool loggedIn() const { return current_.id > 0; }
 
-    // Shows the login window until a user logs in (or the program ends), then applies the rights.
+    // Shows the login window (execForPerson) and, after a login, applies the
+    // rights. A window that closes without a login (the person can only log
+    // in or choose "Cancelar") emits loginNotCompleted(): the program ends.
     void showLogin();
     // The program is ending: a login window that closes is not shown again.
     void setEnding(bool on) { ending_ = on; }
@@ -137,6 +139,8 @@ public:
 signals:
     void userLoggedIn();
     void userLoggedOff();
+    // The login window closed without a login and without "Cancelar".
+    void loginNotCompleted();
 
 private:
     void loadRights();

@@ -28,6 +28,23 @@ constexpr unsigned kCsUtf8 = 4;
 // Text of the server: UTF-8, or Windows-1252 where it is no UTF-8.
 QString decodeServerText(const char* data, size_t len);
 Error makeError(Firebird::IStatus* status);
+// A new attachment (what Connection::open does); throws Error. A connect
+// timeout (seconds, 0 for the client's own) bounds the client's wait for a
+// server that takes the connection and does not answer.
+Firebird::IAttachment* attach(const QString& databaseName, const QString& user, const QString& password,
+                              const QString& charset, int connectTimeoutSeconds = 0);
+// Threads of this layer that may wait on a server: counted, so that
+// shutdown() can wake them and give them a moment to end.
+void backgroundStarted();
+void backgroundEnded();
+}  // namespace platform::db::client
+
+namespace platform::db {
+// Waits at most `ms` for the threads above to end; false when some still run.
+bool waitForBackground(int ms);
+}  // namespace platform::db
+
+namespace platform::db::client {
 
 // A status object for one call sequence; check() turns a failure into Error.
 class Status {

@@ -45,9 +45,36 @@ Error makeError(IStatus* status) {
     char buf[8192];
     util()->formatStatus(buf, sizeof buf, status);
     const intptr_t* errs = status->getErrors();
-    long gds = (errs && errs[0] == isc_arg_gds) ? long(errs[1]) : 0;
+    // Every code of the vector: a lost connection is often told by a code
+    // after the first (isc_network_error, then isc_net_read_err).
+    QList<long> codes;
+    for (int i = 0; errs && errs[i] != isc_arg_end && i < 60;) {
+        const intptr_t type = errs[i];
+        if (type == isc_arg_gds) codes << long(errs[i + 1]);
+        i += type == isc_arg_cstring ? 3 : 2;
+    }
     int sqlcode = errs ? int(isc_sqlcode(errs)) : 0;
-    return Error(decodeServerText(buf, std::strlen(buf)).trimmed(), sqlcode, gds);
+    return Error(decodeServerText(buf, std::strlen(buf)).trimmed(), sqlcode, codes);
+}
+
+IAttachment* attach(const QString& databaseName, const QString& user, const QString& password,
+                    const QString& charset, int connectTimeoutSeconds) {
+    prepareEnvironment();
+    Status st;
+    IXpbBuilder* dpb = util()->getXpbBuilder(st(), IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    dpb->insertString(st(), isc_dpb_user_name, utf8(user).constData());
+    dpb->insertString(st(), isc_dpb_password, utf8(password).constData());
+    dpb->insertString(st(), isc_dpb_lc_ctype, utf8(charset).constData());
+    dpb->insertInt(st(), isc_dpb_sql_dialect, 3);
+    dpb->insertTag(st(), isc_dpb_utf8_filename);
+    if (connectTimeoutSeconds > 0) dpb->insertInt(st(), isc_dpb_connect_timeout, connectTimeoutSeconds);
+    QByteArray name = utf8(databaseName);
+    IAttachment* att = dispatcher()->attachDatabase(st(), name.constData(), dpb->getBufferLength(st()),
+                                                    dpb->getBuffer(st()));
+    dpb->dispose();
+    st.check();
+    return att;
 }
 
 // Embedded engines need a lock folder the process can write to; the shared
@@ -124,8 +151,67 @@ bool isSelect(unsigned type) {
 
 using namespace client;
 
+namespace {
+
+// The last errors raised on this thread, newest last.
+constexpr qsizetype kRecentErrors = 8;
+thread_local QList<Error> t_recent;
+
+void remember(const Error& e) {
+    // The same failure handed on (copied, or given its statement) replaces its entry.
+    if (!t_recent.isEmpty() && t_recent.last().message() == e.message() &&
+        t_recent.last().codes() == e.codes())
+        t_recent.removeLast();
+    t_recent.append(e);
+    if (t_recent.size() > kRecentErrors) t_recent.removeFirst();
+}
+
+}  // namespace
+
 Error::Error(const QString& message, int sqlCode, long gdsCode)
-    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), gdsCode_(gdsCode) {}
+    : Error(message, sqlCode, gdsCode ? QList<long>{gdsCode} : QList<long>{}) {}
+
+Error::Error(const QString& message, int sqlCode, const QList<long>& codes)
+    : std::runtime_error(message.toStdString()), message_(message), sqlCode_(sqlCode), codes_(codes) {
+    remember(*this);
+}
+
+void Error::setStatement(const QString& sql) {
+    statement_ = sql;
+    remember(*this);
+}
+
+bool Error::connectionLost() const {
+    return std::any_of(codes_.begin(), codes_.end(), isConnectionLostCode);
+}
+
+bool isConnectionLostCode(long code) {
+    switch (code) {
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_net_connect_err:
+        case isc_net_connect_listen_err:
+        case isc_net_server_shutdown:
+        case isc_bad_db_handle:
+        case isc_lost_db_connection:
+        case isc_conn_lost:
+        case isc_shutdown:
+        case isc_shutinprog:
+        case isc_att_shutdown:
+        case kNoAnswer:
+        case kConnectionReplaced:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::optional<Error> recentError(const QString& message) {
+    for (qsizetype i = t_recent.size() - 1; i >= 0; --i)
+        if (t_recent[i].message() == message) return t_recent[i];
+    return std::nullopt;
+}
 
 // ---------------------------------------------------------------- Connection
 
@@ -140,7 +226,7 @@ Connection::~Connection() {
 }
 
 IAttachment* Connection::attachment() const {
-    if (!attachment_) throw Error(QStringLiteral("Banco de dados não conectado"));
+    if (!attachment_) throw Error(QStringLiteral("Banco de dados não conectado"), 0, isc_bad_db_handle);
     return attachment_;
 }
 
@@ -153,31 +239,28 @@ bool Connection::alive() const {
 
 void Connection::open() {
     if (attachment_) return;
-    prepareEnvironment();
-    Status st;
-    IXpbBuilder* dpb = util()->getXpbBuilder(st(), IXpbBuilder::DPB, nullptr, 0);
-    st.check();
-    dpb->insertString(st(), isc_dpb_user_name, utf8(user_).constData());
-    dpb->insertString(st(), isc_dpb_password, utf8(password_).constData());
-    dpb->insertString(st(), isc_dpb_lc_ctype, utf8(charset_).constData());
-    dpb->insertInt(st(), isc_dpb_sql_dialect, 3);
-    dpb->insertTag(st(), isc_dpb_utf8_filename);
-    QByteArray name = utf8(databaseName_);
-    IAttachment* att = dispatcher()->attachDatabase(st(), name.constData(), dpb->getBufferLength(st()),
-                                                    dpb->getBuffer(st()));
-    dpb->dispose();
-    st.check();
-    attachment_ = att;
+    attachment_ = attach(databaseName_, user_, password_, charset_);
 }
 
-void Connection::reopen() {
+void Connection::letGo() {
     for (Transaction* t : transactions_) t->connectionLost();
     if (attachment_) {
         // Not detached: a dead attachment may fail, or make the caller wait, at every request.
         attachment_->release();
         attachment_ = nullptr;
     }
-    open();
+}
+
+void Connection::abandon() {
+    letGo();
+}
+
+void Connection::reopen(int deadlineMs) {
+    letGo();
+    if (deadlineMs > 0)
+        open(deadlineMs);
+    else
+        open();
 }
 
 void Connection::close() {
@@ -276,7 +359,8 @@ void Transaction::checkNotOrphaned() const {
     if (orphaned_)
         throw Error(QStringLiteral("A operação em andamento foi desfeita: a conexão com o banco de dados "
                                    "foi refeita (transação %1)")
-                        .arg(name_));
+                        .arg(name_),
+                    0, kConnectionReplaced);
 }
 
 void Transaction::start(Access access) {

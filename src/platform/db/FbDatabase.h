@@ -13,13 +13,18 @@
 // server reaches the caller as platform::db::Error carrying the server's message.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
+
+class QObject;
 
 namespace Firebird {
 class IAttachment;
@@ -31,18 +36,49 @@ class IMessageMetadata;
 
 namespace platform::db {
 
+// Codes of our own, beside the client library's (its isc_* codes).
+// The server did not answer within the time given to it.
+constexpr long kNoAnswer = -901001L;
+// The work held by a guard was undone: the connection was made again meanwhile.
+constexpr long kConnectionReplaced = -901002L;
+
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message, int sqlCode = 0, long gdsCode = 0);
+    // Every code of the client's status vector, the first one first.
+    Error(const QString& message, int sqlCode, const QList<long>& codes);
     QString message() const { return message_; }
     int sqlCode() const { return sqlCode_; }
-    long gdsCode() const { return gdsCode_; }
+    // The first code of the status (0 for an error of our own without one).
+    long gdsCode() const { return codes_.isEmpty() ? 0 : codes_.first(); }
+    const QList<long>& codes() const { return codes_; }
+    bool hasCode(long code) const { return codes_.contains(code); }
+    // Whether the failure means that the attachment no longer works: the
+    // network or the server went away, the server ended the attachment, it
+    // did not answer in time, or the attachment was let go as dead. Told by
+    // the codes, never by the (translated, version-dependent) text.
+    bool connectionLost() const;
+    // The statement being run when it failed, empty when none was.
+    QString statement() const { return statement_; }
+    void setStatement(const QString& sql);
 
 private:
     QString message_;
     int sqlCode_;
-    long gdsCode_;
+    QList<long> codes_;
+    QString statement_;
 };
+
+// Whether a code of the client's status tells of an attachment that no longer works.
+bool isConnectionLostCode(long code);
+
+// The statement this thread sent last through a Query (after a failure, the
+// one that failed).
+QString lastStatement();
+// An error known to its caller only by its message (code that hands on
+// e.message()): the most recent of the last few errors raised on this
+// thread with exactly this message, with its codes and statement.
+std::optional<Error> recentError(const QString& message);
 
 class Transaction;
 class Query;
@@ -64,6 +100,12 @@ public:
     void setCharset(const QString& charset) { charset_ = charset; }
 
     void open();
+    // Attaches as open() does, but from a thread of its own, and waits at
+    // most deadlineMs: meanwhile the calling thread goes on handling its
+    // events except the user's input (windows are redrawn). A server that
+    // has not answered by then gives an Error with kNoAnswer; the attachment
+    // that may still come is let go then. Needs a running application object.
+    void open(int deadlineMs);
     // Ends every transaction still active with its default action, then detaches.
     void close();
     bool isOpen() const { return attachment_ != nullptr; }
@@ -75,8 +117,24 @@ public:
     // statements are let go without asking the server (which may not answer
     // any more). A change or look-up that a guard held then cannot go on: its
     // statements and its commit fail until the guard ends. Throws Error when
-    // the new attachment fails; the connection is closed then.
-    void reopen();
+    // the new attachment fails; the connection is closed then. With a
+    // deadline, attaches as open(deadlineMs) does.
+    void reopen(int deadlineMs = 0);
+    // Lets go of an attachment found dead (or not answering) as reopen()
+    // does, without attaching again: the connection is closed, and every
+    // request on it fails at once with isc_bad_db_handle until it is opened.
+    void abandon();
+
+    // Runs a statement that returns rows (its rows read and let go) on this
+    // attachment from a thread of its own, in a read-only transaction of its
+    // own that ends with it; nothing of this object's transactions and
+    // queries is touched, and the calling thread does not wait. `done` is
+    // called on context's thread: nullopt when the server answered, else the
+    // failure. A server that has not answered within deadlineMs gives
+    // kNoAnswer at that moment (an answer that comes later is dropped).
+    // Without an open attachment `done` gets isc_bad_db_handle at once.
+    void probe(const QString& sql, int deadlineMs, QObject* context,
+               std::function<void(std::optional<Error>)> done);
 
     Firebird::IAttachment* attachment() const;
 
@@ -90,6 +148,7 @@ public:
 private:
     friend class Transaction;
     friend class Query;
+    void letGo();
     // Schema changes must not meet statements prepared against the old schema.
     void forgetPreparedStatements(Query* except);
     void addTransaction(Transaction* t);
@@ -258,6 +317,10 @@ public:
 private:
     friend class Transaction;
     friend class Connection;
+    void openNow();
+    long execNow();
+    template <typename Run>
+    auto running(Run&& run) -> decltype(run());
     void prepare();
     void releaseStatement();
     void releaseIdleStatements();
@@ -305,6 +368,11 @@ private:
 QString valueToText(const QVariant& v, const QString& dateFormat, const QString& timeFormat);
 
 // Releases the client library's engines; call once before the process ends.
-void shutdown();
+// Work still running on threads of this layer (an attachment or a probe
+// waiting for a server that does not answer) is given a moment to end; when
+// it has not, nothing is released and the result is false: the process
+// should then end at once (std::_Exit), since the client library would wait
+// for that work at its own exit too.
+bool shutdown();
 
 }  // namespace platform::db

@@ -352,7 +352,38 @@ ITransaction* Query::startExecution(std::vector<std::uint64_t>& inBuffer, IMessa
     return tra;
 }
 
+namespace {
+
+thread_local QString t_lastStatement;
+
+}  // namespace
+
+QString lastStatement() {
+    return t_lastStatement;
+}
+
+// A failure of a statement carries the statement's text.
+template <typename Run>
+auto Query::running(Run&& run) -> decltype(run()) {
+    try {
+        return run();
+    } catch (Error& e) {
+        e.setStatement(sql_);
+        throw;
+    }
+}
+
 void Query::open() {
+    t_lastStatement = sql_;
+    running([this] { openNow(); });
+}
+
+long Query::exec() {
+    t_lastStatement = sql_;
+    return running([this] { return execNow(); });
+}
+
+void Query::openNow() {
     std::vector<std::uint64_t> inBuffer;
     IMessageMetadata* inMeta = nullptr;
     ITransaction* tra = startExecution(inBuffer, inMeta);
@@ -380,7 +411,7 @@ void Query::open() {
     rowCached_.assign(columns_.size(), false);
 }
 
-long Query::exec() {
+long Query::execNow() {
     std::vector<std::uint64_t> inBuffer;
     IMessageMetadata* inMeta = nullptr;
     ITransaction* tra = startExecution(inBuffer, inMeta);
@@ -434,7 +465,7 @@ void Query::next() {
         atEnd_ = true;
         return;
     }
-    fetch();
+    running([this] { fetch(); });
 }
 
 int Query::columnIndex(const QString& name) const {
@@ -564,9 +595,13 @@ QString valueToText(const QVariant& v, const QString& dateFormat, const QString&
     }
 }
 
-void shutdown() {
+bool shutdown() {
+    // A thread still waiting on a server that does not answer holds the
+    // client library, which would wait for it without end.
+    if (!waitForBackground(3000)) return false;
     Status st;
     dispatcher()->shutdown(st(), 0, fb_shutrsn_app_stopped);
+    return true;
 }
 
 }  // namespace platform::db

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -17,10 +18,15 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
+
+#include "platform/dialogs/DesktopOpen.h"
 
 namespace platform::dialogs {
 
@@ -158,14 +164,20 @@ private:
     QString path_;
 };
 
+// The recorder the environment asks for (or recordToFile), once known.
+std::unique_ptr<FileRecorder>& fileRecorder() {
+    static std::unique_ptr<FileRecorder> recorder = [] {
+        const QString path = qEnvironmentVariable("VELTRA_DIALOG_RECORD");
+        return path.isEmpty() ? nullptr : std::make_unique<FileRecorder>(path);
+    }();
+    return recorder;
+}
+
 // The handler in force: the installed one, else the recorder the
 // environment asks for, else none (the real windows).
 Handler* active() {
     if (g_handler) return g_handler;
-    static const QString path = qEnvironmentVariable("VELTRA_DIALOG_RECORD");
-    if (path.isEmpty()) return nullptr;
-    static FileRecorder recorder(path);
-    return &recorder;
+    return fileRecorder().get();
 }
 
 Reply dispatch(const Request& r) {
@@ -204,6 +216,9 @@ int realMessage(const Request& r, QWidget* parent) {
 
 void setHandler(Handler* handler) {
     g_handler = handler;
+}
+void recordToFile(const QString& path) {
+    fileRecorder() = path.isEmpty() ? nullptr : std::make_unique<FileRecorder>(path);
 }
 Handler* handler() {
     return active();
@@ -362,6 +377,11 @@ std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QCol
 bool openPath(const QString& path, bool maximized) {
     Request r{Kind::OpenPath, path, {}, Icon::None, Ok, NoButton, {}, {}, {}, {}, maximized};
     if (active()) return dispatch(r).accepted;
+    if (!QFileInfo::exists(path)) return false;
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener starts nothing, and says nothing, for a file no program takes.
+    if (desktopProgramsFor(path).isEmpty()) return false;
+#endif
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
@@ -380,6 +400,18 @@ int execModal(QDialog* dialog) {
     h->modal(dialog);
     if (dialog->isVisible()) dialog->reject();
     return dialog->result();
+}
+
+int execForPerson(QDialog* dialog) {
+    if (g_handler) return execModal(dialog);
+    if (Handler* recorder = active()) {
+        // Recorded once it is up; answered by nobody but the person.
+        QPointer<QDialog> shown(dialog);
+        QTimer::singleShot(0, dialog, [recorder, shown] {
+            if (shown) recorder->modal(shown);
+        });
+    }
+    return dialog->exec();
 }
 
 // ------------------------------------------------------------------ Recorder

@@ -9,7 +9,11 @@
 // request of that process is then appended to the file as one JSON object per
 // line ("kind", "text", "caption", "icon", "buttons", "answer"; a modal window
 // as kind "modal" with its object name as "text") and answered as the
-// Recorder's defaults below say. Unset, the real windows are shown.
+// Recorder's defaults below say. Unset, the real windows are shown. A window
+// that only a person answers (the login, execForPerson) is recorded too, but
+// never answered or closed by that recorder: the real window is shown and
+// waits for the person, so that no setting of the environment opens the
+// program without a login.
 
 #include <QColor>
 #include <QFont>
@@ -66,6 +70,9 @@ public:
 // nullptr restores the real windows.
 void setHandler(Handler* handler);
 Handler* handler();
+// What VELTRA_DIALOG_RECORD does, from code: the requests appended to the
+// file at path while no Handler is installed; empty turns it off.
+void recordToFile(const QString& path);
 
 // Loads the toolkit's Brazilian Portuguese texts (standard dialogs, menus of
 // text fields). False when the workstation lacks them.
@@ -106,12 +113,20 @@ struct FontChoice {
 };
 std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QColor& initialColor);
 
-// Desktop: open a file or an address with its default program.
+// Desktop: open a file or an address with its default program. openPath is
+// false when the file is missing or no program of the desktop takes its
+// type (nothing is started then); both are false when the desktop's opener
+// cannot be started.
 bool openPath(const QString& path, bool maximized = false);
 bool openUrl(const QString& url);
 
 // Shows a modal window of the program and returns its result code.
 int execModal(QDialog* dialog);
+// Shows a modal window that only a person may answer (the login) and
+// returns its result code. A Handler installed in the process (a test's)
+// works in it as in any modal window; the recorder the environment asks for
+// only records it, and the real window is shown.
+int execForPerson(QDialog* dialog);
 
 // A handler for tests: records every request, answers from a queue of replies
 // and, when the queue is empty, with a default: a message box answers its

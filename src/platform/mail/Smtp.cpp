@@ -13,6 +13,7 @@
 #include <QSysInfo>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -364,6 +365,322 @@ int smallSendBuffer(void*, curl_socket_t socket, curlsocktype purpose) {
     return CURL_SOCKOPT_OK;
 }
 
+// The SMTP dialogue as libcurl reports it (its debug callback): which
+// command was sent last, the server's last complete answer, and what the
+// greeting and EHLO said. Credentials never enter it: of a command only the
+// verb is kept (and a recipient's address); the lines that carry a login
+// after AUTH are not commands and leave nothing.
+struct Dialogue {
+    QByteArray command;    // "EHLO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "QUIT"; empty before any
+    QByteArray recipient;  // the address of the last RCPT
+    QList<QByteArray> pending;  // lines of an answer not yet complete
+    QByteArray reply;           // the last complete answer, its lines joined with " / "
+    int code = 0;               // its code
+    int replies = 0;            // complete answers received
+    bool inMessage = false;     // DATA was answered 354: the next answer is the message's
+    bool messageAnswered = false;
+    qint64 sizeLimit = 0;   // EHLO SIZE
+    bool ehlo = false;      // the answer being read is EHLO's
+    QByteArray foreign;     // the first line that was no SMTP answer
+    bool quitting = false;  // QUIT sent: nothing more is noted
+};
+
+void dialogueCommand(Dialogue* d, const QByteArray& line) {
+    const QByteArray verb = line.trimmed().split(' ').value(0).toUpper();
+    static const QList<QByteArray> verbs{"EHLO", "HELO", "STARTTLS", "AUTH", "MAIL", "RCPT",
+                                         "DATA", "QUIT", "RSET",     "NOOP", "VRFY"};
+    if (!verbs.contains(verb)) return;  // a line of a login
+    // The farewell after a failure says nothing of it: what was refused stays.
+    if (verb == "QUIT") d->quitting = true;
+    if (d->quitting) return;
+    d->command = verb;
+    d->ehlo = verb == "EHLO";
+    if (verb == "RCPT") {
+        const qsizetype open = line.indexOf('<');
+        const qsizetype close = line.indexOf('>', open + 1);
+        d->recipient = open >= 0 && close > open ? line.mid(open + 1, close - open - 1) : QByteArray();
+    }
+}
+
+void dialogueAnswer(Dialogue* d, const QByteArray& text) {
+    if (d->quitting) return;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r')) line.chop(1);
+        if (line.isEmpty()) continue;
+        const bool smtp = line.size() >= 3 && std::isdigit(uchar(line[0])) && std::isdigit(uchar(line[1])) &&
+                          std::isdigit(uchar(line[2])) &&
+                          (line.size() == 3 || line[3] == ' ' || line[3] == '-');
+        if (!smtp) {
+            // Not an SMTP answer: another service on that port.
+            if (d->foreign.isEmpty()) d->foreign = line.left(120);
+            continue;
+        }
+        d->pending << line;
+        if (d->ehlo) {
+            // "250-SIZE 33554432" or "250 SIZE 33554432"
+            const QByteArray rest = line.mid(4).trimmed().toUpper();
+            if (rest.startsWith("SIZE ")) d->sizeLimit = rest.mid(5).trimmed().toLongLong();
+        }
+        const bool complete = line.size() < 4 || line.at(3) != '-';
+        if (!complete) continue;
+        d->reply = d->pending.join(" / ");
+        d->pending.clear();
+        d->code = line.left(3).toInt();
+        ++d->replies;
+        if (d->inMessage) {
+            d->inMessage = false;
+            d->messageAnswered = true;
+        } else if (d->command == "DATA" && d->code == 354) {
+            d->inMessage = true;
+        }
+    }
+}
+
+int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* d = static_cast<Dialogue*>(user);
+    if (type == CURLINFO_HEADER_OUT)
+        for (const QByteArray& line : QByteArray(data, qsizetype(size)).split('\n'))
+            if (!line.trimmed().isEmpty()) dialogueCommand(d, line);
+    if (type == CURLINFO_HEADER_IN) dialogueAnswer(d, QByteArray(data, qsizetype(size)));
+    return 0;
+}
+
+QString megabytes(qint64 bytes) {
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(bytes) / 1e6, 'f', 1) +
+           QStringLiteral(" MB");
+}
+
+// The server's own answer, quoted for the user.
+QString quoted(const Dialogue& d) {
+    return d.reply.isEmpty()
+               ? QString()
+               : QStringLiteral(" O servidor respondeu: \"%1\".").arg(QString::fromUtf8(d.reply));
+}
+
+// What a failed attempt means for the user, from libcurl's code and the
+// SMTP dialogue: the failure, its reason in plain words, and whether another
+// attempt could end otherwise.
+struct Verdict {
+    Failure failure = Failure::Other;
+    QString reason;
+    bool permanent = false;
+};
+
+Verdict judge(CURLcode rc, const Dialogue& d, const Server& server, const Upload& up, qint64 messageBytes) {
+    const QString host = server.host.trimmed();
+    const QString where = QStringLiteral("%1 (porta %2)").arg(host).arg(server.port);
+    const QString settings = QStringLiteral(" em Menu / Configurações");
+    Verdict v;
+    auto set = [&v](Failure f, const QString& reason, bool permanent) {
+        v.failure = f;
+        v.reason = reason;
+        v.permanent = permanent;
+    };
+    const int code = d.code;
+    const bool refused = code >= 400 && code < 600;
+    const bool permanentCode = code >= 500;
+
+    // First what libcurl knows alone: the connection, TLS, the certificate.
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+            set(Failure::HostNotFound,
+                QStringLiteral("O servidor de e-mail \"%1\" não foi encontrado. Verifique o nome do servidor "
+                               "SMTP%2 e a conexão com a rede.")
+                    .arg(host, settings),
+                false);
+            return v;
+        case CURLE_COULDNT_CONNECT:
+            set(Failure::Unreachable,
+                QStringLiteral(
+                    "Não foi possível conectar ao servidor de e-mail %1. Verifique a conexão com a "
+                    "rede e o servidor e a porta SMTP%2.")
+                    .arg(where, settings),
+                false);
+            return v;
+        case CURLE_USE_SSL_FAILED:
+            // Nothing was sent: the server was left before any authentication.
+            set(Failure::SecureUnavailable,
+                QStringLiteral("O servidor SMTP não oferece conexão segura (STARTTLS, ou TLS na porta 465); "
+                               "a senha não foi enviada"),
+                true);
+            return v;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+            set(Failure::Certificate,
+                QStringLiteral(
+                    "O certificado do servidor de e-mail %1 foi recusado: não é de uma autoridade "
+                    "confiável ou não corresponde ao nome do servidor. Verifique o nome do servidor "
+                    "SMTP%2; se o nome estiver certo, procure o suporte.")
+                    .arg(host, settings),
+                true);
+            return v;
+        case CURLE_SSL_CONNECT_ERROR:
+            set(Failure::SecureFailed,
+                QStringLiteral("Não foi possível estabelecer a conexão segura com o servidor de e-mail %1. "
+                               "Verifique a porta SMTP%2 (587 com STARTTLS, 465 com TLS).")
+                    .arg(where, settings),
+                true);
+            return v;
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (up.stalled) {
+                set(Failure::NoAnswer,
+                    QStringLiteral(
+                        "O servidor de e-mail %1 parou de receber a mensagem (nada andou em %2 s). "
+                        "Verifique a conexão com a rede e envie de novo.")
+                        .arg(host)
+                        .arg(double(server.stallTimeoutMs) / 1000.0),
+                    false);
+                return v;
+            }
+            break;
+        default:
+            break;
+    }
+
+    // Something answered, but not as a mail server does.
+    if (d.replies == 0 && !d.foreign.isEmpty()) {
+        set(Failure::NotMailServer,
+            QStringLiteral(
+                "O que respondeu em %1 não é um servidor de e-mail (respondeu: \"%2\"). Verifique o "
+                "servidor e a porta SMTP%3.")
+                .arg(where, QString::fromUtf8(d.foreign), settings),
+            true);
+        return v;
+    }
+    // Nothing came back at all: the connection was made but nobody answered.
+    if (d.replies == 0) {
+        if (rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_GOT_NOTHING || rc == CURLE_RECV_ERROR ||
+            rc == CURLE_SEND_ERROR) {
+            set(Failure::Unreachable,
+                QStringLiteral("O servidor de e-mail %1 não respondeu. Verifique a conexão com a rede e o "
+                               "servidor e a porta SMTP%2.")
+                    .arg(where, settings),
+                false);
+            return v;
+        }
+        if (rc == CURLE_WEIRD_SERVER_REPLY) {
+            set(Failure::NotMailServer,
+                QStringLiteral("O que respondeu em %1 não é um servidor de e-mail. Verifique o servidor e a "
+                               "porta SMTP%2.")
+                    .arg(where, settings),
+                true);
+            return v;
+        }
+    }
+
+    // Then the server's own answer to the command it refused.
+    if (refused) {
+        const QByteArray& c = d.command;
+        if (d.messageAnswered || d.inMessage) {
+            if (code == 552 || (code == 554 && d.reply.toLower().contains("size"))) {
+                set(Failure::TooLarge, QString(), true);
+            } else if (permanentCode) {
+                set(Failure::MessageRefused,
+                    QStringLiteral("O servidor de e-mail recusou a mensagem.") + quoted(d), true);
+            } else {
+                set(Failure::TryLater,
+                    QStringLiteral("O servidor de e-mail não pôde receber a mensagem agora.") + quoted(d) +
+                        QStringLiteral(" Tente de novo mais tarde."),
+                    false);
+            }
+        } else if (c == "AUTH") {
+            set(Failure::LoginRefused,
+                QStringLiteral(
+                    "O servidor de e-mail recusou o login do usuário \"%1\". Verifique o usuário e "
+                    "a senha SMTP%2.")
+                        .arg(server.user, settings) +
+                    quoted(d),
+                permanentCode);
+        } else if (code == 530 || (code == 550 && d.reply.contains("5.7.0"))) {
+            set(Failure::LoginRequired,
+                QStringLiteral(
+                    "O servidor de e-mail só aceita mensagens depois do login. Informe o usuário e a "
+                    "senha SMTP%1.")
+                        .arg(settings) +
+                    quoted(d),
+                true);
+        } else if (c == "MAIL" && (code == 552 || d.reply.contains("5.3.4"))) {
+            set(Failure::TooLarge, QString(), true);
+        } else if (c == "MAIL") {
+            set(Failure::SenderRefused,
+                permanentCode
+                    ? QStringLiteral("O servidor de e-mail recusou o remetente \"%1\" (o usuário SMTP%2).")
+                              .arg(server.user, settings) +
+                          quoted(d)
+                    : QStringLiteral("O servidor de e-mail não pôde receber a mensagem agora.") + quoted(d) +
+                          QStringLiteral(" Tente de novo mais tarde."),
+                permanentCode);
+            if (!permanentCode) v.failure = Failure::TryLater;
+        } else if (c == "RCPT") {
+            set(Failure::RecipientRefused,
+                QStringLiteral("O servidor de e-mail recusou o destinatário %1.")
+                        .arg(QString::fromUtf8(d.recipient)) +
+                    quoted(d) +
+                    (permanentCode ? QStringLiteral(" Corrija o endereço e envie de novo.")
+                                   : QStringLiteral(" Tente de novo mais tarde.")),
+                permanentCode);
+            if (!permanentCode) v.failure = Failure::TryLater;
+        } else if (c.isEmpty() || c == "EHLO" || c == "HELO") {
+            set(permanentCode ? Failure::NotMailServer : Failure::TryLater,
+                QStringLiteral("O servidor de e-mail %1 não aceitou a conexão.").arg(where) + quoted(d) +
+                    (permanentCode ? QStringLiteral(" Verifique o servidor e a porta SMTP%1.").arg(settings)
+                                   : QStringLiteral(" Tente de novo mais tarde.")),
+                permanentCode);
+        } else {
+            set(permanentCode ? Failure::Other : Failure::TryLater,
+                QStringLiteral("O servidor de e-mail recusou o envio.") + quoted(d) +
+                    (permanentCode ? QString() : QStringLiteral(" Tente de novo mais tarde.")),
+                permanentCode);
+        }
+        if (v.failure == Failure::TooLarge) {
+            const qint64 limit = d.sizeLimit;
+            v.reason = limit > 0 ? QStringLiteral(
+                                       "A mensagem, com os anexos, tem %1 e o servidor de e-mail "
+                                       "aceita no máximo %2. Desmarque anexos e envie de novo.")
+                                       .arg(megabytes(messageBytes), megabytes(limit))
+                                 : QStringLiteral(
+                                       "A mensagem, com os anexos, tem %1: mais do que o servidor de "
+                                       "e-mail aceita. Desmarque anexos e envie de novo.")
+                                       .arg(megabytes(messageBytes));
+            v.reason += quoted(d);
+        }
+        return v;
+    }
+
+    // Connected and answered, then the exchange broke off.
+    if (rc == CURLE_OPERATION_TIMEDOUT || rc == CURLE_GOT_NOTHING || rc == CURLE_RECV_ERROR ||
+        rc == CURLE_SEND_ERROR || rc == CURLE_PARTIAL_FILE) {
+        set(Failure::NoAnswer,
+            QStringLiteral(
+                "O servidor de e-mail %1 parou de responder durante o envio. Verifique a conexão com a "
+                "rede e envie de novo.")
+                .arg(host),
+            false);
+        return v;
+    }
+    if (rc == CURLE_WEIRD_SERVER_REPLY) {
+        set(Failure::NotMailServer,
+            QStringLiteral("O servidor de e-mail %1 respondeu de um modo inesperado.").arg(where) +
+                quoted(d) + QStringLiteral(" Verifique o servidor e a porta SMTP%1.").arg(settings),
+            false);
+        return v;
+    }
+    if (rc == CURLE_LOGIN_DENIED || rc == CURLE_AUTH_ERROR) {
+        set(Failure::LoginRefused,
+            QStringLiteral(
+                "O servidor de e-mail não aceitou o login do usuário \"%1\" (nenhum modo de login em "
+                "comum, ou usuário e senha recusados). Verifique o usuário e a senha SMTP%2.")
+                .arg(server.user, settings),
+            true);
+        return v;
+    }
+    set(Failure::Other,
+        QStringLiteral("Não foi possível enviar o e-mail pelo servidor %1.").arg(where) + quoted(d), false);
+    return v;
+}
+
 }  // namespace
 
 QStringList splitAddresses(const QString& text) {
@@ -381,6 +698,18 @@ QStringList splitAddresses(const QString& text) {
             out << word;
     }
     return out;
+}
+
+bool isMailAddress(const QString& text) {
+    const MailAddress a = parseAddress(text);
+    const std::optional<QByteArray> bytes = addressBytes(a.address, nullptr);
+    if (!bytes) return false;
+    const qsizetype at = bytes->lastIndexOf('@');
+    if (at <= 0 || at == bytes->size() - 1) return false;
+    // A domain of labels between dots, none empty.
+    for (const QByteArray& label : bytes->mid(at + 1).split('.'))
+        if (label.isEmpty()) return false;
+    return !bytes->left(at).contains('@');
 }
 
 QByteArray buildMime(const Message& m, QString* error, const QDateTime& date) {
@@ -527,35 +856,34 @@ QByteArray buildMime(const Message& m, QString* error, const QDateTime& date) {
 
 Result send(const Server& server, const Message& message, const Progress& progress) {
     Result result;
-    QString why;
-    const QByteArray mime = buildMime(message, &why);
-    if (mime.isEmpty()) {
+    // A refusal before any connection: its reason is the whole account.
+    auto refuse = [&result](const QString& why) {
+        result.failure = Failure::Message;
+        result.reason = why;
         result.error = why;
         return result;
-    }
+    };
+    QString why;
+    const QByteArray mime = buildMime(message, &why);
+    if (mime.isEmpty()) return refuse(why);
+    result.messageBytes = mime.size();
     QList<QByteArray> rcpt;
     for (const QStringList* list : {&message.to, &message.cc, &message.bcc})
         for (const QString& a : *list)
             if (!a.trimmed().isEmpty())
                 rcpt << addressBytes(parseAddress(a).address, nullptr).value_or(QByteArray());
-    if (rcpt.isEmpty()) {
-        result.error = QStringLiteral("Nenhum destinatário informado");
-        return result;
-    }
-    if (server.host.trimmed().isEmpty()) {
-        result.error = QStringLiteral("Servidor SMTP não informado");
-        return result;
-    }
+    if (rcpt.isEmpty()) return refuse(QStringLiteral("Nenhum destinatário informado"));
+    if (server.host.trimmed().isEmpty())
+        return refuse(
+            QStringLiteral("Servidor SMTP não informado. Informe o servidor de e-mail em Menu / "
+                           "Configurações."));
     // A password travels only inside TLS unless plain authentication is allowed.
     const bool guardPassword = !server.password.isEmpty() && !server.allowPlainAuthentication;
     ensureCurl();
     const int attempts = std::max(1, server.attempts);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         CURL* curl = curl_easy_init();
-        if (!curl) {
-            result.error = QStringLiteral("Não foi possível iniciar o cliente SMTP");
-            return result;
-        }
+        if (!curl) return refuse(QStringLiteral("Não foi possível iniciar o cliente SMTP"));
         char errbuf[CURL_ERROR_SIZE] = {0};
         const QByteArray scheme = server.security == Security::Tls ? "smtps" : "smtp";
         const QByteArray url =
@@ -571,6 +899,7 @@ Result send(const Server& server, const Message& message, const Progress& progre
         up.data = &mime;
         up.progress = &progress;
         up.stallMs = server.stallTimeoutMs;
+        Dialogue dialogue;
         // Every attempt starts again from zero.
         if (progress) progress(0, mime.size());
         curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -580,8 +909,15 @@ Result send(const Server& server, const Message& message, const Progress& progre
         curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(curl, CURLOPT_READFUNCTION, readBody);
         curl_easy_setopt(curl, CURLOPT_READDATA, &up);
+        // The size goes with MAIL FROM where the server takes it (EHLO SIZE):
+        // a message above its limit is refused before it travels.
         curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(mime.size()));
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(server.connectTimeoutMs));
+        // The dialogue, to tell a refusal in words (the debug callback needs verbose on;
+        // nothing is printed while the callback is set).
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, onDebug);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &dialogue);
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
         if (server.totalTimeoutMs > 0)
             curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(server.totalTimeoutMs));
         if (server.stallTimeoutMs > 0) {
@@ -619,22 +955,27 @@ Result send(const Server& server, const Message& message, const Progress& progre
         curl_slist_free_all(recipients);
         curl_easy_cleanup(curl);
         if (rc == CURLE_OK) {
+            result = Result();
             result.ok = true;
-            result.error.clear();
+            result.messageBytes = mime.size();
+            result.sizeLimit = dialogue.sizeLimit;
             return result;
         }
-        if (rc == CURLE_USE_SSL_FAILED) {
-            // Nothing was sent: the server was left before any authentication.
-            result.error = QStringLiteral(
-                "O servidor SMTP não oferece conexão segura (STARTTLS, ou TLS na porta 465); "
-                "a senha não foi enviada");
-            return result;
-        }
-        if (rc == CURLE_ABORTED_BY_CALLBACK && up.stalled)
-            result.error = QStringLiteral("O envio da mensagem ao servidor SMTP ficou parado por %1 s")
-                               .arg(double(server.stallTimeoutMs) / 1000.0);
-        else
-            result.error = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(rc));
+        const Verdict verdict = judge(rc, dialogue, server, up, mime.size());
+        result.failure = verdict.failure;
+        result.reason = verdict.reason;
+        result.sizeLimit = dialogue.sizeLimit;
+        // libcurl's own words, then the server's last answer when it adds to them.
+        result.detail = QString::fromUtf8(*errbuf ? errbuf : curl_easy_strerror(rc));
+        if (!dialogue.reply.isEmpty())
+            result.detail += QStringLiteral(" [%1; resposta do servidor: %2]")
+                                 .arg(QString::fromLatin1(dialogue.command.isEmpty() ? QByteArray("conexão")
+                                                                                     : dialogue.command),
+                                      QString::fromUtf8(dialogue.reply));
+        if (attempts > 1)
+            result.detail += QStringLiteral(" (tentativa %1 de %2)").arg(attempt + 1).arg(attempts);
+        result.error = result.reason + QStringLiteral(" — ") + result.detail;
+        if (verdict.permanent) break;
     }
     return result;
 }

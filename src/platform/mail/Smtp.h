@@ -79,9 +79,41 @@ struct Server {
     int attempts = 1;  // attempts in all; a failed one is repeated from the start
 };
 
+// What stopped a message, in the terms a user can act on.
+enum class Failure {
+    None,
+    Message,            // refused before any connection (an address, a header, an attachment file)
+    HostNotFound,       // the server's name is unknown
+    Unreachable,        // no connection (refused, no route, no answer to the connection)
+    NoAnswer,           // connected, then the server stopped answering (or the message stood still)
+    NotMailServer,      // what answered is not an SMTP server (another service on that port)
+    SecureUnavailable,  // the password would have travelled without TLS
+    SecureFailed,       // the TLS handshake failed (TLS against a plain port, no common protocol)
+    Certificate,        // the server's certificate was refused
+    LoginRequired,      // the server takes mail only after a login, and none is set
+    LoginRefused,       // the user name or the password was refused
+    SenderRefused,      // the sender address was refused
+    RecipientRefused,   // a recipient was refused (the server's answer quoted)
+    TooLarge,           // the message is larger than the server takes
+    MessageRefused,     // the message itself was refused after it was sent
+    TryLater,           // a temporary refusal (4xx)
+    Other,
+};
+
 struct Result {
     bool ok = false;
+    Failure failure = Failure::None;
+    // What went wrong, in Portuguese words a user can act on (what to check,
+    // the server's own answer quoted where it refused something).
+    QString reason;
+    // The technical account: libcurl's text and the server's last answer.
+    QString detail;
+    // reason and detail together, as the trace log keeps them.
     QString error;
+    // The server's message size limit (EHLO SIZE) when it gave one; 0 otherwise.
+    qint64 sizeLimit = 0;
+    // The size of the message as it travels (headers and encoded attachments).
+    qint64 messageBytes = 0;
 };
 
 // The message as it travels (headers and body, CR LF line ends). A header
@@ -99,11 +131,17 @@ QByteArray buildMime(const Message& m, QString* error = nullptr,
 using Progress = std::function<void(qint64 sent, qint64 total)>;
 
 // Submits the message. Blocks until the server accepted it or the last
-// attempt failed; safe to call off the user-interface thread.
+// attempt failed; safe to call off the user-interface thread. A refusal that
+// another attempt cannot change (a login, an address, the size, a
+// certificate: a permanent answer of the server) ends the attempts.
 Result send(const Server& server, const Message& message, const Progress& progress = {});
 
 // Splits a list of addresses typed with commas, semicolons or blanks between
 // them; a named address ("Diretoria <diretoria@x.org>") stays whole.
 QStringList splitAddresses(const QString& text);
+
+// Whether one address (bare or named) has the form of a mailbox, name@domain,
+// and can travel.
+bool isMailAddress(const QString& text);
 
 }  // namespace platform::mail
