@@ -12,6 +12,12 @@ using framework::ScreenKind;
 
 namespace {
 
+// The activities that use a catalogue's row.
+framework::RowReference activityColumn(const char* column) {
+    return {QStringLiteral("ATIVIDADE"), QLatin1String(column), QStringLiteral("atividade do PGA"),
+            QStringLiteral("atividades do PGA")};
+}
+
 // The catalogue's buttons under rights.
 const QList<framework::ControlRight> kCatalogueRights = {
     {QStringLiteral("Salvar"), QStringLiteral("Salvar")},
@@ -27,6 +33,7 @@ QList<framework::CatalogueSpec> catalogueSpecs() {
          .title = QStringLiteral("CADASTRO DE ATIVIDADE PRINCIPAL"),
          .table = QStringLiteral("ATIVIDADE_TOPICO"),
          .generator = QStringLiteral("GEN_ATIVIDADE_TOPICO_ID"),
+         .usedBy = {activityColumn("ID_TOPICO")},
          .listByDescription = false,
          .searchKind = 103,
          .notFoundMessage = QStringLiteral("Registro não encontrado!"),
@@ -37,6 +44,7 @@ QList<framework::CatalogueSpec> catalogueSpecs() {
          .title = QStringLiteral("CADASTROS DE SITUAÇÃO"),
          .table = QStringLiteral("ATIVIDADE_STATUS"),
          .generator = QStringLiteral("GEN_ATIVIDADE_STATUS_ID"),
+         .usedBy = {activityColumn("ID_STATUS")},
          .listByDescription = false,
          .searchKind = 104,
          .notFoundMessage = QStringLiteral("Registro não encontrado!"),

@@ -1,5 +1,9 @@
 #include "admin/BackupCommands.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +16,7 @@
 #include <optional>
 
 #include "admin/AdminOptions.h"
+#include "admin/ContentCheck.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/db/FbServices.h"
 
@@ -31,6 +36,13 @@ QString native(const QString& p) {
 
 bool has(const QString& text, const char* what) {
     return text.contains(QLatin1String(what), Qt::CaseInsensitive);
+}
+
+// The engine found a page marked as enciphered. This system never enciphers
+// its database (no key is ever configured), so the mark is a damaged page
+// header, not a missing key.
+bool pageTakenForCiphered(const Error& e) {
+    return has(e.message(), "crypt plugin") || has(e.message(), "appears encrypted");
 }
 
 // What kind of failure the engine reported.
@@ -61,7 +73,7 @@ Failure classify(const Error& e) {
         has(m, "wrong length") || has(m, "do not understand BLOB"))
         return Failure::NotBackup;
     if (has(m, "corrupt") || has(m, "consistency check") || has(m, "wrong page type") ||
-        has(m, "not a valid database") || has(m, "checksum") || has(m, "bugcheck"))
+        has(m, "not a valid database") || has(m, "checksum") || has(m, "bugcheck") || pageTakenForCiphered(e))
         return Failure::Damaged;
     return Failure::Other;
 }
@@ -100,7 +112,13 @@ QString explain(const Error& e, const QString& user) {
                 "O arquivo não é uma cópia de segurança do banco de dados, ou está danificado.");
             break;
         case Failure::Damaged:
-            what = QStringLiteral("O arquivo do banco de dados está danificado ou não é um banco de dados.");
+            what =
+                pageTakenForCiphered(e)
+                    ? QStringLiteral(
+                          "O arquivo do banco de dados está danificado: o cabeçalho de uma página foi "
+                          "alterado (o Firebird a toma por uma página cifrada, e este banco não é cifrado).")
+                    : QStringLiteral(
+                          "O arquivo do banco de dados está danificado ou não é um banco de dados.");
             break;
         case Failure::Other:
             what = QStringLiteral("O Firebird recusou a operação.");
@@ -303,6 +321,63 @@ struct SourceSnapshot {
     }
 };
 
+// ------------------------------------------------------------- the copy's file
+
+// A backup holds the whole database: it is readable by its owner alone, or
+// by the owner and a group the installation names for its copies. The file
+// is made with that access before the engine writes into it, so no reader
+// gets in while it is written; where a server of this computer writes it,
+// the file belongs to the server's account (the owner of the database file),
+// which also restores from it.
+class CopyFile {
+public:
+    CopyFile(const DatabaseName& db, const QString& path, std::optional<gid_t> group)
+        : path_(path), group_(group) {
+        const QByteArray name = QFile::encodeName(path);
+        std::optional<std::pair<uid_t, gid_t>> server;
+        if (!db.host.isEmpty()) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(db.path).constData(), &st) != 0) return;  // the server makes it
+            server = std::make_pair(st.st_uid, st.st_gid);
+            // Another account that this one cannot hand the file to: the server makes it.
+            if (::geteuid() != 0 && ::geteuid() != st.st_uid) return;
+        }
+        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error_ = qt_error_string(errno);
+            return;
+        }
+        bool ok = true;
+        if (server && ::geteuid() == 0) ok = ::fchown(fd, server->first, server->second) == 0;
+        if (ok) ok = ::fchmod(fd, 0600) == 0;  // whatever the umask left
+        if (!ok) error_ = qt_error_string(errno);
+        ::close(fd);
+        if (!ok) {
+            ::unlink(name.constData());
+        }
+    }
+
+    // The file could not be made (then nothing is there).
+    QString error() const { return error_; }
+
+    // The access of the finished copy; false (with the reason) when it could not be set.
+    bool finish(QString* why) const {
+        const QByteArray name = QFile::encodeName(path_);
+        const mode_t mode = group_ ? 0640 : 0600;
+        if ((group_ && ::chown(name.constData(), uid_t(-1), *group_) != 0) ||
+            ::chmod(name.constData(), mode) != 0) {
+            *why = qt_error_string(errno);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QString path_;
+    std::optional<gid_t> group_;
+    QString error_;
+};
+
 bool checkSourceExists(const DatabaseName& db, QTextStream& err) {
     if (!db.host.isEmpty() || QFileInfo(db.path).isFile()) return true;
     err << "Banco de dados não encontrado: " << native(db.path) << "\n";
@@ -318,10 +393,21 @@ QString explainDbFailure(const Error& e, const QString& user) {
 int backupCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStream& err) {
     const Account a = takeAccount(args, in);
     const bool verify = takeFlag(args, QStringLiteral("--verify"));
+    const QString groupName = takeOption(args, QStringLiteral("--group"));
     DatabaseName db;
     if (args.size() != 2) {
-        err << "uso: veltra-admin backup BANCO ARQUIVO [--verify] [--user USUARIO] [--password-stdin]\n";
+        err << "uso: veltra-admin backup BANCO ARQUIVO [--verify] [--group GRUPO] [--user USUARIO] "
+               "[--password-stdin]\n";
         return 2;
+    }
+    std::optional<gid_t> group;
+    if (!groupName.isEmpty()) {
+        const struct group* g = ::getgrnam(QFile::encodeName(groupName).constData());
+        if (!g) {
+            err << "Grupo não encontrado neste computador: " << groupName << "\n";
+            return 2;
+        }
+        group = g->gr_gid;
     }
     if (!resolve(args.at(0), &db, err)) return 2;
     QString file = args.at(1);
@@ -340,6 +426,14 @@ int backupCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStre
     // The copy is written beside its final name and put in place when it is
     // whole: a failed backup leaves an earlier copy of the same name as it was.
     const QString target = local ? beside(file, QStringLiteral("copiando")) : file;
+    std::optional<CopyFile> copy;
+    if (local) {
+        copy.emplace(db, target, group);
+        if (!copy->error().isEmpty()) {
+            err << "Não foi possível gravar " << native(file) << ": " << copy->error() << "\n";
+            return 1;
+        }
+    }
     SourceSnapshot source;
     out << "Cópia de segurança de " << native(db.full()) << " para " << native(file) << "\n";
     out.flush();
@@ -350,6 +444,13 @@ int backupCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStre
         if (local) QFile::remove(target);
         err << "A cópia de segurança falhou: " << explain(e, a.user);
         return 1;
+    }
+    QString why;
+    if (copy && !copy->finish(&why)) {
+        // The copy is whole; who may read it is said, for the administrator to set.
+        err << "Atenção: não foi possível restringir o acesso à cópia (" << why
+            << "): ela pode ser lida por outros usuários deste computador. Ajuste com chmod 600 "
+            << native(file) << "\n";
     }
     if (local && ::rename(QFile::encodeName(target).constData(), QFile::encodeName(file).constData()) != 0) {
         QFile::remove(target);
@@ -498,7 +599,7 @@ int checkInUse(const Services& svc, const DatabaseName& db, const QString& user,
         findings << QStringLiteral("o Firebird não conseguiu ler o banco (%1)").arg(e.message().simplified());
     }
     if (findings.isEmpty()) {
-        out << "Banco de dados íntegro: a validação do Firebird não encontrou problemas em "
+        out << "Estrutura íntegra: a validação tabela por tabela do Firebird não encontrou problemas em "
             << native(db.full()) << ".\n";
         return 0;
     }
@@ -506,6 +607,44 @@ int checkInUse(const Services& svc, const DatabaseName& db, const QString& user,
     for (const QString& line : findings) err << "  " << line << "\n";
     err << kAdvice;
     return 1;
+}
+
+// The content half of the check: every row and every text read once.
+int checkContent(const DatabaseName& db, const Account& a, QTextStream& out, QTextStream& err) {
+    out << "Lendo todos os registros e textos...\n";
+    out.flush();
+    ContentReport report;
+    try {
+        platform::db::Connection c;
+        openAs(c, db.full(), a);
+        report = readEverything(c);
+        c.close();
+    } catch (const Error& e) {
+        if (classify(e) != Failure::Damaged) {
+            err << "Não foi possível ler o conteúdo do banco de dados " << native(db.full()) << ": "
+                << explain(e, a.user);
+            return 3;
+        }
+        report.findings
+            << QStringLiteral("o Firebird não conseguiu ler o banco (%1)").arg(e.message().simplified());
+        report.unreadable = 1;
+    }
+    if (report.unreadable > 0) {
+        err << "O banco de dados " << native(db.full())
+            << " está danificado: a estrutura está íntegra, mas há conteúdo que não pode ser lido ("
+            << report.unreadable << (report.unreadable == 1 ? " caso" : " casos") << "):\n";
+        for (const QString& line : report.findings) err << "  " << line << "\n";
+        if (report.unreadable > report.findings.size())
+            err << "  ... e mais " << report.unreadable - report.findings.size() << "\n";
+        err << kAdvice;
+        return 1;
+    }
+    out << "Conteúdo legível: " << report.rows << " registros de " << report.tables
+        << " tabelas lidos por inteiro, com os seus " << report.texts
+        << " textos e anexos; nenhum ilegível.\n"
+           "(Um texto alterado que ainda se lê como texto não se distingue do original: para isso, "
+           "compare com uma cópia de segurança.)\n";
+    return 0;
 }
 
 bool moveInPlace(const QString& from, const QString& to, QTextStream& err) {
@@ -634,20 +773,27 @@ int checkCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStrea
     const Services svc(db.host, a.user, a.password);
     QStringList said;
     try {
-        // The verdict: the engine's full validation, which reports its
+        // The structure: the engine's full validation, which reports its
         // findings as a failure.
         svc.validate(db.path, [&said](const QString& l) { said << l; });
     } catch (const Error& e) {
         const Failure f = classify(e);
         const bool found = has(e.message(), "validation errors");
-        if (f == Failure::InUse) return checkInUse(svc, db, a.user, out, err);
+        if (f == Failure::InUse) {
+            const int structure = checkInUse(svc, db, a.user, out, err);
+            return structure != 0 ? structure : checkContent(db, a, out, err);
+        }
         if (!found && f != Failure::Damaged) {
             err << "Não foi possível verificar o banco de dados " << native(db.full()) << ": "
                 << explain(e, a.user);
             return 3;
         }
         err << "O banco de dados " << native(db.full()) << " está danificado.\n";
-        if (!found) {
+        if (!found && pageTakenForCiphered(e)) {
+            err << "O cabeçalho de uma página foi alterado: o Firebird a toma por uma página cifrada, e "
+                   "este banco não é cifrado.\n  (mensagem do Firebird: "
+                << e.message().simplified() << ")\n";
+        } else if (!found) {
             err << "O Firebird não conseguiu lê-lo para a validação.\n  (mensagem do Firebird: "
                 << e.message().simplified() << ")\n";
         } else {
@@ -664,9 +810,9 @@ int checkCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStrea
         err << kAdvice;
         return 1;
     }
-    out << "Banco de dados íntegro: a validação completa do Firebird não encontrou problemas em "
+    out << "Estrutura íntegra: a validação completa do Firebird não encontrou problemas em "
         << native(db.full()) << ".\n";
-    return 0;
+    return checkContent(db, a, out, err);
 }
 
 }  // namespace admin

@@ -21,7 +21,9 @@ int backupCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStre
 int verifyBackupCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStream& err);
 // restore FILE DATABASE [--replace]
 int restoreCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStream& err);
-// check DATABASE: 0 healthy, 1 damaged, 3 when it could not be checked.
+// check DATABASE: the structure (the engine's validation), then the content
+// (every row and text read once). 0 nothing found, 1 damaged, 3 when it
+// could not be checked.
 int checkCommand(QStringList args, QTextStream& in, QTextStream& out, QTextStream& err);
 
 }  // namespace admin

@@ -277,6 +277,20 @@ void CatalogueScreen::deleteRecord(const QString& code) {
         core::ExecStatement(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(spec_.table), {code.toInt()});
 }
 
+bool CatalogueScreen::canSave() {
+    if (!description_->text().trimmed().isEmpty()) return true;
+    platform::dialogs::error(QStringLiteral("Informe a Descrição!"), QString(), this);
+    focusMainField();
+    return false;
+}
+
+QString CatalogueScreen::deletionRefusal(const QString& code) {
+    const std::optional<int> id = keyValue(code);
+    if (spec_.deleteMarks || !id) return {};
+    const QList<RowUse> uses = rowUses(spec_.table, spec_.usedBy, *id);
+    return uses.isEmpty() ? QString() : inUseMessage(uses);
+}
+
 void CatalogueScreen::clearFields() {
     description_->clear();
     active_->setChecked(false);

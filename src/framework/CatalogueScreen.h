@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "framework/RecordCycle.h"
+#include "framework/RowUse.h"
 #include "framework/ScreenRegistry.h"
 
 class QCheckBox;
@@ -37,6 +38,10 @@ struct CatalogueSpec {
     // Data.
     QString table{};
     QString generator{};
+    // The columns of other tables that hold this catalogue's key, with the
+    // words for their records: a row they use is not deleted (the database's
+    // foreign keys to the table count as well).
+    QList<RowReference> usedBy{};
     bool listByDescription = true;  // else in the order the database returns the rows
     bool deleteMarks = false;       // delete sets DELETADO = 'S' instead of removing the row
 
@@ -101,6 +106,10 @@ protected:
     void insertRecord(const QString& code) override;
     void updateRecord(const QString& code) override;
     void deleteRecord(const QString& code) override;
+    // A blank description is refused.
+    bool canSave() override;
+    // A row that other records use (rows deleted by mark are kept anyway).
+    QString deletionRefusal(const QString& code) override;
     void clearFields() override;
     void afterLoad(bool existing) override;
     void afterCancel() override;

@@ -338,7 +338,8 @@ bool CompanyScreen::watch(QObject* watched, QEvent* e) {
         // redirection) the field's exit step would work against it.
         if (entered_ != w) return false;
         entered_ = nullptr;
-        if (static_cast<QFocusEvent*>(e)->reason() != Qt::OtherFocusReason) left(w);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason != Qt::OtherFocusReason) left(w, reason);
     }
     return false;
 }
@@ -356,8 +357,7 @@ void CompanyScreen::entered(QWidget* w) {
         button(Button::Excluir)->setEnabled(false);
         button(Button::Voltar)->setEnabled(true);
     } else if (w == razaoSocial_) {
-        // A loaded company is not read again: that would drop what was typed since.
-        if (codigo_->isEnabled() && !codigo_->text().trimmed().isEmpty()) loadCompany();
+        takeCode();
     } else if (w == nomeFantasia_) {
         if (razaoSocial_->text().trimmed().isEmpty()) {
             dialogs::error(QStringLiteral("Razão Social não pode ficar em branco !!!"));
@@ -401,20 +401,47 @@ void CompanyScreen::entered(QWidget* w) {
     }
 }
 
-void CompanyScreen::left(QWidget* w) {
+void CompanyScreen::takeCode() {
+    // A loaded company is not read again: that would drop what was typed since.
+    if (!codigo_->isEnabled()) return;
+    if (codigo_->text().trimmed().isEmpty())
+        beginNewCompany();
+    else if (!loadCompany() && !generatedCodes_ && !codigo_->text().trimmed().isEmpty())
+        beginNewCompany();  // a typed code that no company has yet
+}
+
+void CompanyScreen::beginNewCompany() {
+    // The company can be saved from here on: the checks of the fields it
+    // needs run again at the save.
+    newCompany_ = true;
+    button(Button::Salvar)->setEnabled(true);
+    button(Button::Cancelar)->setEnabled(true);
+    if (blankDate(dataCadastro_)) dataCadastro_->setText(now().date().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void CompanyScreen::left(QWidget* w, Qt::FocusReason reason) {
+    // Going on to the next field (Tab or Enter), not clicking elsewhere or going back.
+    const bool onward = reason == Qt::TabFocusReason;
     if (w == codigo_) {
-        moveTo(razaoSocial_);
+        // On to the legal name, which takes the code; a click on another
+        // field takes the code there (a click on a button acts alone).
+        if (onward)
+            moveTo(razaoSocial_);
+        else if (!qobject_cast<QAbstractButton*>(QApplication::focusWidget()))
+            takeCode();
     } else if (w == razaoSocial_) {
         button(Button::Cancelar)->setEnabled(true);
     } else if (w == sigla_) {
-        moveTo(nomeFantasia_);
+        if (onward) moveTo(nomeFantasia_);
     } else if (w == dataCadastro_) {
         if (checkDate(dataCadastro_)) {
             button(Button::Salvar)->setEnabled(true);
             button(Button::Cancelar)->setEnabled(true);
         }
     } else if (w == dataDesligamento_) {
-        if (checkDate(dataDesligamento_) && !qobject_cast<QAbstractButton*>(QApplication::focusWidget())) {
+        // Tab or Enter go on to the second tab, even where the next control
+        // they found is a button of the bar (the fields between are hidden).
+        if (checkDate(dataDesligamento_) && onward) {
             tabs_->setCurrentIndex(1);
             nomeResponsavel_->setFocus(Qt::OtherFocusReason);
         }
@@ -494,6 +521,7 @@ bool CompanyScreen::loadCompany() {
     }
     logo_->setBitmapData(logo);
     assinatura_->setBitmapData(signature);
+    newCompany_ = false;
     codigo_->setEnabled(false);
     button(Button::Salvar)->setEnabled(true);
     button(Button::Cancelar)->setEnabled(true);
@@ -550,6 +578,9 @@ void CompanyScreen::SalvarClick() {
         saveFailed(e);
         return;
     }
+    // A new company can be saved before the user passed every field: what the
+    // fields check on the way is checked here too.
+    if (newCompany_ && !existing && !requiredFieldsHold()) return;
     if (!code.isEmpty() && !existing && generatedCodes_) {
         dialogs::warning(
             QStringLiteral("O sistema está configurado para Gerar o Código da Empresa !\n\n"
@@ -611,6 +642,26 @@ void CompanyScreen::SalvarClick() {
     CancelarClick();
 }
 
+bool CompanyScreen::requiredFieldsHold() {
+    const auto refuse = [this](const QString& text, QWidget* field) {
+        dialogs::error(text);
+        tabs_->setCurrentIndex(0);
+        field->setFocus(Qt::OtherFocusReason);
+        return false;
+    };
+    if (razaoSocial_->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("Razão Social não pode ficar em branco !!!"), razaoSocial_);
+    if (nomeFantasia_->text().trimmed().isEmpty() && proposeTradeName_)
+        nomeFantasia_->setText(razaoSocial_->text().left(nomeFantasia_->maxLength()));
+    if (nomeFantasia_->text().trimmed().isEmpty())
+        return refuse(QStringLiteral("Nome Fantasia não pode ficar em branco !!!"), nomeFantasia_);
+    const QString d = digitsOf(cnpj_->text());
+    if (d.isEmpty()) return refuse(QStringLiteral("Digitação do CNPJ obrigatória"), cnpj_);
+    if (d.size() != 14) return refuse(QStringLiteral("Digite 14 dígitos para CNPJ"), cnpj_);
+    if (!IsValidCnpj(d)) return refuse(QStringLiteral("C N P J   Inválido !"), cnpj_);
+    return true;
+}
+
 void CompanyScreen::saveFailed(const platform::db::Error& e) {
     const QString statement = LastStatement();
     LogEvent(QStringLiteral("Cadastro Empresas"), QStringLiteral("ERRO AO SALVAR"),
@@ -649,6 +700,7 @@ void CompanyScreen::clearFields() {
 }
 
 void CompanyScreen::CancelarClick() {
+    newCompany_ = false;
     codigo_->setEnabled(true);
     codigo_->clear();
     clearFields();

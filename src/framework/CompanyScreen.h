@@ -56,7 +56,14 @@ private:
 
     bool watch(QObject* watched, QEvent* e);
     void entered(QWidget* w);
-    void left(QWidget* w);
+    void left(QWidget* w, Qt::FocusReason reason);
+    // The code field was left: the company of a typed code loads, an empty
+    // code (or a typed one no company has, where codes are typed) begins a new one.
+    void takeCode();
+    // A new company is being entered: it can be saved from now on.
+    void beginNewCompany();
+    // The fields a company needs, checked at the save as on the way through them.
+    bool requiredFieldsHold();
     // Moves the focus, unless the user took it to a button (a click acts as clicked).
     void moveTo(QWidget* target);
 
@@ -72,6 +79,7 @@ private:
     bool generatedCodes_ = true;
     bool proposeTradeName_ = true;
     bool saving_ = false;
+    bool newCompany_ = false;  // a company begun on the screen, not loaded
     QWidget* entered_ = nullptr;
 
     QList<Column> columns_;

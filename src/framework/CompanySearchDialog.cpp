@@ -42,8 +42,10 @@ CompanySearchDialog::NameKind CompanySearchDialog::nameKind() const {
 QList<SearchDialog::Row> CompanySearchDialog::search(const QString& text) {
     const QString column =
         nameKind() == NameKind::TradeName ? QStringLiteral("NOME_FANTASIA") : QStringLiteral("RAZAO_SOCIAL");
-    const QString sql = QStringLiteral("SELECT COD_EMPRESA, %1 AS NOME FROM EMPRESAS WHERE %1 LIKE %2")
-                            .arg(column, searchPatternParameter());
+    // Listed by the name, as a Brazilian reader orders it, not in the order the companies were entered.
+    const QString sql =
+        QStringLiteral("SELECT COD_EMPRESA, %1 AS NOME FROM EMPRESAS WHERE %2 ORDER BY %1 COLLATE UNICODE, 1")
+            .arg(column, searchCondition(column));
     QList<Row> rows;
     core::Lookup look;
     core::OpenQuery(core::QPesq, sql, {text + QLatin1Char('%')});

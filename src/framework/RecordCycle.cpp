@@ -8,6 +8,7 @@
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
+#include "core/TraceLog.h"
 #include "framework/ScreenParts.h"
 #include "framework/Search.h"
 #include "framework/Session.h"
@@ -232,10 +233,37 @@ void RecordCycleScreen::remove() {
     if (!code_) return;
     const QString code = code_->text().trimmed();
     if (code.isEmpty()) return;
+    // A record that others use is kept, and the user is told where it is used.
+    const auto refusal = [&]() -> std::optional<QString> {
+        try {
+            core::Lookup look;
+            return deletionRefusal(code);
+        } catch (const platform::db::Error&) {
+            return std::nullopt;
+        }
+    };
+    const auto refuse = [&](const QString& why) {
+        core::WriteTraceValue(QStringLiteral("Exclusão recusada (registro em uso)"), code);
+        platform::dialogs::warning(why, QStringLiteral("REGISTRO EM USO"), this);
+        focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
+    };
+    QString before;
+    try {
+        core::Lookup look;
+        before = deletionRefusal(code);
+    } catch (const platform::db::Error& e) {
+        core::ReportError(this, objectName(), core::LastStatement(), e.message(), false);
+        focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
+        return;
+    }
+    if (!before.isEmpty()) {
+        refuse(before);
+        return;
+    }
     if (!platform::dialogs::confirm(QStringLiteral("Deseja excluir este registro ?"),
                                     QStringLiteral("Confirmação"), this))
         return;
-    QString failure;
+    QString failure, statement;
     bool failed = false;
     try {
         core::WorkTransaction tx;
@@ -244,10 +272,16 @@ void RecordCycleScreen::remove() {
     } catch (const platform::db::Error& e) {
         failed = true;
         failure = e.message();
+        statement = core::LastStatement();
     }
     if (failed) {
+        // Taken into use by another workstation since the question: said as such.
+        if (const std::optional<QString> now = refusal(); now && !now->isEmpty()) {
+            refuse(*now);
+            return;
+        }
         // The report is built and mailed; its window stays closed.
-        core::ReportError(this, objectName(), core::LastStatement(), failure, false);
+        core::ReportError(this, objectName(), statement, failure, false);
         focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
         return;
     }

@@ -12,8 +12,10 @@
 // failure handling:
 // - a failed save rolls back, shows the error report window and returns the
 //   focus to the main field; the fields stay as they were;
-// - a failed delete rolls back, builds and mails the error report without
-//   its window, returns the focus to the main field; the row stays.
+// - a delete of a record that other records use is refused with a message
+//   that says where it is used (deletionRefusal), without the error report;
+// - any other failed delete rolls back, builds and mails the error report
+//   without its window, returns the focus to the main field; the row stays.
 // No transaction or look-up stays open while a box or dialog is shown.
 //
 // The cycle also keeps the unsaved-edits flag (the screens mark an edit;
@@ -115,6 +117,14 @@ protected:
     virtual void clearFields() = 0;
     // Checks before a save, with the screen's own messages; false stops the save.
     virtual bool canSave() { return true; }
+    // Why the record of a code may not be deleted, in the user's words (other
+    // records use it); empty when nothing stops the delete. Runs inside a
+    // look-up, before the confirmation and again after a delete that failed,
+    // so that a row taken into use meanwhile is said the same way.
+    virtual QString deletionRefusal(const QString& code) {
+        (void)code;
+        return {};
+    }
     // After a load (existing: a stored row was loaded; else a new record).
     virtual void afterLoad(bool existing) { (void)existing; }
     // Back to idle (what "Cancelar" does, and a delete, a save that does not

@@ -25,7 +25,14 @@ constexpr SearchKind kKinds[] = {
 }  // namespace
 
 QString searchPatternParameter() {
-    return QStringLiteral("CAST(? AS VARCHAR(%1))").arg(kMaxSearchText + 2);
+    return QStringLiteral("CAST(? AS VARCHAR(%1) CHARACTER SET UTF8)").arg(kMaxSearchText + 2);
+}
+
+QString searchCondition(const QString& column) {
+    // The collation on both sides: on the column alone the pattern's own
+    // (exact) collation would decide, on the pattern alone the column's.
+    return QStringLiteral("%1 COLLATE UNICODE_CI_AI LIKE %2 COLLATE UNICODE_CI_AI")
+        .arg(column, searchPatternParameter());
 }
 
 std::span<const SearchKind> searchKinds() {
@@ -43,8 +50,8 @@ QString searchStatement(const SearchKind& kind) {
     const QString description = QLatin1String(kind.descriptionColumn);
     // The pattern is its own text, not the column's: a text longer than the
     // column finds nothing instead of failing.
-    QString sql = QStringLiteral("SELECT %1 AS CODIGO, %2 AS DESCRICAO FROM %3 WHERE UPPER(%2) LIKE %4")
-                      .arg(code, description, QLatin1String(kind.table), searchPatternParameter());
+    QString sql = QStringLiteral("SELECT %1 AS CODIGO, %2 AS DESCRICAO FROM %3 WHERE %4")
+                      .arg(code, description, QLatin1String(kind.table), searchCondition(description));
     if (kind.currentCompanyOnly) sql += QStringLiteral(" AND ID_EMPRESA = ?");
     sql += QStringLiteral(" ORDER BY %1 COLLATE UNICODE").arg(description);
     return sql;

@@ -26,7 +26,8 @@ std::span<const SearchKind> searchKinds();
 const SearchKind* findSearchKind(int kind);
 
 // The search's statement: code (CODIGO) and description (DESCRICAO) of the
-// rows whose description, in upper case, is LIKE the first parameter (and,
+// rows whose description is LIKE the first parameter, whatever the letters'
+// case and accents (and,
 // for the company's own kinds, whose ID_EMPRESA is the second), ordered by
 // the description as a Brazilian reader expects.
 QString searchStatement(const SearchKind& kind);
@@ -36,5 +37,9 @@ inline constexpr int kMaxSearchText = 1000;
 // The LIKE pattern's parameter, typed for a pattern of that text and its "%"
 // (a text longer than the column searched finds nothing, as it should).
 QString searchPatternParameter();
+// The condition of a search on a text column: the column is LIKE the pattern
+// parameter whatever the case and the accents ("negocios" finds "Negócios",
+// "ACAO" finds "ação"); "%" and "_" keep their LIKE meaning.
+QString searchCondition(const QString& column);
 
 }  // namespace framework

@@ -19,6 +19,8 @@ framework::CatalogueSpec statusCatalogue() {
             .title = QStringLiteral("CADASTRO DE STATUS PROJETOS"),
             .table = QStringLiteral("STATUS_PROJETO"),
             .generator = QStringLiteral("GEN_STATUS_PROJETO_ID"),
+            .usedBy = {{QStringLiteral("PROJETO"), QStringLiteral("ID_STATUS"), QStringLiteral("projeto"),
+                        QStringLiteral("projetos")}},
             .searchKind = 102};
 }
 

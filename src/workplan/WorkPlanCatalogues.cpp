@@ -28,6 +28,16 @@ const QList<framework::ControlRight> kCatalogueRights = {
 
 const QString kAreaKey = QStringLiteral("TfrmCadSubItemTrabalho");
 
+// The records that use the catalogues' rows.
+framework::RowReference itemColumn(const char* column) {
+    return {QStringLiteral("PLANO_TRABALHO"), QLatin1String(column),
+            QStringLiteral("item do plano de trabalho"), QStringLiteral("itens do plano de trabalho")};
+}
+framework::RowReference projectColumn(const char* column) {
+    return {QStringLiteral("PROJETO"), QLatin1String(column), QStringLiteral("projeto"),
+            QStringLiteral("projetos")};
+}
+
 }  // namespace
 
 QList<framework::CatalogueSpec> catalogueSpecs() {
@@ -41,6 +51,10 @@ QList<framework::CatalogueSpec> catalogueSpecs() {
          .title = QStringLiteral("CADASTRO DE ENTIDADE / INSTITUIÇÃO"),
          .table = QStringLiteral("TIPO_TRABALHO"),
          .generator = QStringLiteral("S_TIPO_TRABALHO"),
+         .usedBy = {{QStringLiteral("SUB_ITEM_TRABALHO"), QStringLiteral("ID_TIPO_TRABALHO"),
+                     QStringLiteral("área/departamento"), QStringLiteral("áreas/departamentos")},
+                    itemColumn("ID_TIPO"),
+                    projectColumn("ID_ENTIDADE")},
          .searchKind = 92,
          .documentKind = 1,
          .columnWidths = {100, 550, 100}},
@@ -53,6 +67,7 @@ QList<framework::CatalogueSpec> catalogueSpecs() {
          .title = QStringLiteral("CADASTRO DE ÁREA / DEPARTAMENTO"),
          .table = QStringLiteral("SUB_ITEM_TRABALHO"),
          .generator = QStringLiteral("S_SUB_ITEM_TRABALHO"),
+         .usedBy = {itemColumn("ID_SUBITEM"), itemColumn("ID_SUBITEM2"), projectColumn("ID_AREA")},
          .searchKind = 93,
          .documentKind = 2,
          .columnWidths = {100, 550, 100}},
@@ -64,6 +79,7 @@ QList<framework::CatalogueSpec> catalogueSpecs() {
          .title = QStringLiteral("CADASTRO DE STATUS PLANO DE TRABALHO"),
          .table = QStringLiteral("STATUS_TRABALHO"),
          .generator = QStringLiteral("S_STATUS_TRABALHO"),
+         .usedBy = {itemColumn("ID_STATUS")},
          .searchKind = 91},
         {.key = QStringLiteral("TfrmCadResponsavel"),
          .objectName = QStringLiteral("frmCadResponsavel"),
@@ -74,6 +90,8 @@ QList<framework::CatalogueSpec> catalogueSpecs() {
          .title = QStringLiteral("CADASTRO DE REPONSÁVEL"),
          .table = QStringLiteral("RESPONSAVEL"),
          .generator = QStringLiteral("S_RESPONSAVEL"),
+         .usedBy = {itemColumn("ID_RESPONSAVEL1"), itemColumn("ID_RESPONSAVEL2"),
+                    itemColumn("ID_RESPONSAVEL3")},
          .searchKind = 90,
          .documentKind = 3,
          .swappedDocumentButtons = true},
@@ -168,7 +186,7 @@ void AreaScreen::entityChosen() {
 }
 
 bool AreaScreen::canSave() {
-    if (!heldEntity().isEmpty()) return true;
+    if (!heldEntity().isEmpty()) return framework::CatalogueScreen::canSave();
     platform::dialogs::error(QStringLiteral("Informe à Entidade/Instituição!"), QString(), this);
     fillEntities();
     focusQuietly(entity_);

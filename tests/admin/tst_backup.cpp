@@ -1,6 +1,9 @@
 // Backup, restore and validation of the administration program, on the
 // embedded engine and on the server.
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtTest>
 
 #include "admin/AdminCommands.h"
@@ -111,6 +114,46 @@ class TestBackup : public QObject {
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.seek(at));
         QCOMPARE(f.write(bytes), bytes.size());
+    }
+
+    // Owner, group and access bits of a file.
+    struct Access {
+        uid_t owner = 0;
+        gid_t group = 0;
+        unsigned mode = 0;
+    };
+    static Access accessOf(const QString& path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {uid_t(-1), gid_t(-1), 0};
+        return {st.st_uid, st.st_gid, unsigned(st.st_mode & 07777)};
+    }
+    static QString octal(unsigned mode) { return QString::number(mode, 8); }
+
+    // A closed database of its own, restored from a backup of the source,
+    // with further items written into it.
+    QString closedCopy(const QString& name, const QList<QVariantList>& extraItems = {}) {
+        const QString path = newDatabase(name);
+        if (run({QStringLiteral("backup"), source->name(), path + QStringLiteral(".fbk")}).rc != 0) return {};
+        if (run({QStringLiteral("restore"), path + QStringLiteral(".fbk"), dbName(path)}).rc != 0) return {};
+        for (const QVariantList& item : extraItems) {
+            try {
+                exec(dbName(path),
+                     QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, TITULO, OBSERVACAO) VALUES "
+                                    "(?, 1, ?, ?)"),
+                     item);
+            } catch (const platform::db::Error& e) {
+                qWarning() << "the items of the copy:" << e.message();
+                return {};
+            }
+        }
+        return path;
+    }
+
+    // Where the bytes first occur in a file; -1 when they do not.
+    static qint64 offsetOf(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return -1;
+        return f.readAll().indexOf(bytes);
     }
 
     // The offset of a data page of the table in a closed database file.
@@ -298,7 +341,8 @@ private slots:
     void checkHealthyAndDamaged() {
         Run healthy = run({QStringLiteral("check"), source->name()});
         QVERIFY2(healthy.rc == 0, qPrintable(healthy.err));
-        QVERIFY(healthy.out.contains(QStringLiteral("Banco de dados íntegro")));
+        QVERIFY2(healthy.out.contains(QStringLiteral("Estrutura íntegra")), qPrintable(healthy.out));
+        QVERIFY2(healthy.out.contains(QStringLiteral("Conteúdo legível: ")), qPrintable(healthy.out));
         {
             // In use: the validation the engine does beside other attachments.
             platform::db::Connection user;
@@ -309,7 +353,8 @@ private slots:
             Run inUse = run({QStringLiteral("check"), source->name()});
             QVERIFY2(inUse.rc == 0, qPrintable(inUse.err));
             QVERIFY(inUse.out.contains(QStringLiteral("em uso")));
-            QVERIFY(inUse.out.contains(QStringLiteral("Banco de dados íntegro")));
+            QVERIFY2(inUse.out.contains(QStringLiteral("Estrutura íntegra")), qPrintable(inUse.out));
+            QVERIFY2(inUse.out.contains(QStringLiteral("Conteúdo legível: ")), qPrintable(inUse.out));
         }
 
         // A closed database file copied, then one of its data pages damaged.
@@ -346,6 +391,198 @@ private slots:
         QVERIFY(damaged.err.contains(QStringLiteral("página de dados")));
         // The damaged file stays as it was: the check changes nothing.
         QCOMPARE(run({QStringLiteral("check"), dbName(path)}).rc, 1);
+    }
+
+    // check reads the content too: a text whose bytes were altered passes
+    // the engine's validation (the structure is whole), and is found by the
+    // full read, with its table, row and column; a page header altered into
+    // the engine's mark of an enciphered page is damage, said as such.
+    void checkReadsEveryText_data() {
+        QTest::addColumn<QByteArray>("marker");
+        QTest::addColumn<int>("at");  // from the marker
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("texto curto com bytes trocados")
+            << QByteArray("MARCADOR-CURTO") << 3 << QByteArray("\xff\xfe\x00\x01", 4)
+            << QStringLiteral(
+                   "tabela PLANO_TRABALHO, registro ID = 900: coluna OBSERVACAO com bytes de controle");
+        QTest::newRow("texto longo com um trecho zerado")
+            << QByteArray("MARCADOR-LONGO") << 3000 << QByteArray(16, '\0')
+            << QStringLiteral(
+                   "tabela PLANO_TRABALHO, registro ID = 901: coluna OBSERVACAO com bytes de controle");
+        QTest::newRow("formatação que não se fecha")
+            << QByteArray("Tahoma;}}MARCADOR-FORMATO") << 7 << QByteArray("xx")
+            << QStringLiteral(
+                   "tabela PLANO_TRABALHO, registro ID = 902: coluna OBSERVACAO com texto formatado "
+                   "incompleto");
+        QTest::newRow("título com um byte trocado")
+            << QByteArray("MARCADOR-TITULO a\xc3\xa7") << 18 << QByteArray("\xe7")
+            << QStringLiteral(
+                   "tabela PLANO_TRABALHO, registro ID = 903: coluna TITULO com bytes que não formam "
+                   "texto");
+    }
+    void checkReadsEveryText() {
+        QFETCH(QByteArray, marker);
+        QFETCH(int, at);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, found);
+        const QString path = closedCopy(
+            QStringLiteral("conteudo.fdb"),
+            {{900, QStringLiteral("Curto"), QStringLiteral("{\\rtf1\\ansi MARCADOR-CURTO do item\\par}")},
+             {901, QStringLiteral("Longo"),
+              QStringLiteral("{\\rtf1\\ansi MARCADOR-LONGO ") + QString(20000, QLatin1Char('L')) +
+                  QStringLiteral("\\par}")},
+             {902, QStringLiteral("Formato"),
+              QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Tahoma;}}MARCADOR-FORMATO\\par}")},
+             {903, QStringLiteral("MARCADOR-TITULO ação"), QStringLiteral("simples")},
+             // A formatted text as the older editor stored it, with a NUL at its end: readable.
+             {904, QStringLiteral("Antigo"),
+              QStringLiteral("{\\rtf1\\ansi reuni\\'e3o antiga\\par}\r\n") + QChar(0)}});
+        QVERIFY(!path.isEmpty());
+        Run before = run({QStringLiteral("check"), dbName(path)});
+        QVERIFY2(before.rc == 0, qPrintable(before.err));
+        QVERIFY2(before.out.contains(QStringLiteral("Estrutura íntegra")), qPrintable(before.out));
+        QVERIFY2(before.out.contains(QStringLiteral("Conteúdo legível: ")), qPrintable(before.out));
+        QVERIFY(!before.out.contains(QStringLiteral("Banco de dados íntegro")));
+
+        const qint64 offset = offsetOf(path, marker);
+        QVERIFY2(offset > 0, marker.constData());
+        damage(path, offset + at, bytes);
+        Run after = run({QStringLiteral("check"), dbName(path)});
+        QCOMPARE(after.rc, 1);
+        QVERIFY2(after.out.contains(QStringLiteral("Estrutura íntegra")), qPrintable(after.out));
+        QVERIFY2(after.err.contains(
+                     QStringLiteral("a estrutura está íntegra, mas há conteúdo que não pode ser lido")),
+                 qPrintable(after.err));
+        QVERIFY2(after.err.contains(found), qPrintable(after.err));
+        QVERIFY(!after.out.contains(QStringLiteral("Conteúdo legível")));
+        // Only the altered value is named.
+        QCOMPARE(after.err.count(QStringLiteral("tabela PLANO_TRABALHO, registro")), 1);
+    }
+
+    void checkTellsADamagedPageHeader() {
+        const QString path = closedCopy(QStringLiteral("cabecalho.fdb"));
+        QVERIFY(!path.isEmpty());
+        // The page that holds an item's formatted text.
+        const qint64 text = offsetOf(path, QByteArrayLiteral("Item 12: "));
+        QVERIFY(text > 0);
+        const qint64 page = text - text % 8192;
+        // The page's flags: the mark the engine sets on an enciphered page.
+        damage(path, page + 1, QByteArray(1, '\x80'));
+        Run r = run({QStringLiteral("check"), dbName(path)});
+        QCOMPARE(r.rc, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("está danificado")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("O cabeçalho de uma página foi alterado")), qPrintable(r.err));
+        QVERIFY(!r.out.contains(QStringLiteral("íntegr")));
+    }
+
+    // A backup holds the whole database: only its owner reads it (on a
+    // server of this computer, the server's account, which restores from
+    // it), and the group given with --group; whatever the umask.
+    void backupIsReadableByItsOwnerOnly() {
+        const mode_t umaskBefore = ::umask(022);
+        const Access database = accessOf(source->iniPath());
+        const QString file = place(QStringLiteral("privada.fbk"));
+        Run r = run({QStringLiteral("backup"), source->name(), file, QStringLiteral("--verify")});
+        QVERIFY2(r.rc == 0, qPrintable(r.err));
+        Access a = accessOf(file);
+        QCOMPARE(octal(a.mode), QStringLiteral("600"));
+        if (target.server)
+            QCOMPARE(a.owner, database.owner);
+        else
+            QCOMPARE(a.owner, ::geteuid());
+        // And it restores.
+        const QString restored = newDatabase(QStringLiteral("da-privada.fdb"));
+        QVERIFY2(run({QStringLiteral("restore"), file, dbName(restored)}).rc == 0, "restore");
+
+        // The group's number is copied at once: the library's answer is overwritten by later calls.
+        const struct group* users = ::getgrnam("users");
+        QVERIFY(users);
+        const gid_t usersGid = users->gr_gid;
+        const QString shared = place(QStringLiteral("do-grupo.fbk"));
+        r = run({QStringLiteral("backup"), source->name(), shared, QStringLiteral("--group"),
+                 QStringLiteral("users")});
+        QVERIFY2(r.rc == 0, qPrintable(r.err));
+        a = accessOf(shared);
+        QCOMPARE(octal(a.mode), QStringLiteral("640"));
+        QCOMPARE(a.group, usersGid);
+
+        r = run({QStringLiteral("backup"), source->name(), place(QStringLiteral("x.fbk")),
+                 QStringLiteral("--group"), QStringLiteral("grupo-que-nao-existe")});
+        QCOMPARE(r.rc, 2);
+        QVERIFY(r.err.contains(QStringLiteral("Grupo não encontrado")));
+        ::umask(umaskBefore);
+    }
+
+    // The nightly script as the timer runs it: verified copies that only the
+    // owner reads (the group's too when one is given), copies made before
+    // set the same way, the oldest beyond the number kept removed.
+    void nightlyScriptKeepsTheCopiesPrivate() {
+        const mode_t umaskBefore = ::umask(022);
+        QTemporaryDir program;
+        QVERIFY(QFile::copy(QString::fromUtf8(BACKUP_SCRIPT),
+                            program.filePath(QStringLiteral("veltranosium-backup"))));
+        QVERIFY(QFile::link(QString::fromUtf8(VELTRA_ADMIN_PROGRAM),
+                            program.filePath(QStringLiteral("veltra-admin"))));
+        const QString folder = place(QStringLiteral("copias"));
+        const auto night = [&](const QString& keep, const QStringList& extra) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("ISC_USER"), target.user);
+            env.insert(QStringLiteral("ISC_PASSWORD"), target.password);
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("/bin/sh"),
+                    QStringList{program.filePath(QStringLiteral("veltranosium-backup")), source->name(),
+                                folder, keep} +
+                        extra);
+            p.waitForFinished(240000);
+            const QString said = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+            return std::make_pair(p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, said);
+        };
+        const auto copies = [&] {
+            return QDir(folder).entryList({QStringLiteral("VELTRANOSIUM-*.fbk")}, QDir::Files, QDir::Name);
+        };
+        auto [rc, said] = night(QStringLiteral("2"), {});
+        QVERIFY2(rc == 0, qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("confere")), qPrintable(said));
+        QCOMPARE(copies().size(), 1);
+        QCOMPARE(octal(accessOf(folder).mode & 0777),
+                 QStringLiteral("700"));  // setgid kept from a shared parent
+        QCOMPARE(octal(accessOf(QDir(folder).filePath(copies().first())).mode), QStringLiteral("600"));
+        // A copy made by hand, readable by everyone, is set the same way on the next night.
+        const QString byHand = QDir(folder).filePath(QStringLiteral("VELTRANOSIUM-20200101-000000.fbk"));
+        QVERIFY(QFile::copy(QDir(folder).filePath(copies().first()), byHand));
+        QVERIFY(::chmod(QFile::encodeName(byHand).constData(), 0644) == 0);
+        // The copies are named by the second they are made in: the next one in a second of its own.
+        const QString first = copies().last();
+        QTRY_VERIFY(QStringLiteral("VELTRANOSIUM-%1.fbk")
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))) >
+                    first);
+        std::tie(rc, said) = night(QStringLiteral("3"), {QStringLiteral("users")});
+        QVERIFY2(rc == 0, qPrintable(said));
+        QStringList kept = copies();
+        QCOMPARE(kept.size(), 3);
+        const struct group* users = ::getgrnam("users");
+        QVERIFY(users);
+        const gid_t usersGid = users->gr_gid;
+        for (const QString& name : kept) {
+            const Access a = accessOf(QDir(folder).filePath(name));
+            QCOMPARE(octal(a.mode), QStringLiteral("640"));
+            QCOMPARE(a.group, usersGid);
+        }
+        // Keeping two: the oldest, the one made by hand, goes after the next verified copy.
+        QTRY_VERIFY(QStringLiteral("VELTRANOSIUM-%1.fbk")
+                        .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"))) >
+                    kept.last());
+        std::tie(rc, said) = night(QStringLiteral("2"), {});
+        QVERIFY2(rc == 0, qPrintable(said));
+        kept = copies();
+        QCOMPARE(kept.size(), 2);
+        QVERIFY(!kept.contains(QFileInfo(byHand).fileName()));
+        for (const QString& name : kept)
+            QCOMPARE(octal(accessOf(QDir(folder).filePath(name)).mode), QStringLiteral("600"));
+        QDir(folder).removeRecursively();
+        ::umask(umaskBefore);
     }
 
     // setup-server: the database, the program's own account owning the

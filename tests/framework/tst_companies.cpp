@@ -365,14 +365,13 @@ private slots:
                                                      {QStringLiteral("cnpj"), kValidCnpj}}));
         const QString today = core::now().date().toString(QStringLiteral("dd/MM/yyyy"));
         QCOMPARE(edit(c, "data_cadastro")->text(), today);
-        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        QVERIFY(c->button(RecordScreen::Button::Salvar)->isEnabled());
         type(QStringLiteral("31022024"));
         tab();
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
         QCOMPARE(focusName(), QStringLiteral("data_cadastro"));
         // Back in the blank field, today's date is proposed again.
         QCOMPARE(edit(c, "data_cadastro")->text(), today);
-        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
         rec.clear();
         type(QStringLiteral("29022024"));
         tab();
@@ -399,6 +398,89 @@ private slots:
         QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
         QCOMPARE(c->findChild<QTabWidget*>()->currentIndex(), 1);
         QCOMPARE(focusName(), QStringLiteral("nome_responsavel"));
+        closeScreen(c);
+    }
+
+    // A new company can be saved as soon as it is begun, without passing
+    // "Data de Cadastro" first (which shows today's date from the start);
+    // what the fields check on the way is checked at the save.
+    void newCompanySavedBeforePassingEveryField() {
+        Recorder rec;
+        QStringList codes;
+        answerNewCode(rec, codes);
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        tab();  // an empty code: a new company
+        QCOMPARE(focusName(), QStringLiteral("razao_social"));
+        QVERIFY(c->button(RecordScreen::Button::Salvar)->isEnabled());
+        QVERIFY(c->button(RecordScreen::Button::Cancelar)->isEnabled());
+        const QString today = core::now().date().toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(edit(c, "data_cadastro")->text(), today);
+        const int companies = count(QStringLiteral("1 = 1"));
+        // Nothing typed: the legal name is asked for.
+        testing::clickButton(c, "Salvar");
+        QCOMPARE(rec.messageTexts(),
+                 QStringList{QStringLiteral("Razão Social não pode ficar em branco !!!")});
+        QCOMPARE(focusName(), QStringLiteral("razao_social"));
+        rec.clear();
+        type(QStringLiteral("kappa servicos"));
+        // The trade name is proposed at the save as on the way; the CNPJ is still missing.
+        testing::clickButton(c, "Salvar");
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Digitação do CNPJ obrigatória")});
+        QCOMPARE(focusName(), QStringLiteral("cnpj"));
+        QCOMPARE(edit(c, "nome_fantasia")->text(), QStringLiteral("KAPPA SERVICOS"));
+        QCOMPARE(count(QStringLiteral("1 = 1")), companies);
+        rec.clear();
+        type(QStringLiteral("11222333000182"));
+        QTest::keyClick(focused(), Qt::Key_F2);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("C N P J   Inválido !")});
+        rec.clear();
+        type(kValidCnpj);
+        QTest::keyClick(focused(), Qt::Key_F2);
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
+        QCOMPARE(codes.size(), 1);
+        QCOMPARE(
+            count(QStringLiteral("COD_EMPRESA = ? AND RAZAO_SOCIAL = 'KAPPA SERVICOS' AND NOME_FANTASIA = "
+                                 "'KAPPA SERVICOS' AND CNPJ = ? AND DATA_CADASTRO = CURRENT_DATE"),
+                  {codes[0].toInt(), kValidCnpj}),
+            1);
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        closeScreen(c);
+    }
+
+    // Leaving "Data de Cancelamento" goes on to "Diretor" only when the user
+    // goes on (Tab, Enter); a click elsewhere or Shift+Tab goes where the user went.
+    void leavingTheCancellationDate() {
+        Recorder rec;
+        CompanyScreen* c = openScreen();
+        QVERIFY(c);
+        auto* tabs = c->findChild<QTabWidget*>();
+        const Values v = {{QStringLiteral("razao_social"), QStringLiteral("lambda")},
+                          {QStringLiteral("cnpj"), kValidCnpj}};
+        QVERIFY(walkTo(QStringLiteral("data_desligamento"), v));
+        QTest::mouseClick(edit(c, "email"), Qt::LeftButton);
+        QCOMPARE(focusName(), QStringLiteral("email"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        tab();
+        tab();
+        QCOMPARE(focusName(), QStringLiteral("data_desligamento"));
+        QTest::keyClick(focused(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focusName(), QStringLiteral("data_cadastro"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        tab();
+        // A click on the code (the code of a new company, to type it).
+        QTest::mouseClick(edit(c, "codigo"), Qt::LeftButton);
+        QCOMPARE(focusName(), QStringLiteral("codigo"));
+        QCOMPARE(tabs->currentIndex(), 0);
+        QVERIFY(rec.messageTexts().isEmpty());
+        // Enter goes on, as Tab does.
+        QTest::mouseClick(edit(c, "data_desligamento"), Qt::LeftButton);
+        QCOMPARE(focusName(), QStringLiteral("data_desligamento"));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(focusName(), QStringLiteral("nome_responsavel"));
+        QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
         closeScreen(c);
     }
 

@@ -219,14 +219,18 @@ private slots:
                  QStringLiteral("S7|OUTRO"));
         QCOMPARE(focusName(), QStringLiteral("codigo"));
 
-        // A new company whose "Salvar" is not enabled yet: leaving the telephone stores nothing.
+        // A new company without its CNPJ: leaving the telephone saves, which
+        // stores nothing and says what is missing.
         const int companies = count(QStringLiteral("1 = 1"));
         QVERIFY(
             walkTo(QStringLiteral("sigla"), {{QStringLiteral("razao_social"), QStringLiteral("lambda")}}));
         edit(c, "telefone_responsavel")->setFocus();
-        QVERIFY(!c->button(RecordScreen::Button::Salvar)->isEnabled());
+        QVERIFY(c->button(RecordScreen::Button::Salvar)->isEnabled());
         tab();
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Digitação do CNPJ obrigatória")});
+        QCOMPARE(focusName(), QStringLiteral("cnpj"));
         QCOMPARE(count(QStringLiteral("1 = 1")), companies);
+        rec.clear();
         testing::clickButton(c, "Cancelar");
 
         // Loaded, the telephone left by Tab saves.

@@ -95,6 +95,49 @@ class TestRecordCycle : public QObject {
         return out;
     }
     CatalogueScreen* open(const QString& key) { return testing::openCatalogue(s, key); }
+
+    // The error report's mail goes to the test's server.
+    void supportMailTo(const testing::MailServer& mail) {
+        s.installation().folder().createKey();
+        const QByteArray secretKey = *platform::secrets::loadKey(s.installation().folder().keyPath());
+        s.installation().folder().writeIni(
+            QStringLiteral("[SUPORTE]\nSMTP_HOST=127.0.0.1\nSMTP_PORT=%1\nEMAIL=erros@associacao.org.br\n"
+                           "SENHA=%2\nDESTINATARIO=suporte@fornecedor.com.br\nAUTENTICACAO_SEM_TLS=S\n")
+                .arg(mail.port())
+                .arg(platform::secrets::protect(QStringLiteral("caixa-postal"), secretKey)));
+    }
+
+    // The foreign keys of the database that refer to the table's key, by name.
+    QStringList foreignKeysTo(const QString& table) {
+        QStringList names;
+        const QString list = testing::scalar(
+            QStringLiteral("SELECT LIST(TRIM(R.RDB$CONSTRAINT_NAME), ',') FROM (SELECT R.RDB$CONSTRAINT_NAME "
+                           "FROM RDB$REF_CONSTRAINTS R JOIN RDB$RELATION_CONSTRAINTS M ON "
+                           "M.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ WHERE M.RDB$RELATION_NAME = ? ORDER "
+                           "BY 1) R"),
+            {table});
+        if (!list.isEmpty()) names = list.split(QLatin1Char(','));
+        names.sort();
+        return names;
+    }
+    // "CONSTRAINT name FOREIGN KEY (column) REFERENCES table (ID)" of a key.
+    QString keyDefinition(const QString& name) {
+        const QString column = testing::scalar(
+            QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS D JOIN "
+                           "RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = D.RDB$INDEX_NAME WHERE "
+                           "D.RDB$CONSTRAINT_NAME = ?"),
+            {name});
+        const QString target = testing::scalar(
+            QStringLiteral("SELECT TRIM(M.RDB$RELATION_NAME) FROM RDB$REF_CONSTRAINTS R JOIN "
+                           "RDB$RELATION_CONSTRAINTS M ON M.RDB$CONSTRAINT_NAME = R.RDB$CONST_NAME_UQ WHERE "
+                           "R.RDB$CONSTRAINT_NAME = ?"),
+            {name});
+        return QStringLiteral("CONSTRAINT %1 FOREIGN KEY (%2) REFERENCES %3 (ID)").arg(name, column, target);
+    }
+    QStringList restoreKeys;  // the keys a case dropped, put back by it or at cleanup
+    void restoreForeignKeys() {
+        for (const QString& sql : std::exchange(restoreKeys, {})) testing::exec(sql);
+    }
     void press(int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); }
 
     void catalogues() {
@@ -128,6 +171,15 @@ private slots:
                 QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT CK_%1_RECUSA CHECK (DESCRICAO IS DISTINCT FROM "
                                "'RECUSADA')")
                     .arg(c.table));
+        // A delete the database refuses for a reason of its own.
+        for (const CatalogueSpec& c : specs) {
+            if (c.deleteMarks) continue;
+            testing::exec(QStringLiteral("CREATE EXCEPTION E_%1_EXCLUSAO 'Exclusao recusada'").arg(c.table));
+            testing::exec(
+                QStringLiteral("CREATE TRIGGER TG_%1_EXCLUSAO FOR %1 BEFORE DELETE AS BEGIN IF "
+                               "(OLD.DESCRICAO = 'RECUSA EXCLUIR') THEN EXCEPTION E_%1_EXCLUSAO; END")
+                    .arg(c.table));
+        }
         // The responsibles are deleted by a mark: an activity that refers to one refuses it.
         testing::exec(QStringLiteral("CREATE EXCEPTION E_RESPONSAVEL_EM_USO 'Responsavel em uso'"));
         testing::exec(QStringLiteral(
@@ -142,6 +194,7 @@ private slots:
     }
     void cleanup() {
         for (const CatalogueSpec& c : specs) QVERIFY(testing::closeCatalogue(s, c.key));
+        restoreForeignKeys();
         anyBox.reset();
     }
 
@@ -189,30 +242,41 @@ private slots:
         QVERIFY(listed);
     }
 
-    // A new row with the description left blank is stored without one.
-    void blankDescriptionIsStoredAsNull_data() { catalogues(); }
-    void blankDescriptionIsStoredAsNull() {
+    // A row without a description is no row anyone can choose: a new row
+    // with the description blank (or only blanks) is refused, and so is a
+    // loaded row whose description was emptied; nothing is written.
+    void blankDescriptionIsRefused_data() { catalogues(); }
+    void blankDescriptionIsRefused() {
         QFETCH(QString, key);
         const CatalogueSpec c = specOf(key);
+        const int id = addRow(c, QStringLiteral("TEM DESCRICAO"), QStringLiteral("S"));
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM %1").arg(c.table);
+        const QString before = testing::scalar(count);
         CatalogueScreen* screen = open(key);
         QVERIFY(screen);
-        QStringList shown;
-        connect(screen->codeField(), &QLineEdit::textChanged, screen, [&](const QString& t) { shown << t; });
-        testing::typeCode(screen, QString());
-        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+        for (const QString& typed : {QString(), QStringLiteral("   ")}) {
+            testing::typeCode(screen, QString());
+            QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+            QTest::keyClicks(screen->descriptionField(), typed);
+            platform::dialogs::Recorder rec;
+            press(Qt::Key_F2);
+            QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Informe a Descrição!")});
+            QCOMPARE(rec.messages().first().icon, Icon::Error);
+            QCOMPARE(testing::scalar(count), before);
+            QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
+            QVERIFY(screen->codeField()->text().isEmpty());
+            QTRY_VERIFY(screen->descriptionField()->hasFocus());
+            QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
+        }
+        testing::typeCode(screen, QString::number(id));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        testing::typeDescription(screen, QString());
+        platform::dialogs::Recorder rec;
         press(Qt::Key_F2);
-        shown.removeAll(QString());
-        QCOMPARE(shown.size(), 1);
-        const int id = shown.first().toInt();
-        QCOMPARE(
-            testing::scalar(
-                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ID = ? AND DESCRICAO IS NULL").arg(c.table),
-                {id}),
-            QStringLiteral("1"));
-        bool listed = false;
-        for (const framework::CatalogueRow& r : screen->listModel()->rows())
-            listed |= r.code == shown.first() && r.description.isEmpty();
-        QVERIFY(listed);
+        QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Informe a Descrição!")});
+        QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("TEM DESCRICAO"));
+        QCOMPARE(column(c, QStringLiteral("USUARIO"), id), QStringLiteral("OUTRO"));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
     }
 
     // A typed code loads its row; the flags read as the catalogues read them.
@@ -353,7 +417,153 @@ private slots:
         QVERIFY(screen->codeField()->hasFocus());
     }
 
-    // A delete the database refuses (the row is referred to): rolled back, the
+    // A row that other records use is not deleted: the user is told where it
+    // is used, the question is not asked, nothing goes to support, and the
+    // record stays loaded. Rows deleted by a mark still count (they hold
+    // the row), and so do the columns known to refer to a catalogue in a
+    // database whose foreign keys were never declared.
+    void rowInUseIsKept_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("uses");  // statements, each with the row's id as its last value
+        QTest::addColumn<QString>("where");
+        const QString item = QStringLiteral(
+            "INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, %1, DELETADO) VALUES (?, 1, ?, '%2')");
+        const QString project = QStringLiteral("INSERT INTO PROJETO (ID, ID_EMPRESA, %1) VALUES (?, 1, ?)");
+        const QString activity =
+            QStringLiteral("INSERT INTO ATIVIDADE (ID, ID_EMPRESA, %1, DELETADO) VALUES (?, 1, ?, '%2')");
+        QTest::newRow("entidade") << "TfrmCadTipoTrabalho"
+                                  << QStringList{item.arg("ID_TIPO", "N"), item.arg("ID_TIPO", "N"),
+                                                 item.arg("ID_TIPO", "S"), project.arg("ID_ENTIDADE"),
+                                                 QStringLiteral(
+                                                     "INSERT INTO SUB_ITEM_TRABALHO (ID, ID_EMPRESA, "
+                                                     "ID_TIPO_TRABALHO) VALUES (?, 1, ?)")}
+                                  << "1 área/departamento, 3 itens do plano de trabalho (contando 1 registro "
+                                     "excluído, que continua guardado) e 1 projeto";
+        QTest::newRow("área") << "TfrmCadSubItemTrabalho"
+                              << QStringList{item.arg("ID_SUBITEM", "N"), item.arg("ID_SUBITEM2", "N")}
+                              << "2 itens do plano de trabalho";
+        QTest::newRow("status") << "TfrmCadStatus" << QStringList{item.arg("ID_STATUS", "S")}
+                                << "1 item do plano de trabalho (registro excluído, que continua guardado)";
+        QTest::newRow("responsável")
+            << "TfrmCadResponsavel"
+            << QStringList{item.arg("ID_RESPONSAVEL1", "N"), item.arg("ID_RESPONSAVEL3", "N"),
+                           QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, "
+                                          "ID_RESPONSAVEL1, ID_RESPONSAVEL2) VALUES (?, 1, ?, ?)")}
+            << "3 itens do plano de trabalho";
+        QTest::newRow("status de projeto")
+            << "TfrmCadStatusProjetos" << QStringList{project.arg("ID_STATUS"), project.arg("ID_STATUS")}
+            << "2 projetos";
+        QTest::newRow("tópico") << "TfrmCadAtividadeTopico" << QStringList{activity.arg("ID_TOPICO", "N")}
+                                << "1 atividade do PGA";
+        QTest::newRow("situação") << "TfrmCadAtividadeStatus"
+                                  << QStringList{activity.arg("ID_STATUS", "S"),
+                                                 activity.arg("ID_STATUS", "S")}
+                                  << "2 atividades do PGA (registros excluídos, que continuam guardados)";
+    }
+    void rowInUseIsKept() {
+        QFETCH(QString, key);
+        QFETCH(QStringList, uses);
+        QFETCH(QString, where);
+        const CatalogueSpec c = specOf(key);
+        const int id = addRow(c, QStringLiteral("EM USO"), QStringLiteral("S"));
+        for (const QString& sql : uses) {
+            QVariantList values{nextId++};
+            for (int i = 1; i < sql.count(QLatin1Char('?')); ++i) values << id;
+            testing::exec(sql, values);
+        }
+        const QString expected =
+            QStringLiteral(
+                "Este registro está em uso e não foi excluído: é usado em %1.\n\n"
+                "Para que ele não seja mais oferecido nas listas, desmarque \"Ativo\" e salve.")
+                .arg(where);
+        CatalogueScreen* screen = open(key);
+        QVERIFY(screen);
+        testing::typeCode(screen, QString::number(id));
+        const int mark = s.installation().folder().traceLines().size();
+        {
+            platform::dialogs::Recorder rec;
+            press(Qt::Key_F4);
+            QCOMPARE(rec.messageTexts(), QStringList{expected});
+            QCOMPARE(rec.messages().first().icon, Icon::Warning);
+            QVERIFY(rec.modals.isEmpty());
+        }
+        QCOMPARE(column(c, QStringLiteral("ID"), id), QString::number(id));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+        QCOMPARE(screen->codeField()->text(), QString::number(id));
+        QTRY_VERIFY(screen->descriptionField()->hasFocus());
+        // No delete was tried.
+        const QStringList lines = s.installation().folder().traceLines().mid(mark);
+        QVERIFY(!lines.join(QLatin1Char('\n')).contains(QStringLiteral("DELETE FROM")));
+        QVERIFY(
+            lines.join(QLatin1Char('\n')).contains(QStringLiteral("Exclusão recusada (registro em uso)")));
+
+        // The same where the database has no foreign keys to the catalogue.
+        const QStringList keys = foreignKeysTo(c.table);
+        QVERIFY(!keys.isEmpty());
+        QVERIFY(testing::closeCatalogue(s, key));
+        for (const QString& k : keys) {
+            const QString table = testing::scalar(
+                QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE "
+                               "RDB$CONSTRAINT_NAME = ?"),
+                {k});
+            const QString definition = keyDefinition(k);
+            testing::exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2").arg(table, k));
+            restoreKeys << QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition);
+        }
+        QVERIFY(foreignKeysTo(c.table).isEmpty());
+        screen = open(key);
+        QVERIFY(screen);
+        testing::typeCode(screen, QString::number(id));
+        {
+            platform::dialogs::Recorder rec;
+            press(Qt::Key_F4);
+            QCOMPARE(rec.messageTexts(), QStringList{expected});
+        }
+        QCOMPARE(column(c, QStringLiteral("ID"), id), QString::number(id));
+        QVERIFY(testing::closeCatalogue(s, key));
+        restoreForeignKeys();
+        QCOMPARE(foreignKeysTo(c.table), keys);
+    }
+
+    // A row taken into use by another workstation while the question was on
+    // the screen: the database refuses the delete, and the user is told where
+    // the row is used, as before the question.
+    void rowTakenIntoUseDuringTheQuestion() {
+        const CatalogueSpec c = specOf(QStringLiteral("TfrmCadStatus"));
+        const int id = addRow(c, QStringLiteral("LIVRE AINDA"), QStringLiteral("S"));
+        CatalogueScreen* screen = open(c.key);
+        QVERIFY(screen);
+        testing::typeCode(screen, QString::number(id));
+        struct Meanwhile : platform::dialogs::Recorder {
+            std::function<void()> atQuestion;
+            platform::dialogs::Reply handle(const platform::dialogs::Request& r) override {
+                if (atQuestion && r.buttons == (platform::dialogs::Yes | platform::dialogs::No)) {
+                    atQuestion();
+                    atQuestion = nullptr;
+                }
+                return platform::dialogs::Recorder::handle(r);
+            }
+        } rec;
+        const int item = nextId++;
+        rec.atQuestion = [&] {
+            testing::exec(
+                QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, ID_STATUS) VALUES (?, 1, ?)"),
+                {item, id});
+        };
+        rec.answer(platform::dialogs::Yes);
+        press(Qt::Key_F4);
+        QCOMPARE(
+            rec.messageTexts(),
+            (QStringList{QStringLiteral("Deseja excluir este registro ?"),
+                         QStringLiteral("Este registro está em uso e não foi excluído: é usado em 1 item "
+                                        "do plano de trabalho.\n\nPara que ele não seja mais oferecido nas "
+                                        "listas, desmarque \"Ativo\" e salve.")}));
+        QVERIFY(rec.modals.isEmpty());
+        QCOMPARE(column(c, QStringLiteral("ID"), id), QString::number(id));
+        QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
+    }
+
+    // A delete the database refuses for another reason: rolled back, the
     // error report built and mailed without its window, the row kept.
     void refusedDeleteKeepsTheRow_data() { catalogues(); }
     void refusedDeleteKeepsTheRow() {
@@ -361,15 +571,12 @@ private slots:
         const CatalogueSpec c = specOf(key);
         testing::MailServer mail(QStringLiteral("erros@associacao.org.br"), QStringLiteral("caixa-postal"));
         QVERIFY(mail.ok());
-        s.installation().folder().createKey();
-        const QByteArray secretKey = *platform::secrets::loadKey(s.installation().folder().keyPath());
-        s.installation().folder().writeIni(
-            QStringLiteral("[SUPORTE]\nSMTP_HOST=127.0.0.1\nSMTP_PORT=%1\nEMAIL=erros@associacao.org.br\n"
-                           "SENHA=%2\nDESTINATARIO=suporte@fornecedor.com.br\nAUTENTICACAO_SEM_TLS=S\n")
-                .arg(mail.port())
-                .arg(platform::secrets::protect(QStringLiteral("caixa-postal"), secretKey)));
-        const int id = addRow(c, QStringLiteral("EM USO"), QStringLiteral("S"));
-        testing::exec(referringRow(c.table), {nextId++, id});
+        supportMailTo(mail);
+        // The PGA responsibles are marked, and refused by a trigger when in
+        // use; the other catalogues' rows are refused by a trigger of the test.
+        const int id = addRow(c, c.deleteMarks ? QStringLiteral("EM USO") : QStringLiteral("RECUSA EXCLUIR"),
+                              QStringLiteral("S"));
+        if (c.deleteMarks) testing::exec(referringRow(c.table), {nextId++, id});
         CatalogueScreen* screen = open(key);
         QVERIFY(screen);
         testing::typeCode(screen, QString::number(id));

@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest>
+#include <tuple>
 
 #include "core/DataAccess.h"
 #include "core/MainValues.h"
@@ -66,6 +67,16 @@ void clickChild(QWidget* d, const char* name) {
         QTest::mouseClick(w, Qt::LeftButton);
 }
 
+// Types the text key by key, accented letters included.
+void typeText(QWidget* w, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClicks(w, QString(c));
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
 // Types the text into the search field (replacing what it holds) and leaves it with Enter.
 void search(QWidget* d, const QString& text) {
     QLineEdit* f = field(d);
@@ -74,7 +85,7 @@ void search(QWidget* d, const QString& text) {
     if (text.isEmpty())
         QTest::keyClick(f, Qt::Key_Backspace);
     else
-        QTest::keyClicks(f, text);
+        typeText(f, text);
     QTest::keyClick(f, Qt::Key_Return);
 }
 
@@ -319,6 +330,59 @@ private slots:
                 1);
         }
         exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (5001, 5002, 5003)").arg(table));
+    }
+
+    // Every kind finds its rows whatever the case and the accents typed: the
+    // user types what is said, not how the row was written.
+    void accentsAndLetterCase_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        for (const framework::SearchKind& k : framework::searchKinds())
+            QTest::newRow(qPrintable(QString::number(k.kind)))
+                << k.kind << QString::fromLatin1(k.table) << QString::fromLatin1(k.descriptionColumn);
+    }
+    void accentsAndLetterCase() {
+        QFETCH(int, kind);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        const QString insert =
+            QStringLiteral("INSERT INTO %1 (ID, %2, ID_EMPRESA) VALUES (?, ?, 1)").arg(table, column);
+        exec(insert, {5101, QStringLiteral("Zzplano de Negócios e Ação")});
+        exec(insert, {5102, QStringLiteral("ZZPLANO DE NEGOCIOS E ACAO")});
+        exec(insert, {5103, QStringLiteral("zzoutro plano")});
+        const QStringList both = {QStringLiteral("ZZPLANO DE NEGOCIOS E ACAO"),
+                                  QStringLiteral("Zzplano de Negócios e Ação")};
+        // Order choice, typed text, rows found.
+        const QList<std::tuple<const char*, QString, QStringList>> cases = {
+            {"ordemQualquer", QStringLiteral("negocios"), both},
+            {"ordemQualquer", QStringLiteral("NEGÓCIOS"), both},
+            {"ordemQualquer", QStringLiteral("negócios e ação"), both},
+            {"ordemInicio", QStringLiteral("zzplano de negocios"), both},
+            {"ordemInicio", QStringLiteral("ZZPLANO DE NEGÓ"), both},
+            {"ordemFim", QStringLiteral("acao"), both},
+            {"ordemFim", QStringLiteral("E AÇÃO"), both},
+            {"ordemInicio", QStringLiteral("negocios"), {}},
+            {"ordemQualquer", QStringLiteral("zz_outro"), {}},
+            {"ordemQualquer", QStringLiteral("zz%outro"), {QStringLiteral("zzoutro plano")}},
+        };
+        platform::dialogs::Recorder rec;
+        QStringList failures;
+        rec.onModal = [&](QDialog* d) {
+            activate(d);
+            for (const auto& [order, text, found] : cases) {
+                clickChild(d, order);
+                search(d, text);
+                if (listed(d) != found)
+                    failures << QStringLiteral("%1 \"%2\": [%3]")
+                                    .arg(QLatin1String(order), text, listed(d).join(QStringLiteral(", ")));
+            }
+            clickChild(d, "Voltar");
+        };
+        framework::RunGeneralSearch(s.session(), kind, QString());
+        exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (5101, 5102, 5103)").arg(table));
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QVERIFY2(rec.messages().isEmpty(), qPrintable(rec.messageTexts().join(u'|')));
     }
 
     // An empty text runs nothing, writes nothing and keeps the list; the focus goes to the list.
@@ -574,6 +638,38 @@ private slots:
         QCOMPARE(shown(framework::RunCompanySearch(s.session(), QStringLiteral("5"))), QStringLiteral("-"));
         QCOMPARE(v().Codigo2, QStringLiteral("5"));
         QVERIFY(v().Codigo1.isEmpty());
+    }
+
+    // The company search lists by name, as a reader orders it, whatever the
+    // order the companies were entered in; case and accents do not matter.
+    void companySearchOrderAndAccents() {
+        const QStringList entered = {QStringLiteral("ZZ ÚLTIMA COMERCIO LTDA"), QStringLiteral("ZZ ÁGUA SA"),
+                                     QStringLiteral("ZZ BETA ME"),
+                                     QStringLiteral("ZZ ASSOCIAÇÃO DO COMÉRCIO")};
+        for (int i = 0; i < entered.size(); ++i)
+            exec(QStringLiteral(
+                     "INSERT INTO EMPRESAS (COD_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA) VALUES (?, ?, ?)"),
+                 {40 + i, entered[i], QStringLiteral("Zz fantasia ") + entered[i].mid(3).toLower()});
+        platform::dialogs::Recorder rec;
+        QStringList all, accentless, byTrade;
+        rec.onModal = [&](QDialog* d) {
+            activate(d);
+            search(d, QStringLiteral("zz"));
+            all = listed(d);
+            search(d, QStringLiteral("zz associacao do comercio"));
+            accentless = listed(d);
+            clickChild(d, "tipoNomeFantasia");
+            search(d, QStringLiteral("ZZ FANTASIA ÚLTIMA"));
+            byTrade = listed(d, 0);
+            clickChild(d, "Voltar");
+        };
+        framework::RunCompanySearch(s.session(), QString());
+        exec(QStringLiteral("DELETE FROM EMPRESAS WHERE COD_EMPRESA BETWEEN 40 AND 43"));
+        QCOMPARE(all, (QStringList{"ZZ ÁGUA SA", "ZZ ASSOCIAÇÃO DO COMÉRCIO", "ZZ BETA ME",
+                                   "ZZ ÚLTIMA COMERCIO LTDA"}));
+        QCOMPARE(accentless, QStringList{QStringLiteral("ZZ ASSOCIAÇÃO DO COMÉRCIO")});
+        QCOMPARE(byTrade, QStringList{QStringLiteral("40")});
+        QVERIFY(rec.messages().isEmpty());
     }
 };
 

@@ -260,6 +260,13 @@ if [ "$backups_ok" = 1 ] && [ "$kept" = 2 ] && grep -q 'confere' "$work/backup-3
 else
     fail "the installed backup script: $kept copies kept"
 fi
+# The copies hold the whole database: their owner's alone.
+modes="$(stat -c %a "$copies"/VELTRANOSIUM-*.fbk 2>/dev/null | sort -u | tr '\n' ' ')"
+if [ "$modes" = "600 " ] && [ "$(stat -c %a "$copies")" = 700 ]; then
+    pass "the nightly copies and their folder are readable by their owner only"
+else
+    fail "the nightly copies' modes: $modes, their folder's: $(stat -c %a "$copies")"
+fi
 # Old copies are removed where the script runs: a database on another
 # computer (whose server would write the copies there) is refused.
 ISC_USER=SYSDBA ISC_PASSWORD=demo "$folder/veltranosium-backup" "outro-servidor:/dados/VELTRANOSIUM.FDB" \
