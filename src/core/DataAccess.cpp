@@ -124,6 +124,56 @@ bool IsEmpty(SharedQuery q) {
     return dm().query(q).isEmpty();
 }
 
+Rows::Rows(const QString& sql, const QVariantList& params) {
+    WriteTrace(sql);
+    lastStatement() = sql;
+    platform::db::Transaction& t = dm().workTransaction;
+    startLooseLookup(t);
+    query_ = std::make_unique<platform::db::Query>(t);
+    run(*query_, sql, params, true);
+}
+
+Rows::~Rows() = default;
+
+bool Rows::atEnd() const {
+    return query_->atEnd();
+}
+
+bool Rows::isEmpty() const {
+    return query_->isEmpty();
+}
+
+void Rows::next() {
+    query_->next();
+}
+
+QVariant Rows::value(const QString& column) const {
+    return query_->value(column);
+}
+
+QString Rows::text(const QString& column) const {
+    return platform::db::valueToText(query_->value(column), shortDateFormat(), longTimeFormat());
+}
+
+QVariantMap Rows::row(const QStringList& columns) const {
+    QVariantMap out;
+    for (const QString& c : columns) out.insert(c, query_->value(c));
+    return out;
+}
+
+long Exec(const QString& sql, const QVariantList& params) {
+    WriteTrace(sql);
+    lastStatement() = sql;
+    platform::db::Transaction& t = dm().workTransaction;
+    leaveLooseLookup(t);
+    platform::db::Query q(t);
+    q.setSql(sql);
+    q.setParams(params);
+    const long touched = q.exec();
+    q.close();
+    return touched;
+}
+
 void SetWorkTransaction(bool active) {
     platform::db::Transaction& t = dm().workTransaction;
     if (active) {

@@ -46,7 +46,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/DataModule.h"
@@ -106,6 +108,40 @@ bool IsEmpty(SharedQuery q = SharedQuery::Query1);
 void SetWorkTransaction(bool active);
 void CommitWork();
 void RollbackWork();
+
+// A read on a query of its own, made for it: the statement runs on the work
+// transaction, inside the caller's Lookup or WorkTransaction (outside both,
+// in a look-up of its own, as OpenQuery), traced as OpenQuery traces. The
+// rows are walked as with OpenQuery; the query is freed with the object, so
+// no other read can overwrite them:
+//
+//     Lookup look;
+//     for (Rows r("SELECT ID, NOME FROM X WHERE ID_EMPRESA = ?", {company}); !r.atEnd(); r.next())
+//         names << r.text("NOME");
+class Rows {
+public:
+    explicit Rows(const QString& sql, const QVariantList& params = {});
+    ~Rows();
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+
+    bool atEnd() const;
+    // Whether the statement gave no row.
+    bool isEmpty() const;
+    void next();
+    QVariant value(const QString& column) const;
+    // The value as the screens show it (dates day first).
+    QString text(const QString& column) const;
+    // The current row's columns, by name.
+    QVariantMap row(const QStringList& columns) const;
+
+private:
+    std::unique_ptr<platform::db::Query> query_;
+};
+
+// Runs a statement that returns no rows on a query of its own, inside the
+// caller's change, traced. Returns the rows it touched (-1 when not known).
+long Exec(const QString& sql, const QVariantList& params = {});
 
 // Keeps the data module's connection in use while the workstation is idle:
 // asks the server for its time in a statement of its own, on the

@@ -2,6 +2,9 @@
 
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolButton>
 #include <optional>
 
@@ -16,6 +19,21 @@
 #include "platform/dialogs/Dialogs.h"
 
 namespace framework {
+
+namespace {
+
+// Brings forward the tab pages that hold a widget, from the outermost in.
+void showPageOf(QWidget* w) {
+    QList<std::pair<QTabWidget*, QWidget*>> pages;
+    for (QWidget* child = w; child && child->parentWidget(); child = child->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(child->parentWidget());
+        if (!stack) continue;
+        if (auto* tabs = qobject_cast<QTabWidget*>(stack->parentWidget())) pages.prepend({tabs, child});
+    }
+    for (const auto& [tabs, page] : pages) tabs->setCurrentWidget(page);
+}
+
+}  // namespace
 
 RecordCycleScreen::RecordCycleScreen(Session& session, const QString& objectName, const QString& title,
                                      QWidget* parent)
@@ -35,30 +53,42 @@ QString RecordCycleScreen::loginName() const {
 }
 
 QVariantMap RecordCycleScreen::rowOf(const QString& table, const QStringList& columns, const QString& code) {
-    QVariantMap row;
     const QVariant id = core::IdValue(code);
-    if (id.isNull()) return row;
+    if (id.isNull()) return {};
     // The names are the screen's own, never user input.
-    core::OpenQuery(core::Query1,
-                    QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns.join(u", "), table), {id});
-    if (core::IsEmpty(core::Query1)) return row;
-    for (const QString& c : columns) row.insert(c, core::FieldValue(core::Query1, c));
-    return row;
+    core::Rows r(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?").arg(columns.join(u", "), table), {id});
+    return r.atEnd() ? QVariantMap() : r.row(columns);
 }
 
 bool RecordCycleScreen::inCompany(const QString& table, const QString& code) const {
     const QVariant id = core::IdValue(code);
     if (id.isNull()) return false;
-    core::OpenQuery(core::Query1,
-                    QStringLiteral("SELECT ID FROM %1 WHERE ID = ? AND ID_EMPRESA = ?").arg(table),
-                    {id, core::IdValue(companyCode())});
-    return !core::IsEmpty(core::Query1);
+    core::Rows r(QStringLiteral("SELECT ID FROM %1 WHERE ID = ? AND ID_EMPRESA = ?").arg(table),
+                 {id, core::IdValue(companyCode())});
+    return !r.atEnd();
 }
 
 void RecordCycleScreen::setCycleFields(QLineEdit* code, QWidget* mainField, LoadTrigger trigger) {
     code_ = code;
     main_ = mainField;
     trigger_ = trigger;
+    for (const auto& f : record_.fields()) f->watch(this, [this] { markEdited(); });
+    // A choice within another's offers the rows of the other's choice.
+    for (ChoiceBinding* c : record_.choices()) {
+        ChoiceBinding* parent = c->parent();
+        if (!parent) continue;
+        connect(parent->list(), &KeyedComboBox::heldIdChanged, this, [this, c] {
+            QString failure;
+            try {
+                core::Lookup look;
+                QScopedValueRollback filling(filling_, true);
+                c->fill(companyCode());
+            } catch (const platform::db::Error& e) {
+                failure = e.message();
+            }
+            if (!failure.isEmpty()) core::ReportError(this, objectName(), core::LastStatement(), failure);
+        });
+    }
 }
 
 QToolButton* RecordCycleScreen::createSearchButton(QWidget* parent) {
@@ -75,42 +105,260 @@ QToolButton* RecordCycleScreen::createSearchButton(QWidget* parent) {
 
 void RecordCycleScreen::focusQuietly(QWidget* w) {
     if (!w) return;
-    const bool before = quiet_;
-    quiet_ = true;
+    QScopedValueRollback quiet(quiet_, true);
     // Back from a window of its own (the error report), the screen's window takes the keyboard again.
     if (isVisible() && !w->window()->isActiveWindow()) w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
-    quiet_ = before;
 }
+
+// The described record ------------------------------------------------------------
+
+QString RecordCycleScreen::companyCondition() const {
+    const QString& column = record_.table().companyColumn;
+    return column.isEmpty() ? QString() : QStringLiteral(" AND %1 = ?").arg(column);
+}
+
+QVariantList RecordCycleScreen::keyParams(const QString& code) const {
+    QVariantList p{core::IdValue(code)};
+    if (!record_.table().companyColumn.isEmpty()) p << core::IdValue(companyCode());
+    return p;
+}
+
+QVariantMap RecordCycleScreen::describedRow(const QString& code, bool liveOnly) const {
+    const RecordTable& t = record_.table();
+    if (t.table.isEmpty() || core::IdValue(code).isNull()) return {};
+    QStringList columns = record_.readColumns();
+    if (!t.deletionMark.isEmpty()) columns << t.deletionMark;
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                      .arg(columns.join(QStringLiteral(", ")), t.table, t.codeColumn) +
+                  companyCondition();
+    if (liveOnly && !t.deletionMark.isEmpty())
+        sql += QStringLiteral(" AND COALESCE(%1, 'N') <> 'S'").arg(t.deletionMark);
+    core::Rows r(sql, keyParams(code));
+    return r.atEnd() ? QVariantMap() : r.row(columns);
+}
+
+void RecordCycleScreen::fillChoices() {
+    // Parents are declared before the lists within them.
+    for (ChoiceBinding* c : record_.choices()) c->fill(companyCode());
+}
+
+bool RecordCycleScreen::readRecord(const QString& code) {
+    const QVariantMap row = describedRow(code, true);
+    if (row.isEmpty()) return false;
+    QScopedValueRollback filling(filling_, true);
+    // Each list offers its rows with the row's choice held (also a retired one).
+    for (const auto& f : record_.fields()) {
+        if (auto* c = dynamic_cast<ChoiceBinding*>(f.get())) {
+            const QVariant held = row.value(c->column());
+            c->fill(companyCode(), held.isNull() ? QString() : held.toString().trimmed());
+        } else {
+            f->show(row.value(f->column()));
+        }
+    }
+    showRecord(row);
+    return true;
+}
+
+void RecordCycleScreen::enterNewRecord() {
+    if (record_.choices().isEmpty()) return;
+    QString failure;
+    try {
+        core::Lookup look;
+        QScopedValueRollback filling(filling_, true);
+        fillChoices();
+    } catch (const platform::db::Error& e) {
+        failure = e.message();
+    }
+    if (!failure.isEmpty()) core::ReportError(this, objectName(), core::LastStatement(), failure);
+}
+
+bool RecordCycleScreen::recordExists(const QString& code) {
+    const RecordTable& t = record_.table();
+    if (t.table.isEmpty() || core::IdValue(code).isNull()) return false;
+    core::Rows r(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(t.codeColumn, t.table) +
+                     companyCondition(),
+                 keyParams(code));
+    return !r.atEnd();
+}
+
+QVariantMap RecordCycleScreen::storedState(const QString& code) {
+    return describedRow(code, false);
+}
+
+void RecordCycleScreen::lockRecord(const QString& code) {
+    const RecordTable& t = record_.table();
+    if (t.table.isEmpty()) return;
+    // The row stays locked until the save's change ends: no other
+    // workstation's save lands between the comparison and the write.
+    core::Rows r(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(t.codeColumn, t.table) +
+                     companyCondition() + QStringLiteral(" WITH LOCK"),
+                 keyParams(code));
+}
+
+QString RecordCycleScreen::drawCode() {
+    const RecordTable& t = record_.table();
+    return core::NextFreeCode(t.generator, t.table, t.codeColumn);
+}
+
+void RecordCycleScreen::insertRecord(const QString& code) {
+    const RecordTable& t = record_.table();
+    QStringList columns{t.codeColumn};
+    QVariantList values{core::IdValue(code)};
+    if (!t.companyColumn.isEmpty()) {
+        columns << t.companyColumn;
+        values << core::IdValue(companyCode());
+    }
+    columns << record_.rowColumns();
+    values << record_.rowValues();
+    if (!t.deletionMark.isEmpty()) {
+        columns << t.deletionMark;
+        values << QStringLiteral("N");
+    }
+    if (!t.userColumn.isEmpty()) {
+        columns << t.userColumn;
+        values << loginName();
+    }
+    core::Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(t.table, columns.join(QStringLiteral(", ")),
+                        QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+               values);
+    if (const HistoryDescription* h = record_.history()) {
+        QVariantMap after = describedRow(code, false);
+        for (const auto& f : record_.fields())
+            if (f->ownStep()) after.remove(f->column());
+        after.remove(t.deletionMark);
+        RecordChange(*h, code, changeKind_, {}, after, &change_);
+    }
+}
+
+void RecordCycleScreen::updateRecord(const QString& code) {
+    const RecordTable& t = record_.table();
+    QStringList sets;
+    for (const QString& c : record_.rowColumns()) sets << c + QStringLiteral(" = ?");
+    QVariantList values = record_.rowValues();
+    // A save keeps the record live (a deletion marked elsewhere is undone by writing over it).
+    if (!t.deletionMark.isEmpty()) sets << t.deletionMark + QStringLiteral(" = 'N'");
+    if (!t.userColumn.isEmpty()) {
+        sets << t.userColumn + QStringLiteral(" = ?");
+        values << loginName();
+    }
+    values << keyParams(code);
+    core::Exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                       .arg(t.table, sets.join(QStringLiteral(", ")), t.codeColumn) +
+                   companyCondition(),
+               values);
+    if (const HistoryDescription* h = record_.history()) {
+        QVariantMap after = describedRow(code, false);
+        for (const auto& f : record_.fields())
+            if (f->ownStep()) after.remove(f->column());
+        after.remove(t.deletionMark);
+        QVariantMap before = before_;
+        before.remove(t.deletionMark);
+        RecordChange(*h, code, changeKind_, before, after, &change_);
+    }
+}
+
+void RecordCycleScreen::deleteRecord(const QString& code) {
+    const RecordTable& t = record_.table();
+    const HistoryDescription* h = record_.history();
+    const QVariantMap before = h ? describedRow(code, false) : QVariantMap();
+    if (t.deletionMark.isEmpty())
+        core::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.codeColumn) + companyCondition(),
+                   keyParams(code));
+    else
+        core::Exec(QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE %3 = ?").arg(t.table, t.deletionMark, t.codeColumn) +
+                       companyCondition(),
+                   keyParams(code));
+    if (h) RecordChange(*h, code, kHistoryDelete, before, t.deletionMark.isEmpty() ? QVariantMap() : describedRow(code, false));
+}
+
+void RecordCycleScreen::clearFields() {
+    QScopedValueRollback filling(filling_, true);
+    for (const auto& f : record_.fields()) f->clear();
+}
+
+bool RecordCycleScreen::refuseField(const QString& message, QWidget* field) {
+    platform::dialogs::error(message, QString(), this);
+    if (field) {
+        showPageOf(field);
+        focusQuietly(field);
+    }
+    return false;
+}
+
+bool RecordCycleScreen::checkFields() {
+    for (const auto& f : record_.fields()) {
+        if (f->check()) continue;
+        showPageOf(f->focusWidget());
+        return false;
+    }
+    for (const auto& f : record_.fields())
+        if (!f->requiredMessage().isEmpty() && f->isBlank())
+            return refuseField(f->requiredMessage(), f->focusWidget());
+    return true;
+}
+
+bool RecordCycleScreen::canSave() {
+    return checkFields();
+}
+
+bool RecordCycleScreen::storeOwnSteps(const QString& code) {
+    const RecordTable& t = record_.table();
+    for (const auto& f : record_.fields()) {
+        if (!f->ownStep() || !f->written()) continue;
+        bool stored = false;
+        if (const HistoryDescription* h = record_.history()) {
+            stored = StoreTextWithHistory(*h, code, f->column(), f->value().toString(), changeKind_,
+                                          before_.value(f->column()), &change_);
+        } else {
+            QString failure;
+            try {
+                core::WorkTransaction tx;
+                core::Exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(t.table, f->column(), t.codeColumn) +
+                               companyCondition(),
+                           QVariantList{f->value()} + keyParams(code));
+                tx.commit();
+                stored = true;
+            } catch (const platform::db::Error& e) {
+                failure = e.message();
+            }
+            if (!stored) core::WriteTraceValue(QStringLiteral("Texto não gravado"), failure);
+        }
+        if (stored) continue;
+        refuseField(QStringLiteral("Registro não pode ser processado."), f->focusWidget());
+        return false;
+    }
+    return true;
+}
+
+// The cycle -----------------------------------------------------------------------
 
 bool RecordCycleScreen::load() {
     core::ErrorScope scope;
     if (!code_) return false;
     const QString code = code_->text().trimmed();
-    loading_ = true;
+    QScopedValueRollback loading(loading_, true);
     bool existing = false;
     if (code.isEmpty()) {
         enterNewRecord();
         state_ = State::New;
+        loadedState_.clear();
     } else {
         std::optional<bool> found;
         QString failure;
         QVariantMap state;
         try {
             core::Lookup look;
-            const bool before = filling_;
-            filling_ = true;
+            QScopedValueRollback filling(filling_, true);
             found = readRecord(code);
-            filling_ = before;
             if (*found) state = storedState(code);
         } catch (const platform::db::Error& e) {
-            filling_ = false;
             failure = e.message();
         }
         // The look-up has ended: boxes and reports may show now.
         if (!found) {
             core::ReportError(this, objectName(), core::LastStatement(), failure);
-            loading_ = false;
             focusQuietly(code_);
             return false;
         }
@@ -119,7 +367,6 @@ bool RecordCycleScreen::load() {
             code_->clear();
             code_->setEnabled(true);
             state_ = State::Idle;
-            loading_ = false;
             focusQuietly(code_);
             return false;
         }
@@ -133,7 +380,6 @@ bool RecordCycleScreen::load() {
     button(Button::Cancelar)->setEnabled(true);
     afterLoad(existing);
     edited_ = false;
-    loading_ = false;
     return true;
 }
 
@@ -146,70 +392,93 @@ QString RecordCycleScreen::changedElsewhereQuestion() {
         "Cancelar: voltar ao registro sem gravar.");
 }
 
+QString RecordCycleScreen::discardQuestion() {
+    return QStringLiteral(
+        "Este cadastro tem alterações que não foram salvas.\r\n"
+        "Deseja descartar as alterações não salvas?");
+}
+
+bool RecordCycleScreen::mayDiscardEdits() {
+    if (!edited_ || state_ == State::Idle) return true;
+    if (!platform::dialogs::confirm(discardQuestion(), QStringLiteral("Confirmação"), this)) return false;
+    edited_ = false;
+    return true;
+}
+
+bool RecordCycleScreen::mayClose() {
+    return mayDiscardEdits();
+}
+
 void RecordCycleScreen::markEdited() {
     if (!filling_ && state_ != State::Idle) edited_ = true;
 }
 
-void RecordCycleScreen::save() {
-    core::ErrorScope scope;
-    if (!code_) return;
-    // A record changed by another workstation since it was loaded is not
-    // overwritten silently.
-    if (state_ == State::Loaded && !loadedState_.isEmpty()) {
-        const QString code = code_->text().trimmed();
-        QVariantMap now;
-        QString failure;
-        try {
-            core::Lookup look;
-            now = storedState(code);
-        } catch (const platform::db::Error& e) {
-            failure = e.message();
-        }
-        if (!failure.isEmpty()) {
-            core::ReportError(this, objectName(), core::LastStatement(), failure);
-            return;
-        }
-        if (!now.isEmpty() && now != loadedState_) {
-            const int answer = platform::dialogs::message(
-                changedElsewhereQuestion(), QStringLiteral("ATENÇÃO"), platform::dialogs::Icon::Question,
-                platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel,
-                platform::dialogs::Cancel, this);
-            if (answer == platform::dialogs::Yes) {
-                edited_ = false;
-                openRecord(code);
-                return;
-            }
-            if (answer != platform::dialogs::No) return;
-        }
-    }
-    if (!canSave()) return;
-    const QString before = code_->text();
-    QString code = before.trimmed();
-    QString failure;
-    bool failed = false;
+RecordCycleScreen::Written RecordCycleScreen::write(QString& code, bool overwrite, QString& failure,
+                                                    QString& statement) {
     try {
         core::WorkTransaction tx;
+        before_.clear();
+        change_ = HistoryChange();
         if (!code.isEmpty() && recordExists(code)) {
+            changeKind_ = kHistoryUpdate;
+            if (state_ == State::Loaded && !loadedState_.isEmpty()) {
+                lockRecord(code);
+                const QVariantMap now = storedState(code);
+                // Another workstation's change since the load: the user decides (the change rolls back).
+                if (!overwrite && !now.isEmpty() && now != loadedState_) return Written::ChangedElsewhere;
+            }
+            if (record_.history()) before_ = describedRow(code, false);
             updateRecord(code);
         } else {
+            changeKind_ = kHistoryInsert;
             code = drawCode();
             code_->setText(code);
             insertRecord(code);
         }
         tx.commit();
+        return Written::Saved;
     } catch (const platform::db::Error& e) {
-        failed = true;
         failure = e.message();
+        statement = core::LastStatement();
+        return Written::Failed;
     }
-    // The transaction has ended (rolled back on failure) before anything is shown.
-    if (failed) {
-        code_->setText(before);
-        saveFailed();
-        core::ReportError(this, objectName(), core::LastStatement(), failure);
-        focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
-        return;
+}
+
+void RecordCycleScreen::save() {
+    core::ErrorScope scope;
+    if (!code_) return;
+    if (!canSave()) return;
+    const QString before = code_->text();
+    QString code = before.trimmed();
+    bool overwrite = false;
+    for (;;) {
+        QString failure, statement;
+        code = before.trimmed();
+        const Written written = write(code, overwrite, failure, statement);
+        // The transaction has ended (rolled back unless saved) before anything is shown.
+        if (written == Written::Saved) break;
+        if (written == Written::Failed) {
+            code_->setText(before);
+            saveFailed();
+            core::ReportError(this, objectName(), statement, failure);
+            focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
+            return;
+        }
+        const int answer = platform::dialogs::message(
+            changedElsewhereQuestion(), QStringLiteral("ATENÇÃO"), platform::dialogs::Icon::Question,
+            platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel, platform::dialogs::Cancel,
+            this);
+        if (answer == platform::dialogs::Yes) {
+            edited_ = false;
+            openRecord(code);
+            return;
+        }
+        if (answer != platform::dialogs::No) return;
+        overwrite = true;
     }
-    edited_ = false;
+    // The formatted texts of their own steps; a refused one leaves the edits unsaved.
+    const bool complete = storeOwnSteps(code);
+    edited_ = !complete;
     afterSave(code);
     // What is stored now is what the next save compares with.
     try {
@@ -218,7 +487,7 @@ void RecordCycleScreen::save() {
     } catch (const platform::db::Error&) {
         loadedState_.clear();
     }
-    if (!staySaved_) {
+    if (!staySaved_ && complete) {
         backToIdle();
         return;
     }
@@ -285,10 +554,12 @@ void RecordCycleScreen::remove() {
         focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
         return;
     }
+    edited_ = false;
     afterDelete();
 }
 
 void RecordCycleScreen::cancel() {
+    if (!mayDiscardEdits()) return;
     const QString shown = code_ ? code_->text().trimmed() : QString();
     backToIdle();
     if (!cancelShowsAgain_ || !code_) return;
@@ -299,10 +570,10 @@ void RecordCycleScreen::cancel() {
 
 void RecordCycleScreen::backToIdle() {
     core::ErrorScope scope;
-    const bool before = filling_;
-    filling_ = true;
-    clearFields();
-    filling_ = before;
+    {
+        QScopedValueRollback filling(filling_, true);
+        clearFields();
+    }
     edited_ = false;
     loadedState_.clear();
     if (code_) {
@@ -327,6 +598,9 @@ void RecordCycleScreen::searchHandOver() {
         focusQuietly(code_);
         return;
     }
+    // The chosen record replaces the one in hand: edits are not lost unasked.
+    if (!mayDiscardEdits()) return;
+    if (state_ != State::Idle) backToIdle();
     code_->setText(chosen->trimmed());
     button(Button::Salvar)->setEnabled(true);
     button(Button::Cancelar)->setEnabled(true);
@@ -345,6 +619,8 @@ void RecordCycleScreen::searchHandOver() {
 
 void RecordCycleScreen::pick(const QString& code) {
     if (!code_) return;
+    if (!mayDiscardEdits()) return;
+    if (state_ != State::Idle) backToIdle();
     code_->setText(code);
     if (trigger_ == LoadTrigger::MainFieldEntered) {
         if (main_ && main_->hasFocus())
@@ -358,11 +634,7 @@ void RecordCycleScreen::pick(const QString& code) {
 }
 
 bool RecordCycleScreen::openRecord(const QString& code) {
-    if (edited_ && state_ != State::Idle &&
-        !platform::dialogs::confirm(QStringLiteral("Este cadastro tem alterações que não foram salvas.\r\n"
-                                                   "Deseja descartar as alterações não salvas?"),
-                                    QStringLiteral("Confirmação"), this))
-        return false;
+    if (!mayDiscardEdits()) return false;
     backToIdle();
     if (!code_) return false;
     code_->setText(code.trimmed());

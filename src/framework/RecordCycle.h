@@ -5,30 +5,42 @@
 // drawn from the table's generator) or update, deleting after confirmation,
 // and cancelling back to idle.
 //
-// A screen gives the cycle its code field and its main field and fills in
-// the hooks: how a row is read into the fields, whether it exists, how it is
-// inserted, updated and deleted, and what the screen clears. The cycle owns
-// the buttons "Salvar", "Cancelar" and "Excluir", the transactions and the
-// failure handling:
+// A screen describes its record once (record(): the table and each field
+// bound to its widget, see RecordDescription.h) and gives the cycle its code
+// field and its main field. From the description the cycle reads a record
+// into the fields, fills the choice lists, inserts and updates the row,
+// stores the formatted texts kept in steps of their own, checks the fields
+// in their order, clears them and marks the user's edits. A screen with
+// more of its own fills in the hooks (each hook's default carries out the
+// description). The cycle owns the buttons "Salvar", "Cancelar" and
+// "Excluir", the transactions and the failure handling:
 // - a failed save rolls back, shows the error report window and returns the
-//   focus to the main field; the fields stay as they were;
+//   focus to the main field; the fields stay as they were and their edits
+//   still count as unsaved;
+// - a formatted text refused in its own step leaves the row saved, says so
+//   and shows that text; the edits still count as unsaved;
 // - a delete of a record that other records use is refused with a message
 //   that says where it is used (deletionRefusal), without the error report;
 // - any other failed delete rolls back, builds and mails the error report
 //   without its window, returns the focus to the main field; the row stays.
 // No transaction or look-up stays open while a box or dialog is shown.
 //
-// The cycle also keeps the unsaved-edits flag (the screens mark an edit;
-// fields filled by the screen itself are no edit), asks "discard changes?"
-// before another record replaces edits in hand (openRecord), and, where the
-// screen gives the stored state of a record, notices at a save that another
-// workstation changed the record since it was loaded: the user then reloads
-// it, writes over it, or goes back to it.
+// The same safety on every screen: the cycle keeps the unsaved-edits flag
+// (fields filled by the screen itself are no edit) and asks before anything
+// throws edits away ("Voltar", closing the window, "Cancelar", opening
+// another record); "Não" keeps everything as it is. Where the screen gives
+// the stored state of a record (a described record always does), a save
+// notices that another workstation changed the record since it was loaded:
+// the comparison runs inside the writing change, on the row locked, so a
+// save landing in between cannot be overwritten unseen; the user then
+// reloads it, writes over it, or goes back to it.
 
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
 
+#include "framework/ChangeHistory.h"
+#include "framework/RecordDescription.h"
 #include "framework/RecordOpener.h"
 #include "framework/RecordScreen.h"
 
@@ -51,6 +63,7 @@ public:
     QLineEdit* codeField() const { return code_; }
     QWidget* mainField() const { return main_; }
     State state() const { return state_; }
+    const RecordDescription& description() const { return record_; }
 
     // The current company and the login name of the user (written into every row).
     QString companyCode() const;
@@ -79,6 +92,12 @@ public:
     // The question a save asks when another workstation changed the record
     // since it was loaded.
     static QString changedElsewhereQuestion();
+    // The question before unsaved edits are thrown away.
+    static QString discardQuestion();
+
+    // Whether the screen may go on and throw its unsaved edits away: true
+    // without edits, else the user's answer to the question.
+    bool mayDiscardEdits();
 
 public slots:
     // Loads the record of the code field, or enters the new-record state when it is
@@ -86,6 +105,7 @@ public slots:
     bool load();
     void save();
     void remove();
+    // Back to idle, or to the record as stored; asks first when edits would be lost.
     void cancel();
     // The search hand-over: the chosen code loads, without a choice the previous code returns.
     void searchHandOver();
@@ -97,26 +117,35 @@ public slots:
     bool openRecord(const QString& code) override;
 
 protected:
-    // Wires the code and main fields; call once from the descendant's constructor.
+    // The record's description, filled by the descendant's constructor.
+    RecordDescription& record() { return record_; }
+
+    // Wires the code and main fields and the described fields' edits; call
+    // once from the descendant's constructor, after describing the record.
     void setCycleFields(QLineEdit* code, QWidget* mainField, LoadTrigger trigger);
 
     // Hooks. readRecord runs inside a look-up; the others that touch rows inside
     // the change's transaction (a database error thrown there rolls it back).
+    // Each default carries out the description.
     // Reads the row of the code into the fields; false when there is none.
-    virtual bool readRecord(const QString& code) = 0;
+    virtual bool readRecord(const QString& code);
+    // After the described fields of a read row were shown (the row has every
+    // described column): what the screen shows beyond them. Inside the look-up.
+    virtual void showRecord(const QVariantMap& row) { (void)row; }
     // The new-record state was entered (e.g. tick "Ativo").
-    virtual void enterNewRecord() {}
+    virtual void enterNewRecord();
     // Whether the code names a row that the save updates.
-    virtual bool recordExists(const QString& code) = 0;
+    virtual bool recordExists(const QString& code);
     // A free code for an insert (the generator drawn until unused).
-    virtual QString drawCode() = 0;
-    virtual void insertRecord(const QString& code) = 0;
-    virtual void updateRecord(const QString& code) = 0;
-    virtual void deleteRecord(const QString& code) = 0;
+    virtual QString drawCode();
+    virtual void insertRecord(const QString& code);
+    virtual void updateRecord(const QString& code);
+    virtual void deleteRecord(const QString& code);
     // Empties the fields and held values of the screen (not the code field).
-    virtual void clearFields() = 0;
+    virtual void clearFields();
     // Checks before a save, with the screen's own messages; false stops the save.
-    virtual bool canSave() { return true; }
+    // The default checks the described fields (checkFields()).
+    virtual bool canSave();
     // Why the record of a code may not be deleted, in the user's words (other
     // records use it); empty when nothing stops the delete. Runs inside a
     // look-up, before the confirmation and again after a delete that failed,
@@ -136,8 +165,9 @@ protected:
     // After a delete was committed: back to idle (Cancel), unless the screen
     // does otherwise (closes).
     virtual void afterDelete() { backToIdle(); }
-    // After a save was committed (code: the saved record's), before the screen
-    // returns to idle or stays on the record; later steps of their own run here.
+    // After a save was committed and the formatted texts of their own steps
+    // were stored (code: the saved record's), before the screen returns to
+    // idle or stays on the record; later steps of their own run here.
     virtual void afterSave(const QString& code) { (void)code; }
     // A save failed in the database and was rolled back; runs before the
     // error report is shown (a screen's own message, its first tab forward).
@@ -146,11 +176,23 @@ protected:
     // The stored state of the record of a code that a save compares with the
     // state read at load (its data columns; the writer's name and time left
     // out); empty when there is no such record or the screen does not check.
-    // Runs inside a look-up.
-    virtual QVariantMap storedState(const QString& code) {
-        (void)code;
-        return {};
-    }
+    // Runs inside a look-up, and inside the save's change on the locked row.
+    virtual QVariantMap storedState(const QString& code);
+    // Locks the record's row inside the save's change before its state is
+    // compared (a described record's row; nothing else by default).
+    virtual void lockRecord(const QString& code);
+
+    // The described fields' checks in their order: each field's own check
+    // (impossible dates), then the required fields; a refusal shows its
+    // message, brings the field's tab forward and puts the focus in it.
+    bool checkFields();
+    // Refuses a save with a message, the field's tab forward and the focus in it.
+    bool refuseField(const QString& message, QWidget* field);
+    // Fills the described choice lists from their sources inside a look-up
+    // of the caller (or one of its own), keeping what they hold; a failure is reported.
+    void fillChoices();
+    // The kind of the running save's change (insert or update) for the history.
+    const QString& changeKind() const { return changeKind_; }
 
     // The row of a code in a table (the columns' names as given), read in the
     // caller's look-up or change; empty when the code names none.
@@ -161,18 +203,33 @@ protected:
     // An edit of the user (ignored while the screen fills fields itself or is idle).
     void markEdited();
     void setEdited(bool on) { edited_ = on; }
-    // Fields filled by the screen itself are no edit.
-    void setFilling(bool on) { filling_ = on; }
+    // Fields filled by the screen itself are no edit: while filling, hold
+    //     QScopedValueRollback filling(fillingFlag(), true);
+    bool& fillingFlag() { return filling_; }
     bool filling() const { return filling_; }
+    void setFilling(bool on) { filling_ = on; }
 
     // Focus to a field without the focus counting as a load trigger.
     void focusQuietly(QWidget* w);
     void focusMainField() { focusQuietly(main_); }
 
+    bool mayClose() override;
     void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    enum class Written { Saved, ChangedElsewhere, Failed };
+    Written write(QString& code, bool overwrite, QString& failure, QString& statement);
+    // The formatted texts of their own steps, each in a change of its own;
+    // false after one was refused (said, and shown).
+    bool storeOwnSteps(const QString& code);
+    // The described row of a code: every described column (and the deletion
+    // mark), of the current company; empty when there is none.
+    QVariantMap describedRow(const QString& code, bool liveOnly) const;
+    QString companyCondition() const;
+    QVariantList keyParams(const QString& code) const;
+
+    RecordDescription record_;
     QLineEdit* code_ = nullptr;
     QWidget* main_ = nullptr;
     LoadTrigger trigger_ = LoadTrigger::MainFieldEntered;
@@ -188,6 +245,10 @@ private:
     bool filling_ = false;
     QWidget* failedSaveFocus_ = nullptr;
     QVariantMap loadedState_;  // the record's stored state when it was loaded or saved
+    // The running save's history: the stored row it started from, its change.
+    QVariantMap before_;
+    HistoryChange change_;
+    QString changeKind_;
 };
 
 }  // namespace framework

@@ -27,8 +27,9 @@ void RecordDialog::showEvent(QShowEvent* e) {
 }
 
 void RecordDialog::done(int result) {
-    // The screen's close step (its trace line) runs with the window's close.
-    if (screen_->isVisible()) screen_->close();
+    // The screen's close step (its trace line) runs with the window's close;
+    // a screen that keeps its unsaved edits keeps the window open.
+    if (screen_->isVisible() && !screen_->close()) return;
     QDialog::done(result);
 }
 

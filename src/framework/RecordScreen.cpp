@@ -146,6 +146,7 @@ void RecordScreen::closeStep() {
 
 void RecordScreen::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
+    if (!closed_ && !mayClose()) e->ignore();
     if (!e->isAccepted() || closed_) return;
     closed_ = true;
     closeStep();

@@ -65,8 +65,12 @@ public:
     // here. Runs once before the first show, and again from Cancel.
     virtual void showStep() {}
 
+    // Whether the screen may close now (a screen with unsaved edits asks first).
+    virtual bool mayClose() { return true; }
+
 public slots:
-    // Voltar: closes the screen (and its frame in the main window).
+    // Voltar: closes the screen (and its frame in the main window), unless
+    // the screen is kept open (mayClose()).
     void closeScreen();
 
 protected:
