@@ -126,7 +126,6 @@ bool IsEmpty(SharedQuery q) {
 
 Rows::Rows(const QString& sql, const QVariantList& params) {
     WriteTrace(sql);
-    lastStatement() = sql;
     platform::db::Transaction& t = dm().workTransaction;
     startLooseLookup(t);
     query_ = std::make_unique<platform::db::Query>(t);
@@ -163,7 +162,6 @@ QVariantMap Rows::row(const QStringList& columns) const {
 
 long Exec(const QString& sql, const QVariantList& params) {
     WriteTrace(sql);
-    lastStatement() = sql;
     platform::db::Transaction& t = dm().workTransaction;
     leaveLooseLookup(t);
     platform::db::Query q(t);
