@@ -27,10 +27,16 @@ struct ChoiceSource {
     QString parentColumn;
 
     // The active rows of a catalogue of the current company.
-    static ChoiceSource companyCatalogue(const QString& table) { return ChoiceSource{.table = table}; }
+    static ChoiceSource companyCatalogue(const QString& table) {
+        ChoiceSource s;
+        s.table = table;
+        return s;
+    }
     // The active rows of a catalogue of every company.
     static ChoiceSource anyCompanyCatalogue(const QString& table) {
-        return ChoiceSource{.table = table, .companyColumn = QString()};
+        ChoiceSource s = companyCatalogue(table);
+        s.companyColumn.clear();
+        return s;
     }
 
     bool valid() const { return !table.isEmpty(); }

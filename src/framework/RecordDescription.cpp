@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "core/DataAccess.h"
+#include "core/TextUtils.h"
 #include "framework/DateFields.h"
 #include "framework/KeyedComboBox.h"
 #include "framework/RichTextPane.h"

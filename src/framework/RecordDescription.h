@@ -20,7 +20,6 @@
 //     record.formatted(QStringLiteral("OBSERVACAO"), observation_);
 
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -126,7 +125,7 @@ public:
     }
 
 private:
-    QPointer<QLineEdit> edit_;
+    QLineEdit* edit_ = nullptr;
     bool blankAsEmpty_ = false;
     bool withoutQuotes_ = false;
 };
@@ -143,7 +142,7 @@ public:
     void watch(QObject* context, const std::function<void()>& edited) override;
 
 private:
-    QPointer<QPlainTextEdit> edit_;
+    QPlainTextEdit* edit_ = nullptr;
 };
 
 // A formatted text, stored as RTF (older rows may hold plain text).
@@ -159,7 +158,7 @@ public:
     RichTextPane* pane() const { return pane_; }
 
 private:
-    QPointer<RichTextPane> pane_;
+    RichTextPane* pane_ = nullptr;
 };
 
 // A date (NULL or the zero date for a blank one, as the field says).
@@ -175,7 +174,7 @@ public:
     void watch(QObject* context, const std::function<void()>& edited) override;
 
 private:
-    QPointer<DateField> field_;
+    DateField* field_ = nullptr;
 };
 
 // A time of day "hh:mm".
@@ -191,7 +190,7 @@ public:
     void watch(QObject* context, const std::function<void()>& edited) override;
 
 private:
-    QPointer<TimeField> field_;
+    TimeField* field_ = nullptr;
 };
 
 // A flag "S"/"N" ticked in a check box.
@@ -206,7 +205,7 @@ public:
     void watch(QObject* context, const std::function<void()>& edited) override;
 
 private:
-    QPointer<QCheckBox> box_;
+    QCheckBox* box_ = nullptr;
 };
 
 // A text chosen from a fixed list of texts (an editable list keeps what is typed).
@@ -221,7 +220,7 @@ public:
     void watch(QObject* context, const std::function<void()>& edited) override;
 
 private:
-    QPointer<QComboBox> list_;
+    QComboBox* list_ = nullptr;
 };
 
 // The id of a row of a catalogue, chosen in a keyed list that the source fills.
@@ -249,7 +248,7 @@ public:
     void fill(const QString& company, const QString& heldId);
 
 private:
-    QPointer<KeyedComboBox> list_;
+    KeyedComboBox* list_ = nullptr;
     ChoiceSource source_;
     ChoiceBinding* parent_ = nullptr;
 };
