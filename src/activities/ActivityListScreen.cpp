@@ -75,7 +75,7 @@ void ActivityListScreen::showAgain() {
 
 void ActivityListScreen::refresh() {
     ActivityFilter f;
-    f.company = framework::values(session()).cod_empresa;
+    f.company = session().user().company;
     f.topicId = topic_->heldId();
     f.statusId = status_->heldId();
     f.responsibleId = responsible_->heldId();
@@ -103,7 +103,7 @@ void ActivityListScreen::printActivities() {
         QList<Activity> read;
         const QString code = model_->keyAt(selected.first().row());
         try {
-            read = readActivities({.company = framework::values(session()).cod_empresa, .activityId = code});
+            read = readActivities({.company = session().user().company, .activityId = code});
         } catch (const platform::db::Error& e) {
             core::ReportError(this, objectName(), core::LastStatement(), e.message());
             return;

@@ -96,7 +96,7 @@ void DueTodayScreen::firstShow() {
 void DueTodayScreen::refresh() {
     today_ = core::now().date();
     ActivityFilter f;
-    f.company = framework::values(session()).cod_empresa;
+    f.company = session().user().company;
     f.dueBy = today_;
     QList<Activity> due;
     try {

@@ -254,7 +254,7 @@ void PgaReportScreen::showEvent(QShowEvent* e) {
 
 ActivityFilter PgaReportScreen::filter() const {
     ActivityFilter f;
-    f.company = framework::values(session()).cod_empresa;
+    f.company = session().user().company;
     f.activityId = activityId_;
     f.topicId = topic_->heldId();
     f.statusId = status_->heldId();

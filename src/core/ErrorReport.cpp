@@ -14,6 +14,7 @@
 #include "core/DbUpdate.h"
 #include "core/InstallationKey.h"
 #include "core/MainValues.h"
+#include "core/SessionUser.h"
 #include "core/TraceLog.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/dialogs/Widgets.h"
@@ -93,10 +94,10 @@ void ErrorReport::Tela(const QString& frame, const QString& lastSql, const QStri
         label(QStringLiteral("Sistema")) + caption,
         separator(),
         label(QStringLiteral("Frame")) + frame,
-        label(QStringLiteral("Empresa")) + v.cod_empresa + QStringLiteral(" - ") + v.panel(2),
+        label(QStringLiteral("Empresa")) + sessionUser().company + QStringLiteral(" - ") + v.panel(2),
         label(QStringLiteral("Horario")) + when.date().toString(shortDateFormat()) + QStringLiteral(" - ") +
             when.time().toString(longTimeFormat()),
-        label(QStringLiteral("Usuario")) + v.panel(0),
+        label(QStringLiteral("Usuario")) + sessionUser().login,
         separator(),
         label(QStringLiteral("Versao Banco")) + version,
         label(QStringLiteral("Nome Computador")) + ComputerName(),

@@ -3,6 +3,7 @@
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/MainValues.h"
+#include "core/SessionUser.h"
 #include "core/TextUtils.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -14,10 +15,10 @@ void LogEvent(const QString& screen, const QString& operation, const QString& co
         "VALUES (?, ?, ?, ?, ?, ?, ?)");
     try {
         const QString sequencia = NextGeneratorValue(QStringLiteral("S_EVENTOSLOG"));
-        const MainValues& v = mainValues();
+        const SessionUser& v = sessionUser();
         ExecLogStatement(sql, {SqlValue(sequencia, 0, QStringLiteral("null")), now(),
-                               SqlValue(v.cod_empresa, 0, QStringLiteral("1")),
-                               SqlValue(v.panel(0), 1, QStringLiteral("OWNER")),
+                               SqlValue(v.company, 0, QStringLiteral("1")),
+                               SqlValue(v.login, 1, QStringLiteral("OWNER")),
                                SqlValue(screen, 1, QStringLiteral("null")),
                                SqlValue(ReplaceAll(operation, QStringLiteral("'"), QStringLiteral("|")), 1,
                                         QStringLiteral("null")),

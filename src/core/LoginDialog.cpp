@@ -14,6 +14,7 @@
 #include "core/ErrorReport.h"
 #include "core/EventLog.h"
 #include "core/MainValues.h"
+#include "core/SessionUser.h"
 #include "core/TraceLog.h"
 #include "platform/access/AccessControl.h"
 #include "platform/dialogs/Dialogs.h"
@@ -142,10 +143,14 @@ void LoginDialog::ConfirmarClick() {
         WriteTrace(refused);
         return;
     }
-    MainValues& v = mainValues();
     const QString login = EditLogin->text();
+    SessionUser& user = sessionUser();
+    user.login = login;
+    user.company = codEmpresa;
+    user.companyName = fantasia;
+    // The status bar shows who works for which company.
+    MainValues& v = mainValues();
     v.setPanel(0, login);
-    v.cod_empresa = codEmpresa;
     v.setPanel(2, fantasia.left(40));
     if (onLogin) onLogin();
     const QString company = razao + QStringLiteral("  -  ") + telefone;

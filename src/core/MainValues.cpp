@@ -1,5 +1,7 @@
 #include "core/MainValues.h"
 
+#include "core/SessionUser.h"
+
 namespace core {
 
 namespace {
@@ -36,6 +38,11 @@ MainValues& mainValues() {
 
 void setMainValues(MainValues* values) {
     g_values = values;
+}
+
+SessionUser& sessionUser() {
+    static SessionUser user;
+    return user;
 }
 
 }  // namespace core

@@ -1,9 +1,9 @@
 #pragma once
-// The values the main window shares with every screen: the current company,
-// the four status-bar panels, the background colour, the dialect name, the
-// client identification and the search hand-over fields. The main window
-// holds the one instance and shows the panels; screens read and write the
-// values directly. Without a main window (tools, tests of single units) a
+// The values the main window shows and shares with every screen: the four
+// status-bar panels (what they show; who is logged in is the session's
+// user, core/SessionUser.h), the background colour, the dialect name and the
+// client identification. The main window holds the one instance and shows
+// the panels. Without a main window (tools, tests of single units) a
 // process-wide instance stands in.
 
 #include <QObject>
@@ -26,11 +26,9 @@ public:
     void setServerAddress(const QString& address);
 
     QString caption;  // the main window's caption
-    QString cod_empresa;
     QString tela_color = QStringLiteral("clBtnFace");
     QString banco = QStringLiteral("FIREBIRD");
     QString ident_cliente;
-    QString Codigo, Codigo1, Codigo2, Codigo3, tipo_pesquisa;
 
 signals:
     void panelChanged(int index, const QString& text);

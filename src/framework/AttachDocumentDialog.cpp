@@ -14,6 +14,7 @@
 #include "core/DataAccess.h"
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
+#include "core/SessionUser.h"
 #include "core/TraceLog.h"
 #include "framework/DocumentPlacing.h"
 #include "framework/FieldValidators.h"
@@ -269,13 +270,14 @@ void AttachDocumentDialog::ConfirmarClick() {
     }
 
     const QString caminho = docs::storedPath(kind, code_, fileName);
-    const core::MainValues& v = values(session_);
+    const core::SessionUser& user = session_.user();
     try {
         core::WorkTransaction tx;
         core::ExecStatement(
             QStringLiteral("INSERT INTO ARQ_DOCUMENTO (ID, ID_EMPRESA, ID_CODIGO, ID_TIPO, "
                            "DESCRICAO, CAMINHO, USUARIO) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-            {documentId_.toLongLong(), v.cod_empresa, code_, kind, descricao->text(), caminho, v.panel(0)});
+            {documentId_.toLongLong(), core::IdValue(user.company), code_, kind, descricao->text(), caminho,
+             user.login});
         tx.commit();
     } catch (const platform::db::Error& ex) {
         documentId_.clear();

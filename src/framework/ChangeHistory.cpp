@@ -5,6 +5,7 @@
 
 #include "core/DataAccess.h"
 #include "core/MainValues.h"
+#include "core/SessionUser.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/richtext/RichText.h"
 
@@ -125,10 +126,9 @@ int RecordChange(const HistoryDescription& history, const QString& code, const Q
         c.number = core::FieldValue(SharedQuery::QProcura, QStringLiteral("N"));
         c.when = core::FieldValue(SharedQuery::QProcura, QStringLiteral("T"));
     }
-    const core::MainValues& values = core::mainValues();
-    const QVariant company =
-        values.cod_empresa.trimmed().isEmpty() ? QVariant() : QVariant(values.cod_empresa.trimmed());
-    const QString user = values.panel(0);
+    const core::SessionUser& who = core::sessionUser();
+    const QVariant company = who.company.trimmed().isEmpty() ? QVariant() : QVariant(who.company.trimmed());
+    const QString user = who.login;
     const QString insert =
         QStringLiteral(
             "INSERT INTO %1 (ID_ALTERACAO, CAMPO, %2, ID_EMPRESA, DATA_ALTERACAO, USUARIO, "

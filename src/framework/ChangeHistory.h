@@ -17,7 +17,7 @@
 //   its last value.
 // The ids of catalogue fields are written as "id - DESCRIÇÃO", dates day
 // first. ID, ID_EMPRESA, USUARIO and DATA_ALTERACAO are not recorded. The
-// user is panel 0 of the main-window values, the company their cod_empresa.
+// user and the company are the session's (core/SessionUser.h).
 
 #include <QList>
 #include <QString>

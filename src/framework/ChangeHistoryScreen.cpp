@@ -119,7 +119,7 @@ void ChangeHistoryScreen::codeLeft() {
         core::OpenQuery(SharedQuery::Query1,
                         QStringLiteral("SELECT %1 AS TITULO FROM %2 WHERE ID = ? AND ID_EMPRESA = ?")
                             .arg(history_.titleColumn, history_.recordTable),
-                        {code.toLongLong(), values(session()).cod_empresa});
+                        {code.toLongLong(), session().user().company});
         descrTitulo_->setText(core::AtEnd(SharedQuery::Query1)
                                   ? QString()
                                   : core::FieldText(SharedQuery::Query1, QStringLiteral("TITULO")));
@@ -144,7 +144,7 @@ void ChangeHistoryScreen::refreshChanges() {
                           "SELECT A.ID_ALTERACAO, A.%1 AS REGISTRO, A.DATA_ALTERACAO, P.%2 AS TITULO "
                           "FROM %3 A LEFT JOIN %4 P ON P.ID = A.%1 WHERE A.ID_EMPRESA = ?")
                           .arg(h.recordColumn, h.titleColumn, h.table, h.recordTable);
-        QVariantList params{values(session()).cod_empresa};
+        QVariantList params{session().user().company};
         if (byCode) {
             sql += QStringLiteral(" AND A.%1 = ?").arg(h.recordColumn);
             params << code.toLongLong();

@@ -557,7 +557,7 @@ QVariantList CompanyScreen::rowValues() const {
                 break;
         }
     }
-    v << textValue(values(session()).panel(0)) << now();
+    v << textValue(session().user().login) << now();
     return v;
 }
 
@@ -713,7 +713,7 @@ void CompanyScreen::CancelarClick() {
 
 void CompanyScreen::PesquisaClick() {
     const QString before = codigo_->text();
-    const std::optional<QString> chosen = RunCompanySearch(session(), before, this);
+    const std::optional<QString> chosen = RunCompanySearch(session(), this);
     if (!chosen || chosen->trimmed().isEmpty()) {
         codigo_->setText(before);
         codigo_->setFocus();

@@ -78,7 +78,7 @@ DocumentMigrationResult migrateLegacyDocuments(Session& session, const QString& 
         core::OpenQuery(core::Query1,
                         QStringLiteral("SELECT ID, CAMINHO FROM ARQ_DOCUMENTO "
                                        "WHERE ID_EMPRESA = ? AND ID_CODIGO = ? AND ID_TIPO = ?"),
-                        {values(session).cod_empresa, code.toLongLong(), documents::kWorkPlanItem});
+                        {session.user().company, code.toLongLong(), documents::kWorkPlanItem});
         for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
             rows.append({core::FieldValue(core::Query1, QStringLiteral("ID")).toLongLong(),
                          core::FieldText(core::Query1, QStringLiteral("CAMINHO"))});

@@ -165,7 +165,7 @@ void DocumentsTab::refresh() {
             core::OpenQuery(core::Query1,
                             QStringLiteral("SELECT ID, DESCRICAO, DATA_ALTERACAO, CAMINHO FROM ARQ_DOCUMENTO "
                                            "WHERE ID_EMPRESA = ? AND ID_CODIGO = ? AND ID_TIPO = ?"),
-                            {values(session_).cod_empresa, record_.toLongLong(), kind_});
+                            {session_.user().company, record_.toLongLong(), kind_});
             for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
                 QString file;
                 if (pictures)

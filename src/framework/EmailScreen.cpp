@@ -385,7 +385,7 @@ QList<EmailDocument> EmailScreen::documentsOf(const QString& recordCode) {
         core::OpenQuery(core::Query1,
                         QStringLiteral("SELECT ID, DESCRICAO FROM ARQ_DOCUMENTO "
                                        "WHERE ID_EMPRESA = ? AND ID_CODIGO = ? AND ID_TIPO = ? ORDER BY ID"),
-                        {values(session_).cod_empresa, code, setup_.documentKind});
+                        {session_.user().company, code, setup_.documentKind});
         for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
             rows.append({core::FieldText(core::Query1, QStringLiteral("ID")),
                          core::FieldText(core::Query1, QStringLiteral("DESCRICAO")), false});

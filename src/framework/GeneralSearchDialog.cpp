@@ -5,13 +5,14 @@
 #include "core/AppInfo.h"
 #include "core/DataAccess.h"
 #include "core/EventLog.h"
-#include "core/MainValues.h"
+#include "framework/Session.h"
 #include "framework/SearchKinds.h"
 
 namespace framework {
 
-GeneralSearchDialog::GeneralSearchDialog(Session& session, QWidget* parent)
-    : SearchDialog(session, QStringLiteral("frmPesquisaGeral"), QStringLiteral("CONSULTA GERAL"), parent) {
+GeneralSearchDialog::GeneralSearchDialog(Session& session, int kind, QWidget* parent)
+    : SearchDialog(session, QStringLiteral("frmPesquisaGeral"), QStringLiteral("CONSULTA GERAL"), parent),
+      number_(kind) {
     setWindowTitle(QStringLiteral("PESQUISA GERAL"));
     setColumnWidths(120, 500);
 }
@@ -39,9 +40,7 @@ void GeneralSearchDialog::showEvent(QShowEvent* e) {
 void GeneralSearchDialog::showStep() {
     core::useDayFirstDates();
     core::setShortTimeFormat(QStringLiteral("hh:mm:ss"));
-    bool ok = false;
-    const int number = values().tipo_pesquisa.trimmed().toInt(&ok);
-    kind_ = ok ? findSearchKind(number) : nullptr;
+    kind_ = findSearchKind(number_);
     if (kind_) titleLabel()->setText(QString::fromUtf8(kind_->title));
 }
 
@@ -55,7 +54,7 @@ QList<SearchDialog::Row> GeneralSearchDialog::search(const QString& text) {
                            .arg(text));
     QVariantList params{pattern(text, order())};
     // No company, no rows: the company's own kinds never show another's.
-    if (kind_->currentCompanyOnly) params << core::SqlValue(values().cod_empresa, 0, QStringLiteral("null"));
+    if (kind_->currentCompanyOnly) params << core::IdValue(session().user().company);
     QList<Row> rows;
     core::Lookup look;
     core::OpenQuery(core::QPesq, searchStatement(*kind_), params);
@@ -63,14 +62,6 @@ QList<SearchDialog::Row> GeneralSearchDialog::search(const QString& text) {
         rows.append({core::FieldText(core::QPesq, QStringLiteral("CODIGO")),
                      core::FieldText(core::QPesq, QStringLiteral("DESCRICAO"))});
     return rows;
-}
-
-void GeneralSearchDialog::done(int result) {
-    core::MainValues& v = values();
-    v.Codigo.clear();
-    v.Codigo3.clear();
-    v.tipo_pesquisa.clear();
-    SearchDialog::done(result);
 }
 
 }  // namespace framework

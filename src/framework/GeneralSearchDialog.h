@@ -1,12 +1,11 @@
 #pragma once
 // The general search dialog (frmPesquisaGeral, caption "PESQUISA GERAL"): the
-// search of the catalogue and record screens, for the kind in tipo_pesquisa
-// of the main-window values (see SearchKinds.h). It searches the kind's
-// description by the order choice ("Início": the text begins it, "Qualquer
-// Parte": contains it, "Fim": ends it), the typed "%" and "_" keeping their
-// LIKE meaning, writes an event-log entry per search for the kinds that have
-// one, and on closing clears Codigo, Codigo3 and tipo_pesquisa (Codigo1, the
-// choice, and Codigo2, the caller's previous code, stay for the caller).
+// search of the catalogue and record screens, for a search kind (see
+// SearchKinds.h). It searches the kind's description by the order choice
+// ("Início": the text begins it, "Qualquer Parte": contains it, "Fim": ends
+// it), the typed "%" and "_" keeping their LIKE meaning, and writes an
+// event-log entry per search for the kinds that have one. The choice is the
+// dialog's chosen().
 
 #include "framework/SearchDialog.h"
 
@@ -17,9 +16,8 @@ struct SearchKind;
 class GeneralSearchDialog : public SearchDialog {
     Q_OBJECT
 public:
-    explicit GeneralSearchDialog(Session& session, QWidget* parent = nullptr);
-
-    void done(int result) override;
+    // kind: the search kind's number (an unknown one searches nothing).
+    GeneralSearchDialog(Session& session, int kind, QWidget* parent = nullptr);
 
     // The LIKE pattern of a typed text for an order.
     static QString pattern(const QString& text, Order order);
@@ -31,6 +29,7 @@ protected:
 private:
     void showStep();
 
+    int number_ = 0;
     const SearchKind* kind_ = nullptr;
     bool shown_ = false;
 };

@@ -12,6 +12,7 @@
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
 #include "core/TraceLog.h"
+#include "framework/DocumentsTab.h"
 #include "framework/ScreenParts.h"
 #include "framework/Search.h"
 #include "framework/Session.h"
@@ -45,11 +46,11 @@ RecordCycleScreen::RecordCycleScreen(Session& session, const QString& objectName
 }
 
 QString RecordCycleScreen::companyCode() const {
-    return values(session()).cod_empresa;
+    return session().user().company;
 }
 
 QString RecordCycleScreen::loginName() const {
-    return values(session()).panel(0);
+    return session().user().login;
 }
 
 QVariantMap RecordCycleScreen::rowOf(const QString& table, const QStringList& columns, const QString& code) {
@@ -109,6 +110,77 @@ void RecordCycleScreen::focusQuietly(QWidget* w) {
     // Back from a window of its own (the error report), the screen's window takes the keyboard again.
     if (isVisible() && !w->window()->isActiveWindow()) w->window()->activateWindow();
     w->setFocus(Qt::OtherFocusReason);
+}
+
+// Documents ---------------------------------------------------------------------------
+
+void RecordCycleScreen::useDocuments(QTabWidget* tabs, const QList<DocumentsTab*>& documents,
+                                     const DocumentButtons& buttons) {
+    documentHolder_ = tabs;
+    documents_ = documents;
+    documentButtons_ = buttons;
+    if (buttons.swapped) {
+        showExtraButtons(buttons.deleteCaption, buttons.attachCaption);
+        deleteDocument_ = button(Button::Imprimir);
+        attach_ = button(Button::Pesquisar);
+    } else {
+        showExtraButtons(buttons.attachCaption, buttons.deleteCaption);
+        attach_ = button(Button::Imprimir);
+        deleteDocument_ = button(Button::Pesquisar);
+    }
+    connect(attach_, &QPushButton::clicked, this, &RecordCycleScreen::attachDocument);
+    connect(deleteDocument_, &QPushButton::clicked, this, &RecordCycleScreen::deleteDocument);
+    for (DocumentsTab* t : documents_) {
+        connect(t, &DocumentsTab::selectionChanged, this,
+                [this, t] { deleteDocument_->setEnabled(t == currentDocuments() && t->hasSelection()); });
+        connect(t, &DocumentsTab::deleteFailed, this, [this] { focusMainField(); });
+    }
+    if (tabs)
+        connect(tabs, &QTabWidget::currentChanged, this, [this] {
+            DocumentsTab* t = currentDocuments();
+            deleteDocument_->setEnabled(t && t->hasSelection());
+        });
+}
+
+DocumentsTab* RecordCycleScreen::currentDocuments() const {
+    if (documents_.isEmpty()) return nullptr;
+    if (documentHolder_)
+        for (DocumentsTab* t : documents_)
+            if (documentHolder_->currentWidget() == t) return t;
+    return documents_.first();
+}
+
+void RecordCycleScreen::showDocuments() {
+    const QString code = code_ ? code_->text().trimmed() : QString();
+    for (DocumentsTab* t : documents_) {
+        if (code.isEmpty())
+            t->clear();
+        else
+            t->setRecord(code);
+    }
+    if (deleteDocument_) deleteDocument_->setEnabled(false);
+}
+
+void RecordCycleScreen::attachDocument() {
+    DocumentsTab* t = currentDocuments();
+    if (!t || !code_) return;
+    t->attachTo(code_->text(), documentButtons_.unsavedMessage);
+}
+
+void RecordCycleScreen::deleteDocument() {
+    DocumentsTab* t = currentDocuments();
+    if (!t) return;
+    // The record and its unsaved edits stay as they are: only the list changes.
+    t->deleteSelected();
+    deleteDocument_->setEnabled(t->hasSelection());
+}
+
+void RecordCycleScreen::showStep() {
+    RecordScreen::showStep();
+    for (DocumentsTab* t : documents_) {
+        t->readFolder();
+        t->clear();
+    }
 }
 
 // The described record ------------------------------------------------------------
@@ -378,6 +450,10 @@ bool RecordCycleScreen::load() {
     }
     button(Button::Salvar)->setEnabled(true);
     button(Button::Cancelar)->setEnabled(true);
+    if (attach_) {
+        attach_->setEnabled(true);
+        showDocuments();
+    }
     afterLoad(existing);
     edited_ = false;
     return true;
@@ -447,10 +523,44 @@ RecordCycleScreen::Written RecordCycleScreen::write(QString& code, bool overwrit
 void RecordCycleScreen::save() {
     core::ErrorScope scope;
     if (!code_) return;
-    if (!canSave()) return;
     const QString before = code_->text();
     QString code = before.trimmed();
+    // The question comes first when the change is already there: the checks
+    // of the save (which may name stored values) then see the user's choice.
+    const auto askChangedElsewhere = [this, &code]() -> std::optional<bool> {
+        const int answer = platform::dialogs::message(
+            changedElsewhereQuestion(), QStringLiteral("ATENÇÃO"), platform::dialogs::Icon::Question,
+            platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel, platform::dialogs::Cancel,
+            this);
+        if (answer == platform::dialogs::Yes) {
+            edited_ = false;
+            openRecord(code);
+            return std::nullopt;
+        }
+        if (answer != platform::dialogs::No) return std::nullopt;
+        return true;  // write over
+    };
     bool overwrite = false;
+    if (state_ == State::Loaded && !loadedState_.isEmpty()) {
+        QVariantMap now;
+        QString failure;
+        try {
+            core::Lookup look;
+            now = storedState(code);
+        } catch (const platform::db::Error& e) {
+            failure = e.message();
+        }
+        if (!failure.isEmpty()) {
+            core::ReportError(this, objectName(), core::LastStatement(), failure);
+            return;
+        }
+        if (!now.isEmpty() && now != loadedState_) {
+            const std::optional<bool> over = askChangedElsewhere();
+            if (!over) return;
+            overwrite = true;
+        }
+    }
+    if (!canSave()) return;
     for (;;) {
         QString failure, statement;
         code = before.trimmed();
@@ -464,21 +574,14 @@ void RecordCycleScreen::save() {
             focusQuietly(failedSaveFocus_ ? failedSaveFocus_ : main_);
             return;
         }
-        const int answer = platform::dialogs::message(
-            changedElsewhereQuestion(), QStringLiteral("ATENÇÃO"), platform::dialogs::Icon::Question,
-            platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel, platform::dialogs::Cancel,
-            this);
-        if (answer == platform::dialogs::Yes) {
-            edited_ = false;
-            openRecord(code);
-            return;
-        }
-        if (answer != platform::dialogs::No) return;
+        // Another workstation's save landed after the check above.
+        if (!askChangedElsewhere()) return;
         overwrite = true;
     }
-    // The formatted texts of their own steps; a refused one leaves the edits unsaved.
     const bool complete = storeOwnSteps(code);
     edited_ = !complete;
+    // A new record's documents are kept under the code it was just given.
+    if (attach_ && state_ != State::Loaded) showDocuments();
     afterSave(code);
     // What is stored now is what the next save compares with.
     try {
@@ -585,6 +688,10 @@ void RecordCycleScreen::backToIdle() {
     button(Button::Salvar)->setEnabled(false);
     button(Button::Cancelar)->setEnabled(false);
     button(Button::Excluir)->setEnabled(false);
+    if (attach_) {
+        attach_->setEnabled(false);
+        deleteDocument_->setEnabled(false);
+    }
     afterCancel();
     focusQuietly(code_);
 }
@@ -592,7 +699,7 @@ void RecordCycleScreen::backToIdle() {
 void RecordCycleScreen::searchHandOver() {
     if (!code_) return;
     const QString previous = code_->text();
-    const std::optional<QString> chosen = RunGeneralSearch(session(), searchKind_, previous, this);
+    const std::optional<QString> chosen = RunGeneralSearch(session(), searchKind_, this);
     if (!chosen || chosen->trimmed().isEmpty()) {
         code_->setText(previous);
         focusQuietly(code_);

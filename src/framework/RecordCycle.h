@@ -45,9 +45,25 @@
 #include "framework/RecordScreen.h"
 
 class QLineEdit;
+class QTabWidget;
 class QToolButton;
 
 namespace framework {
+
+class DocumentsTab;
+
+// How a record screen's documents are worked: the bar's `Imprimir` and
+// `Pesquisar` buttons (the controls the rights name) shown as "Anexar" and
+// "Deletar Doc.", or the other way round.
+struct DocumentButtons {
+    QString attachCaption = QStringLiteral("Anexar");
+    QString deleteCaption = QStringLiteral("Deletar Doc.");
+    bool swapped = false;  // `Imprimir` deletes and `Pesquisar` attaches
+    // Said when "Anexar" is pressed before the record was saved; empty: the
+    // attach dialog opens all the same (and refuses the empty code).
+    QString unsavedMessage = QStringLiteral(
+        "Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!");
+};
 
 class RecordCycleScreen : public RecordScreen, public RecordOpener {
     Q_OBJECT
@@ -99,6 +115,13 @@ public:
     // without edits, else the user's answer to the question.
     bool mayDiscardEdits();
 
+    // The documents of the record (see useDocuments); nullptr / empty without.
+    QPushButton* attachButton() const { return attach_; }
+    QPushButton* deleteDocumentButton() const { return deleteDocument_; }
+    const QList<DocumentsTab*>& documentTabs() const { return documents_; }
+
+    void showStep() override;
+
 public slots:
     // Loads the record of the code field, or enters the new-record state when it is
     // empty. False when the code has no row (the code is then cleared and focused).
@@ -123,6 +146,21 @@ protected:
     // Wires the code and main fields and the described fields' edits; call
     // once from the descendant's constructor, after describing the record.
     void setCycleFields(QLineEdit* code, QWidget* mainField, LoadTrigger trigger);
+
+    // The record keeps documents in these tabs (one per kind, on `tabs`):
+    // the cycle reads the documents folder at the show step, shows the
+    // record's documents as it loads and after a save, empties them at
+    // idle, and works the two buttons: "Anexar" attaches to the tab shown
+    // (the first when none of them is), "Deletar Doc." deletes the selected
+    // document of that tab and keeps the record and its unsaved edits as
+    // they are. "Anexar" is enabled for a record loaded or begun, "Deletar
+    // Doc." while a document is selected.
+    void useDocuments(QTabWidget* tabs, const QList<DocumentsTab*>& documents,
+                      const DocumentButtons& buttons = DocumentButtons());
+    // The tab the document buttons work on.
+    DocumentsTab* currentDocuments() const;
+    // Shows the record's documents (its code; empty: none) in every tab.
+    void showDocuments();
 
     // Hooks. readRecord runs inside a look-up; the others that touch rows inside
     // the change's transaction (a database error thrown there rolls it back).
@@ -229,7 +267,15 @@ private:
     QString companyCondition() const;
     QVariantList keyParams(const QString& code) const;
 
+    void attachDocument();
+    void deleteDocument();
+
     RecordDescription record_;
+    QTabWidget* documentHolder_ = nullptr;
+    QList<DocumentsTab*> documents_;
+    DocumentButtons documentButtons_;
+    QPushButton* attach_ = nullptr;
+    QPushButton* deleteDocument_ = nullptr;
     QLineEdit* code_ = nullptr;
     QWidget* main_ = nullptr;
     LoadTrigger trigger_ = LoadTrigger::MainFieldEntered;

@@ -1,6 +1,5 @@
 #include "framework/Search.h"
 
-#include "core/MainValues.h"
 #include "framework/CompanySearchDialog.h"
 #include "framework/GeneralSearchDialog.h"
 #include "framework/Session.h"
@@ -14,42 +13,23 @@ QWidget* owner(const Session& s, QWidget* parent) {
     return parent ? parent : s.mainWindow;
 }
 
-}  // namespace
-
-std::optional<QString> RunGeneralSearch(Session& session, int kind, const QString& currentCode,
-                                        QWidget* parent) {
-    core::MainValues& v = values(session);
-    v.Codigo.clear();
-    v.Codigo1.clear();
-    v.Codigo2 = currentCode;
-    v.Codigo3 = v.cod_empresa;
-    v.tipo_pesquisa = QString::number(kind);
-    {
-        GeneralSearchDialog dialog(session, owner(session, parent));
-        platform::dialogs::execModal(&dialog);
-    }
-    if (v.Codigo1.isEmpty()) return std::nullopt;  // Codigo2 holds the caller's code
-    const QString chosen = v.Codigo1;
-    v.Codigo.clear();
-    v.Codigo1.clear();
-    v.Codigo2.clear();
-    v.Codigo3.clear();
-    v.tipo_pesquisa.clear();
-    return chosen;
+std::optional<QString> choiceOf(const SearchDialog& dialog) {
+    if (dialog.chosen().isEmpty()) return std::nullopt;
+    return dialog.chosen();
 }
 
-std::optional<QString> RunCompanySearch(Session& session, const QString& currentCode, QWidget* parent) {
-    core::MainValues& v = values(session);
-    v.Codigo.clear();
-    v.Codigo1.clear();
-    v.Codigo2 = currentCode;
-    v.Codigo3.clear();
-    {
-        CompanySearchDialog dialog(session, owner(session, parent));
-        platform::dialogs::execModal(&dialog);
-    }
-    if (v.Codigo1.isEmpty()) return std::nullopt;  // Codigo2 holds the caller's code
-    return v.Codigo1;
+}  // namespace
+
+std::optional<QString> RunGeneralSearch(Session& session, int kind, QWidget* parent) {
+    GeneralSearchDialog dialog(session, kind, owner(session, parent));
+    platform::dialogs::execModal(&dialog);
+    return choiceOf(dialog);
+}
+
+std::optional<QString> RunCompanySearch(Session& session, QWidget* parent) {
+    CompanySearchDialog dialog(session, owner(session, parent));
+    platform::dialogs::execModal(&dialog);
+    return choiceOf(dialog);
 }
 
 }  // namespace framework

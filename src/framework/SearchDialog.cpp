@@ -122,10 +122,6 @@ SearchDialog::SearchDialog(Session& session, const QString& objectName, const QS
     lista_->viewport()->installEventFilter(this);
 }
 
-core::MainValues& SearchDialog::values() const {
-    return framework::values(session_);
-}
-
 SearchDialog::Order SearchDialog::order() const {
     if (order_[1]->isChecked()) return Order::Anywhere;
     if (order_[2]->isChecked()) return Order::End;
@@ -185,7 +181,7 @@ void SearchDialog::runSearch() {
 void SearchDialog::chooseSelected() {
     const QModelIndexList rows = lista_->selectionModel()->selectedRows(0);
     if (rows.isEmpty()) return;
-    values().Codigo1 = model_->item(rows.first().row(), 0)->text();
+    chosen_ = model_->item(rows.first().row(), 0)->text();
     accept();
 }
 

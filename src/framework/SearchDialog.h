@@ -13,9 +13,9 @@
 // its rows. The focus then moves to the list.
 //
 // Choosing: a double click on a row, "Selecionar" with a row selected, or the
-// list receiving the focus while a row is selected puts the row's code into
-// Codigo1 of the main-window values and closes the dialog (accepted).
-// "Voltar" closes it without a choice.
+// list receiving the focus while a row is selected takes the row's code as
+// the dialog's choice (chosen()) and closes the dialog (accepted). "Voltar"
+// closes it without a choice.
 
 #include <QDialog>
 #include <QList>
@@ -30,10 +30,6 @@ class QRadioButton;
 class QStandardItemModel;
 class QTableView;
 class QVBoxLayout;
-
-namespace core {
-class MainValues;
-}
 
 namespace framework {
 
@@ -56,14 +52,15 @@ public:
 
     // The search as the user starts it; see above.
     void runSearch();
-    // The code of the selected row into Codigo1, and close.
+    // The code of the selected row as the choice, and close.
     void chooseSelected();
+    // The code chosen; empty without a choice.
+    QString chosen() const { return chosen_; }
 
 protected:
     // The rows for the typed text (not empty); throws platform::db::Error.
     virtual QList<Row> search(const QString& text) = 0;
 
-    core::MainValues& values() const;
     Session& session() const { return session_; }
     // Where descendants add their own choices (below the order choice).
     QVBoxLayout* extraArea() const { return extra_; }
@@ -88,6 +85,7 @@ private:
     QVBoxLayout* extra_ = nullptr;
     QLabel* name_ = nullptr;
     bool searching_ = false;
+    QString chosen_;
 };
 
 }  // namespace framework

@@ -1,6 +1,6 @@
 #pragma once
 // The search kinds of the general search dialog that this system opens: the
-// number a record screen puts into tipo_pesquisa, the dialog's title, the
+// number a record screen searches by, the dialog's title, the
 // table searched, its code and description columns, whether only the rows of
 // the current company are listed, and the name the search's event-log entry
 // carries (empty: the kind writes none).

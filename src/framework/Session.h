@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "core/MainValues.h"
+#include "core/SessionUser.h"
 #include "framework/HeldState.h"
 
 class QWidget;
@@ -40,6 +41,9 @@ struct Session {
     std::function<QWidget*(const QString& key)> openChildScreen;
     // Shows a modal screen by its key; -1 when the program does not have it.
     std::function<int(const QString& key)> showModalScreen;
+
+    // Who is logged in, for which company.
+    const core::SessionUser& user() const { return core::sessionUser(); }
 };
 
 // The main-window values of a session; the process-wide stand-in when the

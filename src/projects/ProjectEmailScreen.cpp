@@ -46,7 +46,7 @@ void ProjectEmailScreen::loadRecord() {
     ProjectLetterData d;
     try {
         if (std::optional<ProjectLetterData> read = readProjectForLetter(
-                recordCode(), framework::values(session()).cod_empresa, LetterForm::Full))
+                recordCode(), session().user().company, LetterForm::Full))
             d = *read;
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());

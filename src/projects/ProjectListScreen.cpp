@@ -128,7 +128,7 @@ void ProjectListScreen::refresh() {
     QStringList keys;
     try {
         QString sql = QStringLiteral("SELECT ID, TITULO, LOCAL, DATA FROM PROJETO WHERE ID_EMPRESA = ?");
-        QVariantList params{framework::values(session()).cod_empresa.trimmed().toLongLong()};
+        QVariantList params{session().user().company.trimmed().toLongLong()};
         // "<TODOS STATUS>": every project, with whatever status or none.
         if (!statusId_.isEmpty()) {
             sql += QStringLiteral(" AND ID_STATUS = ?");
@@ -161,8 +161,8 @@ void ProjectListScreen::refresh() {
 int ProjectListScreen::printSelected() {
     const QString code = selectedCode();
     if (code.isEmpty()) return 0;
-    const core::MainValues& v = framework::values(session());
-    return printProjectLetter(code, v.cod_empresa, v.panel(0), LetterForm::Short, this, objectName());
+    const core::SessionUser& user = session().user();
+    return printProjectLetter(code, user.company, user.login, LetterForm::Short, this, objectName());
 }
 
 void ProjectListScreen::mailSelected() {

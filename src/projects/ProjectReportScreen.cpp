@@ -131,7 +131,7 @@ void ProjectReportScreen::showEvent(QShowEvent* e) {
 
 void ProjectReportScreen::print() {
     try {
-        rows_ = projectReportRows(framework::values(session()).cod_empresa, statusId_, period()->startDate(),
+        rows_ = projectReportRows(session().user().company, statusId_, period()->startDate(),
                                   period()->endDate());
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());

@@ -428,6 +428,7 @@ void MainWindow::attachDataModule(DataModule& dm) {
             &MainWindow::loginCancelled);
     // Nobody is logged in after a logoff: the login and the company leave the status bar.
     connect(access_.get(), &platform::access::AccessControl::userLoggedOff, this, [this] {
+        core::sessionUser().clear();
         values_.setPanel(0, QString());
         values_.setPanel(2, QString());
     });

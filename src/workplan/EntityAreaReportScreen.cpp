@@ -51,7 +51,7 @@ EntityAreaReportScreen::EntityAreaReportScreen(framework::Session& session, QWid
 
 void EntityAreaReportScreen::print() {
     // A database error reaches the application's own handling.
-    rows_ = entityAreaRows(framework::values(session()).cod_empresa);
+    rows_ = entityAreaRows(session().user().company);
     platform::report::Report report = entityAreaLayout();
     report.records = rows_;
     output(report);

@@ -227,7 +227,7 @@ void GeneralReportScreen::print() {
     f.end = period()->endDate().value_or(QDate());
     QList<QVariantMap> rows;
     try {
-        rows = generalReportRows(framework::values(session()).cod_empresa, f);
+        rows = generalReportRows(session().user().company, f);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
         status_->setFocus();

@@ -140,7 +140,7 @@ void WorkPlanQueryScreen::refresh() {
         fillFilterLists();
         WorkPlanFilter filter = heldFilters();
         filter.concludedFrom = concluded_->isChecked() ? concludedFrom_->date() : QDate();
-        rows = queryWorkPlan(framework::values(session()).cod_empresa, filter);
+        rows = queryWorkPlan(session().user().company, filter);
     } catch (const platform::db::Error& e) {
         core::ReportError(this, objectName(), core::LastStatement(), e.message());
         // The rows shown stay: a failed read does not empty the list.

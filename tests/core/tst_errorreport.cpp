@@ -12,6 +12,7 @@
 #include "core/DbSetup.h"
 #include "core/ErrorReport.h"
 #include "core/MainValues.h"
+#include "core/SessionUser.h"
 #include "core/TraceLog.h"
 #include "platform/dialogs/Widgets.h"
 #include "platform/secrets/Secrets.h"
@@ -79,8 +80,8 @@ private slots:
         QVERIFY(server.ok());
         supportIni(server.port(), QStringLiteral("caixa-postal"));
         folder->clearTrace();
-        mainValues().cod_empresa = QStringLiteral("3");
-        mainValues().setPanel(0, QStringLiteral("joana"));
+        sessionUser().company = QStringLiteral("3");
+        sessionUser().login = QStringLiteral("joana");
         mainValues().setPanel(2, QStringLiteral("ASSOCIAÇÃO COMERCIAL"));
         mainValues().caption =
             QStringLiteral("  VELTRANOSIUM - GESTÃO DE PLANO DE TRABALHO OPLEM / DURVENT - 2026.1.0.1");
@@ -171,8 +172,7 @@ private slots:
         QCOMPARE(report.frameGeometry().center(), main.frameGeometry().center());
         report.close();
         platform::dialogs::setMainWindow(nullptr);
-        mainValues().cod_empresa.clear();
-        mainValues().setPanel(0, QString());
+        sessionUser().clear();
         mainValues().setPanel(2, QString());
     }
 

@@ -6,6 +6,7 @@
 #include "core/DataAccess.h"
 #include "core/EventLog.h"
 #include "core/MainValues.h"
+#include "core/SessionUser.h"
 #include "support/TestSupport.h"
 
 using namespace core;
@@ -53,12 +54,11 @@ private slots:
 
     void rowsAreWrittenAndSeenAtOnce() {
         platform::dialogs::Recorder rec;
-        mainValues().cod_empresa.clear();
-        mainValues().setPanel(0, QString());
+        sessionUser().clear();
         LogEvent(QStringLiteral("Login"), QStringLiteral("AUTENTI'CANDO"),
                  QStringLiteral("d'Ávila  -  51 3333"));
-        mainValues().cod_empresa = QStringLiteral("7");
-        mainValues().setPanel(0, QStringLiteral("maria"));
+        sessionUser().company = QStringLiteral("7");
+        sessionUser().login = QStringLiteral("maria");
         LogEvent(QString(), QStringLiteral("CONSULTA"), QString());
         // Nothing of this program's work is pending; another workstation sees both rows.
         QCOMPARE(rowsSeenElsewhere(),
@@ -73,8 +73,7 @@ private slots:
         LogEvent(QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z"));
         RollbackWork();
         QCOMPARE(rowsSeenElsewhere().size(), 3);
-        mainValues().cod_empresa.clear();
-        mainValues().setPanel(0, QString());
+        sessionUser().clear();
     }
 
     // A failed insert shows the database's message and the statement; the caller goes on.

@@ -498,7 +498,7 @@ private slots:
         login.empresa->setCurrentIndex(index);
         QTest::mouseClick(login.btConfirmar, Qt::LeftButton);
         QCOMPARE(rec.messageTexts().join(QLatin1Char('|')), QString());
-        QCOMPARE(s.session().values->cod_empresa, newCode_);
+        QCOMPARE(s.session().user().company, newCode_);
         QCOMPARE(s.session().values->panel(2), QStringLiteral("DAVILA COMERCIO"));
     }
 };

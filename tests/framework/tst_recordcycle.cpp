@@ -680,8 +680,6 @@ private slots:
         QCOMPARE(screen->descriptionField()->text(), wanted);
         QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
         QVERIFY(screen->descriptionField()->hasFocus());
-        QCOMPARE(s.session().values->Codigo1, QString());
-        QCOMPARE(s.session().values->tipo_pesquisa, QString());
     }
 
     // Another workstation is saving the same row (its change not yet

@@ -124,16 +124,9 @@ class TestSearch : public QObject {
 
     TestSession s;
 
-    core::MainValues& v() { return *s.session().values; }
-
     // A general dialog of the kind, shown and active, as RunGeneralSearch leaves it.
     std::unique_ptr<framework::GeneralSearchDialog> openGeneral(int kind) {
-        v().Codigo = QStringLiteral("X");
-        v().Codigo1.clear();
-        v().Codigo2 = QStringLiteral("55");
-        v().Codigo3 = v().cod_empresa;
-        v().tipo_pesquisa = QString::number(kind);
-        auto d = std::make_unique<framework::GeneralSearchDialog>(s.session(), s.session().mainWindow);
+        auto d = std::make_unique<framework::GeneralSearchDialog>(s.session(), kind, s.session().mainWindow);
         d->show();
         activate(d.get());
         return d;
@@ -143,7 +136,7 @@ private slots:
     void initTestCase() {
         s.open(QStringLiteral("search"));
         QVERIFY(s.loggedIn());
-        QCOMPARE(v().cod_empresa, TestSession::companyCode());
+        QCOMPARE(s.session().user().company, TestSession::companyCode());
         const QStringList responsible = {QStringLiteral("CONSELHO"),   QStringLiteral("ACONTECIMENTO"),
                                          QStringLiteral("FALCON"),     QStringLiteral("100% GARANTIDO"),
                                          QStringLiteral("D'AVILA"),    QStringLiteral("OUTRO NOME"),
@@ -239,7 +232,7 @@ private slots:
         QVERIFY(!s.dm().workTransaction.active());
         QCOMPARE(QApplication::focusWidget(), list(d.get()));
         QVERIFY(d->isVisible());
-        QVERIFY(v().Codigo1.isEmpty());
+        QVERIFY(d->chosen().isEmpty());
         if (text == QLatin1String("CON") && order == QLatin1String("ordemInicio"))
             QCOMPARE(listed(d.get(), 0), (QStringList{"901", "907"}));
     }
@@ -399,7 +392,7 @@ private slots:
         QCOMPARE(listed(d.get()).size(), 2);
         QCOMPARE(searchEvents(), before);
         QVERIFY(d->isVisible());
-        QVERIFY(v().Codigo1.isEmpty());
+        QVERIFY(d->chosen().isEmpty());
     }
 
     // A text longer than the column searched (a pasted paragraph) finds
@@ -452,8 +445,7 @@ private slots:
         QTest::newRow("Voltar") << "Voltar" << false;
     }
 
-    // Choosing puts the row's code into Codigo1 and closes; closing clears
-    // Codigo, Codigo3 and tipo_pesquisa, and Codigo2 stays for the caller.
+    // Choosing takes the row's code as the dialog's choice and closes.
     void choosing() {
         QFETCH(QString, how);
         QFETCH(bool, chosen);
@@ -486,17 +478,12 @@ private slots:
         }
         if (!chosen && how != QLatin1String("Voltar")) {
             QVERIFY(d->isVisible());
-            QVERIFY(v().Codigo1.isEmpty());
-            QCOMPARE(v().tipo_pesquisa, QStringLiteral("90"));
+            QVERIFY(d->chosen().isEmpty());
             return;
         }
         QVERIFY(!d->isVisible());
         QCOMPARE(d->result(), chosen ? int(QDialog::Accepted) : int(QDialog::Rejected));
-        QCOMPARE(v().Codigo1, chosen ? QStringLiteral("901") : QString());  // CONSELHO, the second row
-        QCOMPARE(v().Codigo2, QStringLiteral("55"));
-        QVERIFY(v().Codigo.isEmpty());
-        QVERIFY(v().Codigo3.isEmpty());
-        QVERIFY(v().tipo_pesquisa.isEmpty());
+        QCOMPARE(d->chosen(), chosen ? QStringLiteral("901") : QString());  // CONSELHO, the second row
     }
 
     // A new search replaces the list, and the row selected before is no longer selected.
@@ -513,48 +500,33 @@ private slots:
                                                "FALCON", "OUTRO NOME"}));
         QVERIFY(!hasSelection(d.get()));
         QVERIFY(d->isVisible());
-        QVERIFY(v().Codigo1.isEmpty());
+        QVERIFY(d->chosen().isEmpty());
     }
 
-    // The calling steps: exchange fields prepared, the dialog shown modally,
-    // the chosen code returned and the fields cleared; without a choice the
-    // caller's code stays in Codigo2.
+    // The calling steps: the dialog of the kind shown modally, the chosen
+    // code returned; without a choice, nothing.
     void runGeneralSearch() {
         platform::dialogs::Recorder rec;
-        QStringList prepared;
-        const auto seeFields = [&] {
-            prepared = {v().Codigo, v().Codigo1, v().Codigo2, v().Codigo3, v().tipo_pesquisa};
-        };
-        v().Codigo = QStringLiteral("velho");
-        v().Codigo1 = QStringLiteral("velho1");
+        QString title;
         rec.onModal = [&](QDialog* d) {
-            seeFields();
+            title = d->findChild<QLabel*>(QStringLiteral("titulo"))->text();
             activate(d);
             search(d, QStringLiteral("FAL"));
             doubleClickRow(d, 0);
         };
-        QCOMPARE(shown(framework::RunGeneralSearch(s.session(), 90, QStringLiteral("77"))),
-                 QStringLiteral("903"));
-        QCOMPARE(prepared, (QStringList{QString(), QString(), "77", TestSession::companyCode(), "90"}));
-        for (const QString* f : {&v().Codigo, &v().Codigo1, &v().Codigo2, &v().Codigo3, &v().tipo_pesquisa})
-            QVERIFY(f->isEmpty());
+        QCOMPARE(shown(framework::RunGeneralSearch(s.session(), 90)), QStringLiteral("903"));
+        QCOMPARE(title, QStringLiteral("CONSULTA DE RESPONSÁVEIS"));
 
         rec.onModal = [&](QDialog* d) {
             activate(d);
             search(d, QStringLiteral("FAL"));
             clickChild(d, "Voltar");
         };
-        QCOMPARE(shown(framework::RunGeneralSearch(s.session(), 90, QStringLiteral("77"))),
-                 QStringLiteral("-"));
-        QCOMPARE(v().Codigo2, QStringLiteral("77"));
-        for (const QString* f : {&v().Codigo, &v().Codigo1, &v().Codigo3, &v().tipo_pesquisa})
-            QVERIFY(f->isEmpty());
+        QCOMPARE(shown(framework::RunGeneralSearch(s.session(), 90)), QStringLiteral("-"));
 
         // Closed by other means (the window's close): no choice either.
         rec.onModal = nullptr;
-        QCOMPARE(shown(framework::RunGeneralSearch(s.session(), 90, QStringLiteral("78"))),
-                 QStringLiteral("-"));
-        QCOMPARE(v().Codigo2, QStringLiteral("78"));
+        QCOMPARE(shown(framework::RunGeneralSearch(s.session(), 90)), QStringLiteral("-"));
         QCOMPARE(rec.modals.size(), 3);
     }
 
@@ -589,14 +561,10 @@ private slots:
     // whatever the order choice; choosing the kind of name goes back to the text.
     void companySearch() {
         platform::dialogs::Recorder rec;
-        QStringList prepared, byLegal, byTrade, anywhere, afterEmpty;
+        QStringList byLegal, byTrade, anywhere, afterEmpty;
         QString title;
         bool backToText = false;
-        v().Codigo = QStringLiteral("velho");
-        v().Codigo1 = QStringLiteral("velho1");
-        v().Codigo3 = QStringLiteral("velho3");
         rec.onModal = [&](QDialog* d) {
-            prepared = {v().Codigo, v().Codigo1, v().Codigo2, v().Codigo3};
             QCOMPARE(d->objectName(), QStringLiteral("frmPesquisaEmpresa"));
             activate(d);
             title = d->findChild<QLabel*>(QStringLiteral("titulo"))->text();
@@ -616,9 +584,8 @@ private slots:
             doubleClickRow(d, 0);
         };
         const int before = searchEvents();
-        QCOMPARE(shown(framework::RunCompanySearch(s.session(), QStringLiteral("5"))), QStringLiteral("2"));
+        QCOMPARE(shown(framework::RunCompanySearch(s.session())), QStringLiteral("2"));
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmPesquisaEmpresa")});
-        QCOMPARE(prepared, (QStringList{QString(), QString(), "5", QString()}));
         QCOMPARE(title, QStringLiteral("CONSULTA EMPRESA"));
         QCOMPARE(byLegal, (QStringList{"3", "ALFA INDUSTRIA SA"}));
         QVERIFY(backToText);
@@ -629,15 +596,13 @@ private slots:
         QVERIFY(rec.messages().isEmpty());
         QVERIFY(!s.dm().workTransaction.active());
 
-        // Leaving without a choice: nothing, and the caller's code in Codigo2.
+        // Leaving without a choice: nothing.
         rec.onModal = [&](QDialog* d) {
             activate(d);
             search(d, QStringLiteral("ALFA"));
             clickChild(d, "Voltar");
         };
-        QCOMPARE(shown(framework::RunCompanySearch(s.session(), QStringLiteral("5"))), QStringLiteral("-"));
-        QCOMPARE(v().Codigo2, QStringLiteral("5"));
-        QVERIFY(v().Codigo1.isEmpty());
+        QCOMPARE(shown(framework::RunCompanySearch(s.session())), QStringLiteral("-"));
     }
 
     // The company search lists by name, as a reader orders it, whatever the
@@ -663,7 +628,7 @@ private slots:
             byTrade = listed(d, 0);
             clickChild(d, "Voltar");
         };
-        framework::RunCompanySearch(s.session(), QString());
+        framework::RunCompanySearch(s.session());
         exec(QStringLiteral("DELETE FROM EMPRESAS WHERE COD_EMPRESA BETWEEN 40 AND 43"));
         QCOMPARE(all, (QStringList{"ZZ ÁGUA SA", "ZZ ASSOCIAÇÃO DO COMÉRCIO", "ZZ BETA ME",
                                    "ZZ ÚLTIMA COMERCIO LTDA"}));

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(events(), before);
         QCOMPARE(w->statusPanel(0)->text(), QString());
         QCOMPARE(w->statusPanel(2)->text(), QString());
-        QCOMPARE(w->values().cod_empresa, QString());
+        QCOMPARE(core::sessionUser().company, QString());
         // Login names are compared exactly.
         l.EditLogin->setText(QStringLiteral("admin"));
         l.EditSenha->setText(QStringLiteral("inicial"));
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(w->statusPanel(0)->text(), QStringLiteral("ADMIN"));
         QCOMPARE(w->statusPanel(2)->text(), QStringLiteral("FEDERAÇÃO DAS ASSOCIAÇÕES COMERCIAIS E E"));
         QCOMPARE(w->statusPanel(2)->text().size(), 40);
-        QCOMPARE(w->values().cod_empresa, QStringLiteral("2"));
+        QCOMPARE(core::sessionUser().company, QStringLiteral("2"));
         QVERIFY(w->reminderTimer()->isActive());
         QCOMPARE(w->reminderTimer()->interval(), 1000);
         QCOMPARE(events(), before + 2);

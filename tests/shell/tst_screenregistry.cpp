@@ -39,8 +39,8 @@ private slots:
     // The fixture: a user logged in for the company, as the login window leaves it.
     void sessionIsLoggedIn() {
         QCOMPARE(s.session().values, &core::mainValues());
-        QCOMPARE(s.session().values->cod_empresa, TestSession::companyCode());
-        QCOMPARE(s.session().values->panel(0), TestSession::login());
+        QCOMPARE(s.session().user().company, TestSession::companyCode());
+        QCOMPARE(s.session().user().login, TestSession::login());
         QCOMPARE(s.session().values->panel(2), TestSession::companyName());
         QCOMPARE(s.session().data, &s.dm());
         QCOMPARE(s.session().access, &s.access());
