@@ -3,9 +3,11 @@
 #include <QBrush>
 #include <QColor>
 #include <algorithm>
+#include <limits>
 
 #include "core/DataAccess.h"
 #include "core/TextUtils.h"
+#include "platform/db/FbDatabase.h"
 #include "platform/richtext/RichText.h"
 #include "platform/text/ColorNames.h"
 
@@ -25,23 +27,6 @@ QString dayFirst(const QDate& d) {
 }
 
 }  // namespace
-
-void WorkPlanRow::readTexts() const {
-    if (textsRead_) return;
-    textsRead_ = true;
-    provisions_ = platform::richtext::storedToPlainText(provisionsStored);
-    results_ = platform::richtext::storedToPlainText(resultsStored);
-}
-
-const QString& WorkPlanRow::provisions() const {
-    readTexts();
-    return provisions_;
-}
-
-const QString& WorkPlanRow::results() const {
-    readTexts();
-    return results_;
-}
 
 QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& filter) {
     QString sql = QStringLiteral(
@@ -77,21 +62,49 @@ QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& f
     sql += QStringLiteral(" ORDER BY P.PRAZO_CONCLUSAO");
 
     QList<WorkPlanRow> rows;
+    // The few status descriptions, shared by the rows that show them.
+    QHash<QString, QString> statuses;
     core::Lookup look;
     core::OpenQuery(core::Query1, sql, params);
     for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) {
         WorkPlanRow r;
         r.code = core::FieldText(core::Query1, QStringLiteral("ID"));
         r.subject = core::FieldText(core::Query1, QStringLiteral("TITULO"));
-        r.provisionsStored = core::FieldText(core::Query1, QStringLiteral("PROVIDENCIA2"));
+        r.provisions = framework::ListText::fromField(core::Query1, QStringLiteral("PROVIDENCIA2"));
         r.start = dateOf(core::FieldValue(core::Query1, QStringLiteral("DATA_INICIO")));
         r.deadline = dateOf(core::FieldValue(core::Query1, QStringLiteral("PRAZO_CONCLUSAO")));
         r.end = dateOf(core::FieldValue(core::Query1, QStringLiteral("DATA_TERMINO")));
-        r.resultsStored = core::FieldText(core::Query1, QStringLiteral("OBSERVACAO"));
-        r.status = core::FieldText(core::Query1, QStringLiteral("STATUS_DESCRICAO"));
-        rows << r;
+        r.results = framework::ListText::fromField(core::Query1, QStringLiteral("OBSERVACAO"));
+        const QString status = core::FieldText(core::Query1, QStringLiteral("STATUS_DESCRICAO"));
+        auto shared = statuses.constFind(status);
+        if (shared == statuses.constEnd()) shared = statuses.insert(status, status);
+        r.status = *shared;
+        rows << std::move(r);
     }
     return rows;
+}
+
+QHash<QString, QString> queryFullTexts(int column, const QStringList& codes) {
+    const QString field = column == WorkPlanQueryModel::Providencias ? QStringLiteral("PROVIDENCIA2")
+                                                                     : QStringLiteral("OBSERVACAO");
+    QHash<QString, QString> texts;
+    constexpr qsizetype kBatch = 200;
+    core::Lookup look;
+    for (qsizetype at = 0; at < codes.size(); at += kBatch) {
+        const QStringList batch = codes.mid(at, kBatch);
+        QVariantList ids;
+        for (const QString& c : batch) ids << c.toLongLong();
+        QStringList marks(batch.size(), QStringLiteral("?"));
+        core::OpenQuery(core::Query1,
+                        QStringLiteral("SELECT ID, %1 FROM PLANO_TRABALHO WHERE ID IN (%2)")
+                            .arg(field, marks.join(QLatin1Char(','))),
+                        ids);
+        for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
+            texts.insert(core::FieldText(core::Query1, QStringLiteral("ID")),
+                         platform::richtext::storedToPlainLine(core::FieldText(core::Query1, field),
+                                                               std::numeric_limits<qsizetype>::max()));
+    }
+    return texts;
 }
 
 WorkPlanQueryModel::WorkPlanQueryModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -131,7 +144,7 @@ QVariant WorkPlanQueryModel::data(const QModelIndex& index, int role) const {
             case Assunto:
                 return r.subject;
             case Providencias:
-                return r.provisions();
+                return r.provisions.shown();
             case DataInicio:
                 return dayFirst(r.start);
             case Prazo:
@@ -139,7 +152,7 @@ QVariant WorkPlanQueryModel::data(const QModelIndex& index, int role) const {
             case Termino:
                 return dayFirst(r.end);
             case Resultados:
-                return r.results();
+                return r.results.shown();
             case Status:
                 return r.status;
             default:
@@ -190,7 +203,7 @@ void WorkPlanQueryModel::applySort() {
             case Assunto:
                 return core::CompareText(a.subject, b.subject) < 0;
             case Providencias:
-                return core::CompareText(a.provisions(), b.provisions()) < 0;
+                return core::CompareText(a.provisions.text(), b.provisions.text()) < 0;
             case DataInicio:
                 return a.start < b.start;
             case Prazo:
@@ -198,7 +211,7 @@ void WorkPlanQueryModel::applySort() {
             case Termino:
                 return a.end < b.end;
             case Resultados:
-                return core::CompareText(a.results(), b.results()) < 0;
+                return core::CompareText(a.results.text(), b.results.text()) < 0;
             default:
                 return core::CompareText(a.status, b.status) < 0;
         }
@@ -208,6 +221,73 @@ void WorkPlanQueryModel::applySort() {
     else
         std::stable_sort(rows_.begin(), rows_.end(),
                          [&less](const WorkPlanRow& a, const WorkPlanRow& b) { return less(b, a); });
+    if (c == Providencias || c == Resultados) orderAgreeingCopies(c);
+}
+
+namespace {
+
+// A text as the collation compares it first: without accents and case.
+// Texts that differ so are ordered by where they differ; only texts equal
+// so may come in another order once the rest of them is compared.
+QString withoutAccentsAndCase(const QString& text) {
+    const QString d = text.normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(d.size());
+    for (QChar ch : d)
+        if (ch.category() != QChar::Mark_NonSpacing) out.append(ch);
+    return out.toCaseFolded();
+}
+
+}  // namespace
+
+// The copies order the rows as their full texts do, except among rows whose
+// copies are equal but for accents and case and one of which is cut: these
+// lie next to each other after the sort, and each such run is ordered again
+// by the full texts.
+void WorkPlanQueryModel::orderAgreeingCopies(int column) {
+    const auto copyOf = [column](const WorkPlanRow& r) -> const framework::ListText& {
+        return column == Providencias ? r.provisions : r.results;
+    };
+    QList<std::pair<qsizetype, qsizetype>> runs;  // [first, last)
+    QStringList codes;
+    QString previous;
+    qsizetype first = 0;
+    bool cut = false;
+    const auto close = [&](qsizetype end) {
+        if (end - first > 1 && cut) {
+            runs.append({first, end});
+            for (qsizetype i = first; i < end; ++i) codes << rows_[i].code;
+        }
+    };
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        QString key = withoutAccentsAndCase(copyOf(rows_[i]).text());
+        if (i == 0 || key != previous) {
+            close(i);
+            first = i;
+            cut = false;
+        }
+        cut = cut || copyOf(rows_[i]).cut();
+        previous = std::move(key);
+    }
+    close(rows_.size());
+    if (runs.isEmpty()) return;
+
+    QHash<QString, QString> full;
+    try {
+        full = fullTexts_ ? fullTexts_(column, codes) : queryFullTexts(column, codes);
+    } catch (const platform::db::Error& e) {
+        QMetaObject::invokeMethod(
+            this, [this, message = e.message()] { emit readFailed(message); }, Qt::QueuedConnection);
+        return;
+    }
+    const bool ascending = sortOrder_ == Qt::AscendingOrder;
+    for (const auto& [from, to] : runs) {
+        std::stable_sort(rows_.begin() + from, rows_.begin() + to,
+                         [&full, ascending](const WorkPlanRow& a, const WorkPlanRow& b) {
+                             const int order = core::CompareText(full.value(a.code), full.value(b.code));
+                             return ascending ? order < 0 : order > 0;
+                         });
+    }
 }
 
 }  // namespace workplan

@@ -4,8 +4,13 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "framework/ListText.h"
 
 namespace workplan {
 
@@ -19,34 +24,29 @@ struct WorkPlanFilter {
     QDate concludedFrom;  // items without end date or ending on or after it
 };
 
-// One item of the list, as shown. The two formatted texts are kept as
-// stored and turned into plain text when the row is first shown (or sorted
-// by them), not for every row at each refresh.
+// One item of the list, as shown. Of the two formatted texts the row keeps
+// what the list shows, their plain text on one line (a short copy), never
+// the stored RTF: a list of many items keeps little per item.
 struct WorkPlanRow {
     QString code;
     QString subject;
-    QString provisionsStored;  // PROVIDENCIA2 as stored (RTF)
+    framework::ListText provisions;  // PROVIDENCIA2
     QDate start;
     QDate deadline;
     QDate end;
-    QString resultsStored;  // OBSERVACAO as stored
+    framework::ListText results;  // OBSERVACAO
     QString status;
-
-    // The plain text of the provisions and of the results.
-    const QString& provisions() const;
-    const QString& results() const;
-
-private:
-    void readTexts() const;
-    mutable bool textsRead_ = false;
-    mutable QString provisions_;
-    mutable QString results_;
 };
 
 // The company's items that are not marked deleted and pass the filter,
 // ordered by deadline. Runs in a look-up of its own; database errors reach
 // the caller as platform::db::Error.
 QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& filter);
+
+// The full plain texts (on one line) of a text column of the list
+// (WorkPlanQueryModel::Providencias or Resultados) for some items, by code.
+// A look-up of its own; database errors reach the caller.
+QHash<QString, QString> queryFullTexts(int column, const QStringList& codes);
 
 class WorkPlanQueryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -77,11 +77,27 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Sorts by a column (dates as dates); the order holds across setRows().
+    // Sorts by a column (dates as dates, texts as a Brazilian reader
+    // orders them); the order holds across setRows(). Items whose kept
+    // copies of a formatted text agree are ordered by their full texts,
+    // read for them alone.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // The full plain texts of one text column (Providencias or Resultados)
+    // of the given items, by code; queryFullTexts() unless set.
+    using FullTextReader = std::function<QHash<QString, QString>(int column, const QStringList& codes)>;
+    void setFullTextReader(FullTextReader reader) { fullTexts_ = std::move(reader); }
+
+signals:
+    // The full texts for an order could not be read: those items stay in
+    // the order of their kept copies. Emitted once the order stands.
+    void readFailed(const QString& message);
 
 private:
     void applySort();
+    void orderAgreeingCopies(int column);
+
+    FullTextReader fullTexts_;
 
     QList<WorkPlanRow> rows_;
     int sortColumn_ = -1;  // -1: as queried (by deadline)
