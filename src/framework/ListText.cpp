@@ -14,7 +14,10 @@ constexpr qsizetype kHeadBytes = 16 * 1024;
 
 }  // namespace
 
-ListText::ListText(const QString& line, bool cut) : utf8_(line.toUtf8()), cut_(cut) {}
+ListText::ListText(const QString& line, bool cut) : utf8_(line.toUtf8()), cut_(cut) {
+    // The conversion leaves room for three bytes a character: a list keeps many.
+    utf8_.squeeze();
+}
 
 ListText ListText::fromStored(const QString& stored) {
     bool cut = false;

@@ -530,8 +530,16 @@ QString lineOfPlain(QStringView text, qsizetype maxChars, bool* cut) {
 }
 
 bool sevenBit(const QByteArray& data) {
-    for (char c : data)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    // Eight bytes at a time: none has its high bit.
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
     return true;
 }
 
