@@ -21,20 +21,25 @@
 // Screen: one run is a click on "Atualizar" (what the user does), then
 // QApplication::processEvents() and one paint of the list (QWidget::grab()),
 // timed from the click until the grab returns; the model must then hold all
-// items. The refresh refills the four filter lists and runs the list's query,
-// which keeps of each formatted text its plain text on one line, a short
-// copy (framework/ListText.h), reading only the head of a long text.
-// After the timed refreshes one click on the "Providências" header sorts the
-// list by that text (timed once, not part of the goal).
+// items. The refresh refills the four filter lists and runs the list's query
+// (the items' columns without their formatted texts); the paint reads the
+// formatted texts of the rows it shows and keeps of each its plain text on
+// one line, a short copy (framework/ListText.h), reading only the head of a
+// long text. After the timed refreshes one click on the "Providências"
+// header sorts the list by that text, which reads every item's texts (timed
+// once, not part of the goal).
 //
 // isql-fb: `isql-fb -q -ch UTF8 -i script DATABASE` with `SET BLOB ALL;` and
-// the screen's SELECT (same joins, columns and conditions; the company and
-// the date as literals), stdout to /dev/null, timed from the start of the
-// process to its end: isql pays its process start and attachment, the screen
-// works on the program's open connection; isql writes every row as text, the
-// screen keeps the rows and paints the list.
-// The table also shows the rows fetched through the data layer alone and the
-// list's query, to see where the screen's time goes.
+// the SELECT of what the list shows, its rows with their two formatted texts
+// (the list's joins and conditions; the company and the date as literals),
+// stdout to /dev/null, timed from the start of the process to its end: isql
+// pays its process start and attachment, the screen works on the program's
+// open connection; isql writes every row with its texts, the screen keeps the
+// rows and paints the list with the texts of the rows painted. For
+// comparison, isql-fb also runs the list's own query (no texts).
+// The table also shows the rows with their texts fetched through the data
+// layer alone (what a list that read every text would pay before any
+// conversion) and the list's query, to see where the screen's time goes.
 //
 // Database: by default embedded, as most tests (VELTRA_TEST_FB_MODE unset or
 // "embedded"). Embedded engines hold the file exclusively (ServerMode Super),
@@ -85,19 +90,21 @@
 
 namespace {
 
-// The screen's list query (workplan::queryWorkPlan) for the default filters:
-// company 1, no catalogue filter, concluded from the given date.
-QString screenSelect(const QDate& concludedFrom) {
+// What the list shows for the default filters (company 1, no catalogue
+// filter, concluded from the given date): its rows with the two formatted
+// texts, or (withTexts false) the list's own query, workplan::queryWorkPlan.
+QString listSelect(const QDate& concludedFrom, bool withTexts) {
     return QStringLiteral(
-               "SELECT P.ID, P.TITULO, P.PROVIDENCIA2, P.DATA_INICIO, P.PRAZO_CONCLUSAO, P.DATA_TERMINO, "
-               "P.OBSERVACAO, S.DESCRICAO AS STATUS_DESCRICAO "
+               "SELECT P.ID, P.TITULO, %1P.DATA_INICIO, P.PRAZO_CONCLUSAO, P.DATA_TERMINO, "
+               "%2S.DESCRICAO AS STATUS_DESCRICAO "
                "FROM PLANO_TRABALHO P "
                "LEFT OUTER JOIN RESPONSAVEL R ON R.ID = P.ID_RESPONSAVEL1 "
                "LEFT OUTER JOIN STATUS_TRABALHO S ON S.ID = P.ID_STATUS "
                "WHERE P.ID_EMPRESA = 1 AND P.DELETADO = 'N' "
-               "AND (P.DATA_TERMINO IS NULL OR P.DATA_TERMINO >= '%1') "
+               "AND (P.DATA_TERMINO IS NULL OR P.DATA_TERMINO >= '%3') "
                "ORDER BY P.PRAZO_CONCLUSAO")
-        .arg(concludedFrom.toString(Qt::ISODate));
+        .arg(withTexts ? QStringLiteral("P.PROVIDENCIA2, ") : QString(),
+             withTexts ? QStringLiteral("P.OBSERVACAO, ") : QString(), concludedFrom.toString(Qt::ISODate));
 }
 
 using bench::Spread;
@@ -234,7 +241,7 @@ int main(int argc, char** argv) {
         // Where the refresh's time goes: the rows alone through the data
         // layer, and the list's query.
         const QDate concludedFrom = QDate::currentDate().addDays(-90);
-        const QString select = screenSelect(concludedFrom);
+        const QString select = listSelect(concludedFrom, true);
         const Spread fetchTime = spreadOfRuns(runs, [&] {
             core::Lookup look;
             core::OpenQuery(core::Query1, select);
@@ -258,8 +265,11 @@ int main(int argc, char** argv) {
         QTemporaryDir dir;
         Spread isqlTime;
         QByteArray errors;
+        Spread isqlListTime;
         if (!bench::timeIsql(s, QStringLiteral("SET BLOB ALL;\n") + select + QStringLiteral(";\n"),
-                             dir.filePath(QStringLiteral("select.sql")), runs, &isqlTime, &errors)) {
+                             dir.filePath(QStringLiteral("select.sql")), runs, &isqlTime, &errors) ||
+            !bench::timeIsql(s, listSelect(concludedFrom, false) + QStringLiteral(";\n"),
+                             dir.filePath(QStringLiteral("list.sql")), runs, &isqlListTime, &errors)) {
             std::fprintf(stderr, "isql-fb failed: %s\n", errors.constData());
             return 2;
         }
@@ -274,10 +284,11 @@ int main(int argc, char** argv) {
                     items, double(rtfBytes) / 1e6, qlonglong(rtfBytes / (2 * items)), setUpMs);
         std::printf("\n%-52s %10s %10s %10s\n", "measure", "median", "low", "high");
         bench::printRow("screen: Atualizar until the list is painted", screenTime);
-        bench::printRow("  rows fetched through the data layer only", fetchTime);
-        bench::printRow("  list query (queryWorkPlan)", queryTime);
-        bench::printRow("isql-fb, same SELECT, SET BLOB ALL", isqlTime);
+        bench::printRow("  rows and texts fetched through the data layer", fetchTime);
+        bench::printRow("  list query (queryWorkPlan, no texts)", queryTime);
+        bench::printRow("isql-fb, rows and texts, SET BLOB ALL", isqlTime);
         std::printf("%-52s %10.2f   (goal: at most 1.00)\n", "ratio screen/isql-fb", ratio);
+        bench::printRow("isql-fb, the list query alone (no texts)", isqlListTime);
         std::printf("%-52s %10.1f\n", "sort by \"Providências\" (one click, once)", sortMs);
         std::printf("\n%-52s %10s\n", "memory of the process", "kB");
         std::printf("%-52s %10ld\n", "peak RSS after the set-up (inserts)", hwmSetUp);

@@ -2,11 +2,15 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QSet>
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <utility>
 
 #include "core/DataAccess.h"
 #include "core/TextUtils.h"
+#include "core/TraceLog.h"
 #include "platform/db/FbDatabase.h"
 #include "platform/richtext/RichText.h"
 #include "platform/text/ColorNames.h"
@@ -30,8 +34,8 @@ QString dayFirst(const QDate& d) {
 
 QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& filter) {
     QString sql = QStringLiteral(
-        "SELECT P.ID, P.TITULO, P.PROVIDENCIA2, P.DATA_INICIO, P.PRAZO_CONCLUSAO, P.DATA_TERMINO, "
-        "P.OBSERVACAO, S.DESCRICAO AS STATUS_DESCRICAO "
+        "SELECT P.ID, P.TITULO, P.DATA_INICIO, P.PRAZO_CONCLUSAO, P.DATA_TERMINO, "
+        "S.DESCRICAO AS STATUS_DESCRICAO "
         "FROM PLANO_TRABALHO P "
         "LEFT OUTER JOIN RESPONSAVEL R ON R.ID = P.ID_RESPONSAVEL1 "
         "LEFT OUTER JOIN STATUS_TRABALHO S ON S.ID = P.ID_STATUS "
@@ -70,11 +74,9 @@ QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& f
         WorkPlanRow r;
         r.code = core::FieldText(core::Query1, QStringLiteral("ID"));
         r.subject = core::FieldText(core::Query1, QStringLiteral("TITULO"));
-        r.provisions = framework::ListText::fromField(core::Query1, QStringLiteral("PROVIDENCIA2"));
         r.start = dateOf(core::FieldValue(core::Query1, QStringLiteral("DATA_INICIO")));
         r.deadline = dateOf(core::FieldValue(core::Query1, QStringLiteral("PRAZO_CONCLUSAO")));
         r.end = dateOf(core::FieldValue(core::Query1, QStringLiteral("DATA_TERMINO")));
-        r.results = framework::ListText::fromField(core::Query1, QStringLiteral("OBSERVACAO"));
         const QString status = core::FieldText(core::Query1, QStringLiteral("STATUS_DESCRICAO"));
         auto shared = statuses.constFind(status);
         if (shared == statuses.constEnd()) shared = statuses.insert(status, status);
@@ -84,26 +86,82 @@ QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& f
     return rows;
 }
 
-QHash<QString, QString> queryFullTexts(int column, const QStringList& codes) {
-    const QString field = column == WorkPlanQueryModel::Providencias ? QStringLiteral("PROVIDENCIA2")
-                                                                     : QStringLiteral("OBSERVACAO");
-    QHash<QString, QString> texts;
+namespace {
+
+// The statement of the last read of readItems(), for the error report.
+QString& itemsStatement() {
+    static QString s;
+    return s;
+}
+
+// Reads `columns` of the PLANO_TRABALHO rows of the given codes (ID first),
+// on a query of its own inside a look-up (so the shared queries keep what
+// they hold: a list paints while a screen may walk one); each statement is
+// traced. Calls `row` on each row of those codes. The codes go by a few
+// hundred: those close together as one range of ids (rows of other codes in
+// it are passed over unread), the others as a list.
+void readItems(const QString& columns, const QStringList& codes,
+               const std::function<void(const platform::db::Query&)>& row) {
+    core::DataModule* dm = core::DataModule::instance();
+    if (!dm || codes.isEmpty()) return;
+    QList<qlonglong> ids;
+    ids.reserve(codes.size());
+    for (const QString& c : codes) ids << c.toLongLong();
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const QSet<qlonglong> wanted(ids.cbegin(), ids.cend());
     constexpr qsizetype kBatch = 200;
-    core::Lookup look;
-    for (qsizetype at = 0; at < codes.size(); at += kBatch) {
-        const QStringList batch = codes.mid(at, kBatch);
-        QVariantList ids;
-        for (const QString& c : batch) ids << c.toLongLong();
-        QStringList marks(batch.size(), QStringLiteral("?"));
-        core::OpenQuery(core::Query1,
-                        QStringLiteral("SELECT ID, %1 FROM PLANO_TRABALHO WHERE ID IN (%2)")
-                            .arg(field, marks.join(QLatin1Char(','))),
-                        ids);
-        for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1))
-            texts.insert(core::FieldText(core::Query1, QStringLiteral("ID")),
-                         platform::richtext::storedToPlainLine(core::FieldText(core::Query1, field),
-                                                               std::numeric_limits<qsizetype>::max()));
+    constexpr qsizetype kRange = 2000;
+    platform::db::ReadGuard look(dm->workTransaction);
+    platform::db::Query q(dm->workTransaction);  // freed before the look-up ends
+    const auto run = [&](const QString& sql, const QVariantList& params) {
+        core::WriteTrace(sql);
+        itemsStatement() = sql;
+        q.setSql(sql);
+        q.setParams(params);
+        q.open();
+        for (; !q.atEnd(); q.next())
+            if (wanted.contains(q.value(0).toLongLong())) row(q);
+    };
+    for (qsizetype at = 0; at < ids.size();) {
+        const qsizetype n = std::min(kRange, ids.size() - at);
+        if (n == kRange && ids[at + n - 1] - ids[at] < 2 * kRange) {
+            run(QStringLiteral("SELECT ID, %1 FROM PLANO_TRABALHO WHERE ID BETWEEN ? AND ?").arg(columns),
+                {ids[at], ids[at + n - 1]});
+            at += n;
+            continue;
+        }
+        const qsizetype m = std::min(kBatch, ids.size() - at);
+        QVariantList params;
+        for (qsizetype i = at; i < at + m; ++i) params << ids[i];
+        run(QStringLiteral("SELECT ID, %1 FROM PLANO_TRABALHO WHERE ID IN (%2)")
+                .arg(columns, QStringList(m, QStringLiteral("?")).join(u',')),
+            params);
+        at += m;
     }
+    q.close();
+}
+
+}  // namespace
+
+QHash<QString, WorkPlanTexts> queryListTexts(const QStringList& codes) {
+    QHash<QString, WorkPlanTexts> texts;
+    readItems(QStringLiteral("PROVIDENCIA2, OBSERVACAO"), codes, [&texts](const platform::db::Query& q) {
+        texts.insert(q.value(0).toString(),
+                     {framework::ListText::fromField(q, 1), framework::ListText::fromField(q, 2)});
+    });
+    return texts;
+}
+
+QHash<QString, QString> queryFullTexts(int column, const QStringList& codes) {
+    QHash<QString, QString> texts;
+    readItems(column == WorkPlanQueryModel::Providencias ? QStringLiteral("PROVIDENCIA2")
+                                                         : QStringLiteral("OBSERVACAO"),
+              codes, [&texts](const platform::db::Query& q) {
+                  texts.insert(q.value(0).toString(),
+                               platform::richtext::storedToPlainLine(q.value(1).toString(),
+                                                                     std::numeric_limits<qsizetype>::max()));
+              });
     return texts;
 }
 
@@ -111,18 +169,19 @@ WorkPlanQueryModel::WorkPlanQueryModel(QObject* parent) : QAbstractTableModel(pa
 
 void WorkPlanQueryModel::setRows(QList<WorkPlanRow> rows) {
     beginResetModel();
+    failureTold_ = false;
     rows_ = std::move(rows);
     applySort();
     endResetModel();
 }
 
 QString WorkPlanQueryModel::codeAt(int row) const {
-    return row >= 0 && row < rows_.size() ? rows_[row].code : QString();
+    return row >= 0 && row < rows_.size() ? std::as_const(rows_)[row].code : QString();
 }
 
 int WorkPlanQueryModel::rowOf(const QString& code) const {
     for (int i = 0; i < rows_.size(); ++i)
-        if (rows_[i].code == code) return i;
+        if (std::as_const(rows_)[i].code == code) return i;
     return -1;
 }
 
@@ -136,7 +195,10 @@ int WorkPlanQueryModel::columnCount(const QModelIndex& parent) const {
 
 QVariant WorkPlanQueryModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.size()) return {};
-    const WorkPlanRow& r = rows_[index.row()];
+    if (role == Qt::DisplayRole && (index.column() == Providencias || index.column() == Resultados) &&
+        !std::as_const(rows_)[index.row()].textsRead)
+        readTextsAround(index.row());
+    const WorkPlanRow& r = std::as_const(rows_)[index.row()];
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
             case Codigo:
@@ -195,6 +257,7 @@ void WorkPlanQueryModel::sort(int column, Qt::SortOrder order) {
 void WorkPlanQueryModel::applySort() {
     if (sortColumn_ < 0) return;
     const int c = sortColumn_;
+    if (c == Providencias || c == Resultados) readAllTexts();
     // Undated rows come first, as the database sorts nulls.
     auto less = [c](const WorkPlanRow& a, const WorkPlanRow& b) {
         switch (c) {
@@ -276,8 +339,7 @@ void WorkPlanQueryModel::orderAgreeingCopies(int column) {
     try {
         full = fullTexts_ ? fullTexts_(column, codes) : queryFullTexts(column, codes);
     } catch (const platform::db::Error& e) {
-        QMetaObject::invokeMethod(
-            this, [this, message = e.message()] { emit readFailed(message); }, Qt::QueuedConnection);
+        tellFailure(e.message());
         return;
     }
     const bool ascending = sortOrder_ == Qt::AscendingOrder;
@@ -288,6 +350,64 @@ void WorkPlanQueryModel::orderAgreeingCopies(int column) {
                              return ascending ? order < 0 : order > 0;
                          });
     }
+}
+
+void WorkPlanQueryModel::readTextsAround(int row) const {
+    // A screen of rows is painted from its top row down: that row, a few
+    // before it and a screenful after it are read at once.
+    constexpr int kBefore = 16, kAfter = 112;
+    QList<qsizetype> positions;
+    for (qsizetype i = std::max(0, row - kBefore), end = std::min<qsizetype>(rows_.size(), row + kAfter);
+         i < end; ++i)
+        if (!std::as_const(rows_)[i].textsRead) positions << i;
+    readTexts(positions);
+}
+
+void WorkPlanQueryModel::readAllTexts() {
+    constexpr qsizetype kChunk = 2000;
+    QList<qsizetype> positions;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].textsRead) positions << i;
+        if (positions.size() == kChunk || (i + 1 == rows_.size() && !positions.isEmpty())) {
+            if (!readTexts(positions)) return;
+            positions.clear();
+        }
+    }
+}
+
+bool WorkPlanQueryModel::readTexts(const QList<qsizetype>& positions) const {
+    if (positions.isEmpty()) return true;
+    QStringList codes;
+    for (qsizetype i : positions) codes << std::as_const(rows_)[i].code;
+    QHash<QString, WorkPlanTexts> texts;
+    bool ok = true;
+    try {
+        texts = queryListTexts(codes);
+    } catch (const platform::db::Error& e) {
+        // Shown empty until the next refresh, rather than asked again at each paint.
+        ok = false;
+        tellFailure(e.message());
+    }
+    for (qsizetype i : positions) {
+        WorkPlanRow& r = rows_[i];
+        const auto t = texts.constFind(r.code);
+        if (t != texts.constEnd()) {
+            r.provisions = t->provisions;
+            r.results = t->results;
+        }
+        r.textsRead = true;
+    }
+    return ok;
+}
+
+void WorkPlanQueryModel::tellFailure(const QString& message) const {
+    if (failureTold_) return;
+    failureTold_ = true;
+    // Not while the list paints or sorts: once control is back in the event loop.
+    auto* self = const_cast<WorkPlanQueryModel*>(this);
+    QMetaObject::invokeMethod(
+        self, [self, statement = itemsStatement(), message] { emit self->readFailed(statement, message); },
+        Qt::QueuedConnection);
 }
 
 }  // namespace workplan

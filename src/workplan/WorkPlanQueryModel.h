@@ -26,22 +26,34 @@ struct WorkPlanFilter {
 
 // One item of the list, as shown. Of the two formatted texts the row keeps
 // what the list shows, their plain text on one line (a short copy), never
-// the stored RTF: a list of many items keeps little per item.
+// the stored RTF; and it reads them only when the row is first painted (or
+// for every row when the list is sorted by one of them): a refresh of many
+// items reads their other columns alone.
 struct WorkPlanRow {
     QString code;
     QString subject;
-    framework::ListText provisions;  // PROVIDENCIA2
     QDate start;
     QDate deadline;
     QDate end;
-    framework::ListText results;  // OBSERVACAO
     QString status;
+    framework::ListText provisions;  // PROVIDENCIA2, once read
+    framework::ListText results;     // OBSERVACAO, once read
+    bool textsRead = false;
 };
 
 // The company's items that are not marked deleted and pass the filter,
-// ordered by deadline. Runs in a look-up of its own; database errors reach
-// the caller as platform::db::Error.
+// ordered by deadline, without their formatted texts. Runs in a look-up of
+// its own; database errors reach the caller as platform::db::Error.
 QList<WorkPlanRow> queryWorkPlan(const QString& company, const WorkPlanFilter& filter);
+
+// The kept copies of both formatted texts of some items, by code (an item
+// no longer stored is left out). A look-up of its own, on a query of its own
+// (the shared ones are left as they are); database errors reach the caller.
+struct WorkPlanTexts {
+    framework::ListText provisions;
+    framework::ListText results;
+};
+QHash<QString, WorkPlanTexts> queryListTexts(const QStringList& codes);
 
 // The full plain texts (on one line) of a text column of the list
 // (WorkPlanQueryModel::Providencias or Resultados) for some items, by code.
@@ -89,17 +101,28 @@ public:
     void setFullTextReader(FullTextReader reader) { fullTexts_ = std::move(reader); }
 
 signals:
-    // The full texts for an order could not be read: those items stay in
-    // the order of their kept copies. Emitted once the order stands.
-    void readFailed(const QString& message);
+    // Texts could not be read (for the rows painted, or for an order): those
+    // rows show them empty, or keep the order of their kept copies, until the
+    // next setRows(). Emitted once per setRows(), after the paint or the
+    // order that met the failure.
+    void readFailed(const QString& statement, const QString& message);
 
 private:
     void applySort();
     void orderAgreeingCopies(int column);
+    // The texts of the painted row and of the rows about it, read at once.
+    void readTextsAround(int row) const;
+    // The texts of every row not read yet (for an order by them).
+    void readAllTexts();
+    // Reads the texts of the rows at the given positions; false on a failure (told once).
+    bool readTexts(const QList<qsizetype>& positions) const;
+    void tellFailure(const QString& message) const;
 
     FullTextReader fullTexts_;
+    mutable bool failureTold_ = false;
 
-    QList<WorkPlanRow> rows_;
+    // Texts are read into the rows as they are painted.
+    mutable QList<WorkPlanRow> rows_;
     int sortColumn_ = -1;  // -1: as queried (by deadline)
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
