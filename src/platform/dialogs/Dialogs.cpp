@@ -1,5 +1,7 @@
 #include "platform/dialogs/Dialogs.h"
 
+#include "platform/dialogs/Widgets.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTranslator>
 #include <QUrl>
@@ -173,8 +176,52 @@ Reply dispatch(const Request& r) {
     return Reply{};
 }
 
+// The id of a box's button (Button) as a property of the button.
+constexpr char kButtonId[] = "veltraButtonId";
+
+// A message box that opens centred on the window it belongs to, inside the
+// screen; a window manager would otherwise put it where it puts new windows
+// (a corner of the screen).
+class PlacedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        // The box has its final size once its own show step has run.
+        QMessageBox::showEvent(e);
+        centreOver(this, parentWidget());
+    }
+};
+
 int realMessage(const Request& r, QWidget* parent) {
-    QMessageBox box(qtIcon(r.icon), r.caption, r.text, QMessageBox::NoButton, parent);
+    QPointer<QMessageBox> box = messageBox(r, parent);
+    box->exec();
+    int pressed = NoButton;
+    if (box) {
+        if (QAbstractButton* b = box->clickedButton()) pressed = b->property(kButtonId).toInt();
+        delete box.data();
+    }
+    if (pressed != NoButton) return pressed;
+    // Closed without a button: the cancelling one, else No, else OK.
+    if (r.buttons & Cancel) return Cancel;
+    if (r.buttons & No) return No;
+    return Ok;
+}
+
+}  // namespace
+
+QWidget* ownerWindow(QWidget* asked) {
+    if (asked && asked->window()->isVisible()) return asked->window();
+    if (QWidget* w = QApplication::activeModalWidget()) return w;
+    if (QWidget* w = QApplication::activeWindow()) return w;
+    if (QWidget* w = mainWindow(); w && w->isVisible()) return w;
+    return asked ? asked->window() : nullptr;
+}
+
+QMessageBox* messageBox(const Request& r, QWidget* parent) {
+    auto* box =
+        new PlacedMessageBox(qtIcon(r.icon), r.caption, r.text, QMessageBox::NoButton, ownerWindow(parent));
     struct Def {
         int id;
         const char* text;
@@ -184,23 +231,14 @@ int realMessage(const Request& r, QWidget* parent) {
                                {No, "&Não", QMessageBox::NoRole},
                                {Ok, "OK", QMessageBox::AcceptRole},
                                {Cancel, "Cancelar", QMessageBox::RejectRole}};
-    QList<QPair<QAbstractButton*, int>> made;
     for (const Def& d : defs) {
         if (!(r.buttons & d.id)) continue;
-        QPushButton* b = box.addButton(QString::fromUtf8(d.text), d.role);
-        made.append({b, d.id});
-        if (r.defaultButton == d.id) box.setDefaultButton(b);
+        QPushButton* b = box->addButton(QString::fromUtf8(d.text), d.role);
+        b->setProperty(kButtonId, d.id);
+        if (r.defaultButton == d.id) box->setDefaultButton(b);
     }
-    box.exec();
-    for (const auto& [button, id] : made)
-        if (box.clickedButton() == button) return id;
-    // Closed without a button: the cancelling one, else No, else OK.
-    if (r.buttons & Cancel) return Cancel;
-    if (r.buttons & No) return No;
-    return Ok;
+    return box;
 }
-
-}  // namespace
 
 void setHandler(Handler* handler) {
     g_handler = handler;
@@ -275,7 +313,7 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
-    return QFileDialog::getOpenFileName(parent, caption, directory, toQtFilter(filter));
+    return QFileDialog::getOpenFileName(ownerWindow(parent), caption, directory, toQtFilter(filter));
 }
 
 QString saveFileName(QWidget* parent, const QString& caption, const QString& directory,
@@ -285,7 +323,7 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
-    return QFileDialog::getSaveFileName(parent, caption, directory, toQtFilter(filter));
+    return QFileDialog::getSaveFileName(ownerWindow(parent), caption, directory, toQtFilter(filter));
 }
 
 QString folderName(QWidget* parent, const QString& caption, const QString& directory) {
@@ -294,7 +332,7 @@ QString folderName(QWidget* parent, const QString& caption, const QString& direc
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
-    return QFileDialog::getExistingDirectory(parent, caption, directory);
+    return QFileDialog::getExistingDirectory(ownerWindow(parent), caption, directory);
 }
 
 std::optional<QColor> color(QWidget* parent, const QColor& initial) {
@@ -304,7 +342,7 @@ std::optional<QColor> color(QWidget* parent, const QColor& initial) {
         if (!rep.accepted || !rep.color.isValid()) return std::nullopt;
         return rep.color;
     }
-    QColor c = QColorDialog::getColor(initial, parent);
+    QColor c = QColorDialog::getColor(initial, ownerWindow(parent));
     if (!c.isValid()) return std::nullopt;
     return c;
 }
@@ -317,7 +355,7 @@ std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QCol
         return FontChoice{rep.font, rep.color.isValid() ? rep.color : initialColor};
     }
     // The font dialog chooses the colour too, as word processors' do.
-    QDialog d(parent);
+    QDialog d(ownerWindow(parent));
     d.setWindowTitle(QStringLiteral("Fonte"));
     auto* lay = new QVBoxLayout(&d);
     auto* fonts = new QFontDialog(initial, &d);

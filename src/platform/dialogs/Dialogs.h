@@ -20,6 +20,7 @@
 #include <optional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace platform::dialogs {
@@ -109,6 +110,16 @@ std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QCol
 // Desktop: open a file or an address with its default program.
 bool openPath(const QString& path, bool maximized = false);
 bool openUrl(const QString& url);
+
+// Where boxes and choosers open. The window a box belongs to: the window
+// of the widget named when it is shown, else the program's modal or active
+// window, else the main window. messageBox() builds the real box of a
+// message request (owned by that window; the caller deletes it), with the
+// buttons asked for, each carrying its Button in the property
+// "veltraButtonId"; shown, it is centred on that window and inside the
+// screen. message() shows it modally when no handler answers.
+QWidget* ownerWindow(QWidget* asked);
+QMessageBox* messageBox(const Request& request, QWidget* parent);
 
 // Shows a modal window of the program and returns its result code.
 int execModal(QDialog* dialog);
