@@ -206,20 +206,18 @@ void AgendaPrintReportScreen::showEvent(QShowEvent* e) {
 }
 
 void AgendaPrintReportScreen::print() {
-    const std::optional<QDate> from = period()->startDate();
-    const std::optional<QDate> to = period()->endDate();
+    // Both dates are needed, as on the agenda list: a blank one is asked for, not printed as an empty page.
+    if (!period()->checkFilled()) return;
+    const QDate from = *period()->startDate();
+    const QDate to = *period()->endDate();
     QList<Event> events;
-    // A blank bound matches nothing: the report comes out empty.
-    if (from && to) {
-        try {
-            events = readEvents(*from, *to,
-                                {.liveOnly = true,
-                                 .statusId = status_->heldId(),
-                                 .type = typeOfChoice(type_->currentIndex())});
-        } catch (const platform::db::Error& e) {
-            platform::dialogs::error(e.message(), QString(), this);
-            return;
-        }
+    try {
+        events = readEvents(
+            from, to,
+            {.liveOnly = true, .statusId = status_->heldId(), .type = typeOfChoice(type_->currentIndex())});
+    } catch (const platform::db::Error& e) {
+        platform::dialogs::error(e.message(), QString(), this);
+        return;
     }
     output(agendaPrintReport(events));
 }

@@ -209,6 +209,43 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("anterior"));
     }
 
+    // The agenda print asks for a blank date, as the agenda list does,
+    // instead of printing an empty page: the message, the cursor on the
+    // blank date, nothing printed.
+    void agendaPrintAsksForBlankDates_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("sem início") << QDate() << QDate(2024, 3, 31) << "Informe a Data de Início"
+                                    << "data_inicio";
+        QTest::newRow("sem término") << QDate(2024, 3, 1) << QDate() << "Informe a Data de Término"
+                                     << "data_termino";
+    }
+    void agendaPrintAsksForBlankDates() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        QFile::remove(printerFile);
+        Recorder rec;
+        bool seen = false;
+        rec.onModal = [&](QDialog* d) {
+            auto* r = qobject_cast<agenda::AgendaPrintReportScreen*>(d);
+            if (!r) return;
+            seen = true;
+            QApplication::setActiveWindow(d);
+            r->period()->setPeriod(from, to);
+            r->setDevice(framework::ReportScreen::Device::Printer);
+            QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            QCOMPARE(rec.messageTexts(), QStringList{message});
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == field);
+        };
+        s.mainWindow().action(QStringLiteral("mnuImpressaoAgenda"))->trigger();
+        QVERIFY(seen);
+        QVERIFY(!QFile::exists(printerFile));
+    }
+
     // The agenda print: the live events of the period, restricted to the
     // status and the type chosen (" REUNIÕES": "REUNIÃO", " EVENTOS":
     // "EVENTO"), a line each with its agenda below.
