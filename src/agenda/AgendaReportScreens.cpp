@@ -131,6 +131,7 @@ Report agendaPrintReport(const QList<Event>& events) {
 AgendaListReportScreen::AgendaListReportScreen(framework::Session& session, QWidget* parent)
     : framework::ReportScreen(session, QStringLiteral("frmRelAgenda"), QStringLiteral("IMPRESSÃO DA AGENDA"),
                               parent) {
+    setWindowTitle(QStringLiteral("Impressão da Agenda"));
     auto* grid = new QGridLayout(body());
     addPeriod(grid, 0);
     addExcelDevice();
@@ -163,6 +164,7 @@ void AgendaListReportScreen::print() {
 AgendaPrintReportScreen::AgendaPrintReportScreen(framework::Session& session, QWidget* parent)
     : framework::ReportScreen(session, QStringLiteral("frmRelImpressaoAgenda"),
                               QStringLiteral("IMPRESSÃO DA AGENDA"), parent) {
+    setWindowTitle(QStringLiteral("Relação de Agendamentos"));
     auto* grid = new QGridLayout(body());
     addPeriod(grid, 0);
     status_ = new framework::KeyedComboBox(body());

@@ -149,7 +149,10 @@ void ReportScreen::showEvent(QShowEvent* e) {
     if (opened_) return;
     opened_ = true;
     core::useDayFirstDates();
-    tela_->setText(objectName());
+    // The window's caption where the screen gives one; the component name
+    // stays at hand for support.
+    tela_->setText(windowTitle().isEmpty() ? objectName() : windowTitle());
+    tela_->setToolTip(objectName());
     platform::dialogs::centreOnMainWindow(this);
     core::WriteTrace(QStringLiteral("Aberto ") + objectName());
 }

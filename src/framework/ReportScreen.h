@@ -6,7 +6,8 @@
 // `dispositivo` ("  Vídeo": preview, the default; "  Impressora": straight to
 // the printer; on the screens that export spreadsheets also "  Excel"), the
 // buttons "&Imprimir" and "&Voltar", and a bottom label `tela` with the
-// screen's component name.
+// screen's caption (its window title; the component name, also its tooltip,
+// on a screen that sets none).
 //
 // Enter moves to the next control (a focused button presses). The trace log
 // gets "Aberto " and "Fechado " with the screen's name when the window is

@@ -12,6 +12,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -27,6 +29,21 @@
 #include "platform/text/Codepage.h"
 #include "platform/version/VersionRecord.h"
 #include "support/TestSupport.h"
+
+namespace {
+// Runs a function in a widget's show step.
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* w, std::function<void()> f) : f_(std::move(f)) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+}  // namespace
 
 class TestPlatformUtils : public QObject {
     Q_OBJECT
@@ -343,6 +360,21 @@ private slots:
             QCOMPARE(box->defaultButton()->property("veltraButtonId").toInt(), int(platform::dialogs::Yes));
             delete box.data();
         }
+        // A box of a window's show step, before that window is on the screen:
+        // over the active window, not over where that window is not yet.
+        QWidget showing;
+        showing.setGeometry(screen.left(), screen.top(), 200, 150);
+        QWidget* ownerWhileShowing = &showing;
+        OnShow watch(&showing, [&] {
+            std::unique_ptr<QMessageBox> early(platform::dialogs::messageBox(r, &showing));
+            ownerWhileShowing = early->parentWidget();
+            early->setParent(nullptr);
+        });
+        QApplication::setActiveWindow(&active);
+        showing.show();
+        QCOMPARE(ownerWhileShowing, &active);
+        showing.hide();
+
         // Over a window at the screen's edge the box is moved in, towards its window's centre.
         QPointer<QMessageBox> box = platform::dialogs::messageBox(r, control);
         box->show();

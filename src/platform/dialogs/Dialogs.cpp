@@ -212,11 +212,13 @@ int realMessage(const Request& r, QWidget* parent) {
 }  // namespace
 
 QWidget* ownerWindow(QWidget* asked) {
-    if (asked && asked->window()->isVisible()) return asked->window();
-    if (QWidget* w = QApplication::activeModalWidget()) return w;
-    if (QWidget* w = QApplication::activeWindow()) return w;
-    if (QWidget* w = mainWindow(); w && w->isVisible()) return w;
-    return asked ? asked->window() : nullptr;
+    // A window on the screen: one still being shown has no place yet (a box
+    // of its show step would be centred on where it is not).
+    const auto onScreen = [](QWidget* w) { return w && w->isVisible() && w->testAttribute(Qt::WA_Mapped); };
+    if (asked && onScreen(asked->window())) return asked->window();
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow(), mainWindow()})
+        if (onScreen(w)) return w;
+    return nullptr;
 }
 
 QMessageBox* messageBox(const Request& r, QWidget* parent) {

@@ -112,8 +112,9 @@ bool openPath(const QString& path, bool maximized = false);
 bool openUrl(const QString& url);
 
 // Where boxes and choosers open. The window a box belongs to: the window
-// of the widget named when it is shown, else the program's modal or active
-// window, else the main window. messageBox() builds the real box of a
+// of the widget named when it is on the screen, else the program's modal or
+// active window, else the main window (none: the box opens in the middle of
+// the screen). messageBox() builds the real box of a
 // message request (owned by that window; the caller deletes it), with the
 // buttons asked for, each carrying its Button in the property
 // "veltraButtonId"; shown, it is centred on that window and inside the
