@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
 
 namespace platform::dialogs {
 
@@ -24,6 +25,23 @@ void moveCentreTo(QWidget* window, QPoint centre) {
     QRect frame = window->frameGeometry();
     frame.moveCenter(centre);
     window->move(frame.topLeft());
+}
+
+// The available area (without panels) of the screen showing a point.
+QRect availableAreaAt(QPoint at, const QWidget* window) {
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen && window) screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// A rectangle's top left corner moved so that the rectangle lies inside an
+// area; a rectangle larger than the area keeps its top left corner inside.
+QPoint insideArea(QRect r, const QRect& area) {
+    if (area.isEmpty()) return r.topLeft();
+    const int x = std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width()));
+    const int y = std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height()));
+    return QPoint(x, y);
 }
 
 // Sees the keys of a window and of every control inside it.
@@ -149,10 +167,28 @@ void centreOver(QWidget* window, const QWidget* over) {
         return;
     }
     moveCentreTo(window, top->frameGeometry().center());
+    keepOnScreen(window);
 }
 
 void centreOnMainWindow(QWidget* window) {
     centreOver(window, mainWindow());
+}
+
+void keepOnScreen(QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QPoint at = insideArea(frame, availableAreaAt(frame.center(), window));
+    // move() places the frame's corner on a top-level window.
+    if (at != frame.topLeft()) window->move(at);
+}
+
+void placePopup(QWidget* popup, const QRect& anchor) {
+    const QRect area = availableAreaAt(anchor.center(), popup);
+    // Its window made first, so that the position set is where it shows.
+    popup->winId();
+    QRect r(QPoint(anchor.left(), anchor.bottom() + 1), popup->frameGeometry().size());
+    // No room below: above, when there is room there.
+    if (r.bottom() > area.bottom() && anchor.top() - r.height() >= area.top()) r.moveBottom(anchor.top() - 1);
+    popup->move(insideArea(r, area));
 }
 
 }  // namespace platform::dialogs
