@@ -183,13 +183,13 @@ private slots:
     void longObservationShowsItsFirstCharacters() {
         QStringList lines;
         for (int i = 1; i <= 800; ++i) lines << QStringLiteral("Observação número %1.").arg(i);
-        addActivity({.id = 9507, .observation = lines.join(QLatin1Char('\n')), .result = lines.join(u' ')});
+        addActivity({.id = 9520, .observation = lines.join(QLatin1Char('\n')), .result = lines.join(u' ')});
         ActivityListScreen* list = openList();
         QVERIFY(list);
         QTest::mouseClick(list->refreshButton(), Qt::LeftButton);
         const framework::TextListModel* m = list->model();
-        const int row = m->rowOf(QStringLiteral("9507"));
-        testing::exec(QStringLiteral("DELETE FROM ATIVIDADE WHERE ID = 9507"));
+        const int row = m->rowOf(QStringLiteral("9520"));
+        testing::exec(QStringLiteral("DELETE FROM ATIVIDADE WHERE ID = 9520"));
         QVERIFY(row >= 0);
         const QString shown = lines.join(QLatin1Char(' ')).left(framework::kListTextLength) + QChar(0x2026);
         QCOMPARE(m->text(row, Observation), shown);
