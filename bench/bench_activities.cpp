@@ -12,9 +12,10 @@
 //
 //   build/bin/bench_activities [runs=3] [list=10000] [export=2000]
 //
-// Median of the runs with the lowest and highest of each side; peak memory
-// (VmHWM) before and after. Exit code 0 when both goals are met, 1 when not,
-// 2 on a failure.
+// Median of the runs with the lowest and highest of each side; the
+// process's peak memory (VmHWM, what getrusage's ru_maxrss reports) before
+// and after, with a goal of under 300 MB after the list's refreshes. Exit
+// code 0 when the goals are met, 1 when not, 2 on a failure.
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     const int listCount = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000);
     const int exportCount = std::max(1, argc > 3 ? QString::fromLocal8Bit(argv[3]).toInt() : 2000);
     if (!bench::toolsFound({"isql-fb", "soffice"})) return 2;
+    constexpr long kPeakGoalKb = 300 * 1024;
     int rc = 0;
     {
         testing::TestSession s;
@@ -203,9 +205,9 @@ int main(int argc, char** argv) {
         std::printf("%-52s %10.2f   (goal: at least 3.00)\n", "  ratio LibreOffice/ours", exportRatio);
         std::printf("\n%-52s %10s\n", "peak memory", "kB");
         std::printf("%-52s %10ld\n", "before the refreshes", hwmBeforeList);
-        std::printf("%-52s %10ld\n", "after the refreshes", hwmAfterList);
+        std::printf("%-52s %10ld   (goal: under %ld)\n", "after the refreshes", hwmAfterList, kPeakGoalKb);
         std::printf("%-52s %10ld\n", "after the exports", hwmAfterExport);
-        rc = listRatio <= 1.0 && exportRatio >= 3.0 ? 0 : 1;
+        rc = listRatio <= 1.0 && exportRatio >= 3.0 && hwmAfterList < kPeakGoalKb ? 0 : 1;
     }
     platform::db::shutdown();
     return rc;

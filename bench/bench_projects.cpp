@@ -13,9 +13,10 @@
 //
 //   build/bin/bench_projects [runs=5] [projects=5000]
 //
-// Median of the runs with the lowest and highest of each side; peak memory
-// (VmHWM) before and after. Exit code 0 when both goals are met, 1 when
-// not, 2 on a failure.
+// Median of the runs with the lowest and highest of each side; the
+// process's peak memory (VmHWM, what getrusage's ru_maxrss reports) before
+// and after, with a goal of under 300 MB after the list's refreshes. Exit
+// code 0 when the goals are met, 1 when not, 2 on a failure.
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
     const int count = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 5000);
     if (!bench::toolsFound({"isql-fb", "unrtf"})) return 2;
+    constexpr long kPeakGoalKb = 300 * 1024;
     int rc = 0;
     {
         testing::TestSession s;
@@ -195,8 +197,8 @@ int main(int argc, char** argv) {
         std::printf("%-52s %10ld\n", "before the letters", hwmBeforeLetter);
         std::printf("%-52s %10ld\n", "after the letters", hwmAfterLetter);
         std::printf("%-52s %10ld\n", "before the refreshes (list open)", hwmBeforeList);
-        std::printf("%-52s %10ld\n", "after the refreshes", hwmAfterList);
-        rc = letterRatio <= 0.5 && listRatio <= 1.0 ? 0 : 1;
+        std::printf("%-52s %10ld   (goal: under %ld)\n", "after the refreshes", hwmAfterList, kPeakGoalKb);
+        rc = letterRatio <= 0.5 && listRatio <= 1.0 && hwmAfterList < kPeakGoalKb ? 0 : 1;
     }
     platform::db::shutdown();
     return rc;

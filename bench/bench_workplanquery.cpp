@@ -1,8 +1,9 @@
 // The work-plan query screen's refresh against Firebird's own isql-fb
-// fetching the same rows, measured in the same run.
+// fetching the same rows, measured in the same run, and the memory the
+// screen takes.
 //
 //   source /work/testenv.sh   (or any shell; see "Database" below)
-//   build/bin/bench_workplanquery [runs=5] [items=10000]
+//   build/bin/bench_workplanquery [runs=3] [items=100000]
 //
 // It is built with the tests (VELTRA_BUILD_TESTS, on by default): it works in
 // their logged-in session.
@@ -20,18 +21,25 @@
 // Screen: one run is a click on "Atualizar" (what the user does), then
 // QApplication::processEvents() and one paint of the list (QWidget::grab()),
 // timed from the click until the grab returns; the model must then hold all
-// items. The refresh refills the four filter lists and runs the list's query;
-// the formatted texts turn into plain text only for the rows painted (and
-// for all rows when the list is sorted by a text column, not timed here).
+// items. The refresh refills the four filter lists and runs the list's query
+// (the items' columns without their formatted texts); the paint reads the
+// formatted texts of the rows it shows and keeps of each its plain text on
+// one line, a short copy (framework/ListText.h), reading only the head of a
+// long text. After the timed refreshes one click on the "Providências"
+// header sorts the list by that text, which reads every item's texts (timed
+// once, not part of the goal).
 //
 // isql-fb: `isql-fb -q -ch UTF8 -i script DATABASE` with `SET BLOB ALL;` and
-// the screen's SELECT (same joins, columns and conditions; the company and
-// the date as literals), stdout to /dev/null, timed from the start of the
-// process to its end: isql pays its process start and attachment, the screen
-// works on the program's open connection; isql writes every row as text, the
-// screen keeps the rows and paints the list.
-// The table also shows the rows fetched through the data layer alone and the
-// list's query, to see where the screen's time goes.
+// the SELECT of what the list shows, its rows with their two formatted texts
+// (the list's joins and conditions; the company and the date as literals),
+// stdout to /dev/null, timed from the start of the process to its end: isql
+// pays its process start and attachment, the screen works on the program's
+// open connection; isql writes every row with its texts, the screen keeps the
+// rows and paints the list with the texts of the rows painted. For
+// comparison, isql-fb also runs the list's own query (no texts).
+// The table also shows the rows with their texts fetched through the data
+// layer alone (what a list that read every text would pay before any
+// conversion) and the list's query, to see where the screen's time goes.
 //
 // Database: by default embedded, as most tests (VELTRA_TEST_FB_MODE unset or
 // "embedded"). Embedded engines hold the file exclusively (ServerMode Super),
@@ -42,12 +50,16 @@
 // testenv.sh) the database lives on the server and both sides attach through
 // it (host:path), the screen's connection staying open.
 //
-// Memory: peak RSS (VmHWM of /proc/self/status) before the screen opens,
-// after it opened (its first fill), and after the timed refreshes; the
-// growth is what the refreshes added to the peak.
+// Memory: the process's peak RSS (VmHWM of /proc/self/status, what
+// getrusage's ru_maxrss reports) after the set-up, after the screen opened
+// (its first fill), after the timed refreshes and after the sort; and the
+// current RSS (VmRSS) around the refreshes. Goal: a peak under 300 MB after
+// the refreshes (the whole process: Qt, the embedded engine and its cache,
+// the set-up's inserts and the screen).
 //
-// Output: a table on stdout and the ratio screen/isql (goal: at most 1.0);
-// the exit code is 0 when the goal is met, 1 when not, 2 on a failure.
+// Output: a table on stdout (median, lowest and highest of the runs), the
+// ratio screen/isql (goal: at most 1.0) and the peak against its goal; the
+// exit code is 0 when both goals are met, 1 when not, 2 on a failure.
 
 #include <QAction>
 #include <QApplication>
@@ -55,6 +67,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -77,23 +90,25 @@
 
 namespace {
 
-// The screen's list query (workplan::queryWorkPlan) for the default filters:
-// company 1, no catalogue filter, concluded from the given date.
-QString screenSelect(const QDate& concludedFrom) {
+// What the list shows for the default filters (company 1, no catalogue
+// filter, concluded from the given date): its rows with the two formatted
+// texts, or (withTexts false) the list's own query, workplan::queryWorkPlan.
+QString listSelect(const QDate& concludedFrom, bool withTexts) {
     return QStringLiteral(
-               "SELECT P.ID, P.TITULO, P.PROVIDENCIA2, P.DATA_INICIO, P.PRAZO_CONCLUSAO, P.DATA_TERMINO, "
-               "P.OBSERVACAO, S.DESCRICAO AS STATUS_DESCRICAO "
+               "SELECT P.ID, P.TITULO, %1P.DATA_INICIO, P.PRAZO_CONCLUSAO, P.DATA_TERMINO, "
+               "%2S.DESCRICAO AS STATUS_DESCRICAO "
                "FROM PLANO_TRABALHO P "
                "LEFT OUTER JOIN RESPONSAVEL R ON R.ID = P.ID_RESPONSAVEL1 "
                "LEFT OUTER JOIN STATUS_TRABALHO S ON S.ID = P.ID_STATUS "
                "WHERE P.ID_EMPRESA = 1 AND P.DELETADO = 'N' "
-               "AND (P.DATA_TERMINO IS NULL OR P.DATA_TERMINO >= '%1') "
+               "AND (P.DATA_TERMINO IS NULL OR P.DATA_TERMINO >= '%3') "
                "ORDER BY P.PRAZO_CONCLUSAO")
-        .arg(concludedFrom.toString(Qt::ISODate));
+        .arg(withTexts ? QStringLiteral("P.PROVIDENCIA2, ") : QString(),
+             withTexts ? QStringLiteral("P.OBSERVACAO, ") : QString(), concludedFrom.toString(Qt::ISODate));
 }
 
-using bench::bestOf;
-using bench::runIsql;
+using bench::Spread;
+using bench::spreadOfRuns;
 using bench::statusKb;
 
 void insertCatalogues() {
@@ -154,20 +169,14 @@ qint64 insertItems(platform::db::Connection& connection, int items) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 5);
-    const int items = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 10000);
-    if (QStandardPaths::findExecutable(QStringLiteral("isql-fb")).isEmpty()) {
-        std::fprintf(stderr, "isql-fb not found\n");
-        return 2;
-    }
+    const int runs = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3);
+    const int items = std::max(1, argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000);
+    if (!bench::toolsFound({"isql-fb"})) return 2;
+    constexpr long kPeakGoalKb = 300 * 1024;
     int rc = 0;
     {
         testing::TestSession s;
-        s.open(QStringLiteral("benchworkplan"));
-        if (!s.loggedIn()) {
-            std::fprintf(stderr, "the session could not log in\n");
-            return 2;
-        }
+        if (!bench::openSession(s, QStringLiteral("benchworkplan"))) return 2;
         platform::dialogs::Recorder anyBox;
 
         QElapsedTimer setUp;
@@ -177,7 +186,7 @@ int main(int argc, char** argv) {
         const double setUpMs = double(setUp.nsecsElapsed()) / 1e6;
 
         // The screen, opened as the user opens it; its first fill is not timed.
-        const long hwmBeforeOpen = statusKb("VmHWM");
+        const long hwmSetUp = statusKb("VmHWM");
         s.session().held.clear();
         QAction* command = s.mainWindow().action(QStringLiteral("btPlanoTrabalho"));
         if (!command || !command->isEnabled()) {
@@ -198,28 +207,42 @@ int main(int argc, char** argv) {
             return 2;
         }
         (void)screen->list()->grab();
-        const long hwmBefore = statusKb("VmHWM");
+        const long hwmOpen = statusKb("VmHWM");
         const long rssBefore = statusKb("VmRSS");
 
         bool complete = true;
-        const double screenMs = bestOf(runs, [&] {
+        const Spread screenTime = spreadOfRuns(runs, [&] {
             QTest::mouseClick(refresh, Qt::LeftButton);
             QApplication::processEvents();
             (void)screen->list()->grab();
             complete = complete && screen->model()->rowCount() == items;
         });
-        const long hwmAfter = statusKb("VmHWM");
+        const long hwmRefreshed = statusKb("VmHWM");
         const long rssAfter = statusKb("VmRSS");
         if (!complete || !anyBox.messages().isEmpty()) {
             std::fprintf(stderr, "a refresh did not list every item (or showed a message)\n");
             return 2;
         }
 
+        // A sort by the provisions, as a click on the header does.
+        QHeaderView* header = screen->list()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(workplan::WorkPlanQueryModel::Providencias) + 10,
+                        header->height() / 2);
+        const double sortMs = bench::bestOf(1, [&] {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            (void)screen->list()->grab();
+        });
+        const long hwmSorted = statusKb("VmHWM");
+        if (screen->model()->rowCount() != items || !anyBox.messages().isEmpty()) {
+            std::fprintf(stderr, "the sort lost items (or showed a message)\n");
+            return 2;
+        }
+
         // Where the refresh's time goes: the rows alone through the data
         // layer, and the list's query.
         const QDate concludedFrom = QDate::currentDate().addDays(-90);
-        const QString select = screenSelect(concludedFrom);
-        const double fetchMs = bestOf(runs, [&] {
+        const QString select = listSelect(concludedFrom, true);
+        const Spread fetchTime = spreadOfRuns(runs, [&] {
             core::Lookup look;
             core::OpenQuery(core::Query1, select);
             const QStringList columns{QStringLiteral("ID"),
@@ -235,49 +258,46 @@ int main(int argc, char** argv) {
         });
         workplan::WorkPlanFilter filter;
         filter.concludedFrom = concludedFrom;
-        const double queryMs =
-            bestOf(runs, [&] { (void)workplan::queryWorkPlan(QStringLiteral("1"), filter); });
+        const Spread queryTime =
+            spreadOfRuns(runs, [&] { (void)workplan::queryWorkPlan(QStringLiteral("1"), filter); });
 
         // isql-fb on the same database file.
-        const testing::TestDatabase& db = s.installation().db();
-        if (!db.target().server) s.dm().close();  // the embedded engine holds the file alone
         QTemporaryDir dir;
-        const QString script = dir.filePath(QStringLiteral("select.sql"));
-        {
-            QFile f(script);
-            if (!f.open(QIODevice::WriteOnly)) return 2;
-            f.write("SET BLOB ALL;\n");
-            f.write(select.toUtf8() + ";\n");
-        }
-        const QStringList args = bench::isqlArgs(db.user(), db.password(), script, db.name());
+        Spread isqlTime;
         QByteArray errors;
-        bool isqlOk = true;
-        const double isqlMs = bestOf(runs, [&] { isqlOk = runIsql(args, &errors) && isqlOk; });
-        if (!db.target().server) s.dm().connection.open();
-        if (!isqlOk) {
+        Spread isqlListTime;
+        if (!bench::timeIsql(s, QStringLiteral("SET BLOB ALL;\n") + select + QStringLiteral(";\n"),
+                             dir.filePath(QStringLiteral("select.sql")), runs, &isqlTime, &errors) ||
+            !bench::timeIsql(s, listSelect(concludedFrom, false) + QStringLiteral(";\n"),
+                             dir.filePath(QStringLiteral("list.sql")), runs, &isqlListTime, &errors)) {
             std::fprintf(stderr, "isql-fb failed: %s\n", errors.constData());
             return 2;
         }
 
-        const double ratio = screenMs / isqlMs;
-        std::printf("work-plan query screen against isql-fb (%s database), best of %d runs\n",
-                    db.target().server ? "server" : "embedded", runs);
+        const testing::TestDatabase& db = s.installation().db();
+        const double ratio = screenTime.median / isqlTime.median;
+        std::printf(
+            "work-plan query screen against isql-fb (%s database), %d runs each: median, lowest, "
+            "highest (ms)\n",
+            db.target().server ? "server" : "embedded", runs);
         std::printf("items: %d, formatted text: %.1f MB of RTF (about %lld bytes a text); set-up %.0f ms\n",
                     items, double(rtfBytes) / 1e6, qlonglong(rtfBytes / (2 * items)), setUpMs);
-        std::printf("\n%-44s %10s\n", "measure", "ms");
-        std::printf("%-44s %10.1f\n", "screen: Atualizar until the list is painted", screenMs);
-        std::printf("%-44s %10.1f\n", "  rows fetched through the data layer only", fetchMs);
-        std::printf("%-44s %10.1f\n", "  list query (queryWorkPlan)", queryMs);
-        std::printf("%-44s %10.1f\n", "isql-fb, same SELECT, SET BLOB ALL", isqlMs);
-        std::printf("%-44s %10.2f   (goal: at most 1.00)\n", "ratio screen/isql-fb", ratio);
-        std::printf("\n%-44s %10s\n", "memory", "kB");
-        std::printf("%-44s %10ld\n", "peak RSS before the screen opened", hwmBeforeOpen);
-        std::printf("%-44s %10ld\n", "peak RSS before the refreshes (screen open)", hwmBefore);
-        std::printf("%-44s %10ld\n", "peak RSS after the refreshes", hwmAfter);
-        std::printf("%-44s %10ld\n", "growth of the peak by the refreshes", hwmAfter - hwmBefore);
-        std::printf("%-44s %10ld\n", "growth of the peak by opening the screen", hwmBefore - hwmBeforeOpen);
-        std::printf("%-44s %10ld -> %ld\n", "current RSS before -> after the refreshes", rssBefore, rssAfter);
-        rc = ratio <= 1.0 ? 0 : 1;
+        std::printf("\n%-52s %10s %10s %10s\n", "measure", "median", "low", "high");
+        bench::printRow("screen: Atualizar until the list is painted", screenTime);
+        bench::printRow("  rows and texts fetched through the data layer", fetchTime);
+        bench::printRow("  list query (queryWorkPlan, no texts)", queryTime);
+        bench::printRow("isql-fb, rows and texts, SET BLOB ALL", isqlTime);
+        std::printf("%-52s %10.2f   (goal: at most 1.00)\n", "ratio screen/isql-fb", ratio);
+        bench::printRow("isql-fb, the list query alone (no texts)", isqlListTime);
+        std::printf("%-52s %10.1f\n", "sort by \"Providências\" (one click, once)", sortMs);
+        std::printf("\n%-52s %10s\n", "memory of the process", "kB");
+        std::printf("%-52s %10ld\n", "peak RSS after the set-up (inserts)", hwmSetUp);
+        std::printf("%-52s %10ld\n", "peak RSS after the screen opened", hwmOpen);
+        std::printf("%-52s %10ld   (goal: under %ld)\n", "peak RSS after the refreshes", hwmRefreshed,
+                    kPeakGoalKb);
+        std::printf("%-52s %10ld\n", "peak RSS after the sort", hwmSorted);
+        std::printf("%-52s %10ld -> %ld\n", "current RSS before -> after the refreshes", rssBefore, rssAfter);
+        rc = ratio <= 1.0 && hwmRefreshed < kPeakGoalKb ? 0 : 1;
     }
     platform::db::shutdown();
     return rc;

@@ -45,7 +45,15 @@ const char* periodColumn(PeriodDate d) {
     return "DATA_PREVISAO";
 }
 
-Activity activityOfRow() {
+// A list's read: the same columns but the formatted texts, of which the
+// observation comes as the line the list shows.
+QString listSelect() {
+    QString sql = kSelect;
+    sql.replace(QStringLiteral("A.OBSERVACAO, A.RESULTADO, "), QStringLiteral("A.OBSERVACAO, "));
+    return sql;
+}
+
+Activity activityOfRow(bool forList) {
     const auto text = [](const char* column) { return core::FieldText(core::Query1, QLatin1String(column)); };
     const auto date = [](const char* column) {
         return core::storedDate(core::FieldValue(core::Query1, QLatin1String(column)));
@@ -58,8 +66,12 @@ Activity activityOfRow() {
     a.status = text("SITUACAO");
     a.subject = text("ASSUNTO");
     a.execution = text("PRAZO");
-    a.observation = text("OBSERVACAO");
-    a.result = text("RESULTADO");
+    if (forList) {
+        a.observationLine = framework::ListText::fromField(core::Query1, QStringLiteral("OBSERVACAO"));
+    } else {
+        a.observation = text("OBSERVACAO");
+        a.result = text("RESULTADO");
+    }
     a.managerId = text("ID_RESPONSAVEL1");
     a.manager = text("GESTOR");
     a.responsible1Id = text("ID_RESPONSAVEL2");
@@ -79,12 +91,18 @@ framework::KeyedRows activeRows(const QString& table, const QString& extra = QSt
         QStringLiteral("SELECT ID, DESCRICAO FROM %1 WHERE ATIVO = 'S'%2").arg(table, extra));
 }
 
+// The observation as the lists show it: on one line, a short copy.
+QString observationShown(const Activity& a) {
+    return a.observation.isEmpty() ? a.observationLine.shown()
+                                   : framework::ListText::fromStored(a.observation).shown();
+}
+
 enum Col { Id, Topic, Status, Start, Subject, Execution, Planned, End, Observation, Manager, Resp1, Resp2 };
 
 }  // namespace
 
 QList<Activity> readActivities(const ActivityFilter& f, ActivityOrder order) {
-    QString sql = kSelect;
+    QString sql = f.forList ? listSelect() : kSelect;
     QVariantList params{core::IdValue(f.company)};
     const auto condition = [&](const QString& text, const QVariant& value) {
         sql += QStringLiteral(" AND ") + text;
@@ -116,7 +134,7 @@ QList<Activity> readActivities(const ActivityFilter& f, ActivityOrder order) {
     QList<Activity> out;
     core::Lookup look;
     core::OpenQuery(core::Query1, sql, params);
-    for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) out << activityOfRow();
+    for (; !core::AtEnd(core::Query1); core::NextRow(core::Query1)) out << activityOfRow(f.forList);
     return out;
 }
 
@@ -175,7 +193,7 @@ void showActivities(framework::TextListModel* model, const QList<Activity>& acti
                             a.execution,
                             core::dateText(a.planned),
                             core::dateText(a.end),
-                            platform::richtext::storedToPlainText(a.observation).simplified(),
+                            observationShown(a),
                             a.manager,
                             a.responsible1,
                             a.responsible2};

@@ -25,6 +25,7 @@
 #include <optional>
 
 #include "framework/KeyedComboBox.h"
+#include "framework/ListText.h"
 
 class QObject;
 class QWidget;
@@ -43,8 +44,11 @@ struct Activity {
     QString status;
     QString subject;      // ASSUNTO
     QString execution;    // PRAZO (a free text)
-    QString observation;  // OBSERVACAO, as stored (RTF, or plain text)
-    QString result;       // RESULTADO, as stored
+    QString observation;  // OBSERVACAO, as stored (RTF, or plain text); empty in a list's read
+    QString result;       // RESULTADO, as stored; empty in a list's read
+    // What a list shows of the observation (a list's read only): its plain
+    // text on one line, a short copy.
+    framework::ListText observationLine;
     QString managerId;    // ID_RESPONSAVEL1
     QString manager;
     QString responsible1Id;  // ID_RESPONSAVEL2, shown as "Responsável 1"
@@ -79,6 +83,9 @@ struct ActivityFilter {
     PeriodDate periodDate = PeriodDate::Planned;
     std::optional<QDate> from{};
     std::optional<QDate> to{};
+    // A list's read: the observation as the list shows it (observationLine),
+    // the formatted texts themselves not read.
+    bool forList = false;
 };
 
 enum class ActivityOrder {

@@ -79,6 +79,7 @@ void ActivityListScreen::refresh() {
     f.topicId = topic_->heldId();
     f.statusId = status_->heldId();
     f.responsibleId = responsible_->heldId();
+    f.forList = true;
     QList<Activity> activities;
     try {
         activities = readActivities(f);

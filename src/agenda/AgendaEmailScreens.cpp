@@ -21,8 +21,9 @@ namespace {
 
 const QString kSubject = QStringLiteral("Reunião/Evento Marcado - OPLEM / DURVENT");
 
+// Times as the agenda shows them, hours and minutes.
 QString timeText(const QTime& t) {
-    return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString();
+    return t.isValid() ? t.toString(QStringLiteral("hh:mm")) : QString();
 }
 
 // The block's lines: a label (shown bold) and the event's value.

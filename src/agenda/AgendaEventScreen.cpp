@@ -318,6 +318,8 @@ bool AgendaEventScreen::canSave() {
     if (!start_->check()) return false;
     if (end_->isBlank()) return refuse(QStringLiteral("Você precisa informar uma HORA FIM!"), end_->edit());
     if (!end_->check()) return false;
+    if (end_->time() < start_->time())
+        return refuse(QStringLiteral("A HORA FIM não pode ser anterior à HORA INÍCIO!"), end_->edit());
     if (place_->text().trimmed().isEmpty())
         return refuse(QStringLiteral("Você precisa informar um LOCAL!"), place_);
     if (participants_->toPlainText().trimmed().isEmpty())

@@ -131,6 +131,7 @@ Report agendaPrintReport(const QList<Event>& events) {
 AgendaListReportScreen::AgendaListReportScreen(framework::Session& session, QWidget* parent)
     : framework::ReportScreen(session, QStringLiteral("frmRelAgenda"), QStringLiteral("IMPRESSÃO DA AGENDA"),
                               parent) {
+    setWindowTitle(QStringLiteral("Impressão da Agenda"));
     auto* grid = new QGridLayout(body());
     addPeriod(grid, 0);
     addExcelDevice();
@@ -164,6 +165,7 @@ void AgendaListReportScreen::print() {
 AgendaPrintReportScreen::AgendaPrintReportScreen(framework::Session& session, QWidget* parent)
     : framework::ReportScreen(session, QStringLiteral("frmRelImpressaoAgenda"),
                               QStringLiteral("IMPRESSÃO DA AGENDA"), parent) {
+    setWindowTitle(QStringLiteral("Relação de Agendamentos"));
     auto* grid = new QGridLayout(body());
     addPeriod(grid, 0);
     status_ = new framework::KeyedComboBox(body());
@@ -207,21 +209,19 @@ void AgendaPrintReportScreen::showEvent(QShowEvent* e) {
 }
 
 void AgendaPrintReportScreen::print() {
-    const std::optional<QDate> from = period()->startDate();
-    const std::optional<QDate> to = period()->endDate();
+    // Both dates are needed, as on the agenda list: a blank one is asked for, not printed as an empty page.
+    if (!period()->checkFilled()) return;
+    const QDate from = *period()->startDate();
+    const QDate to = *period()->endDate();
     QList<Event> events;
-    // A blank bound matches nothing: the report comes out empty.
-    if (from && to) {
-        try {
-            events = readEvents(*from, *to,
-                                {.liveOnly = true,
-                                 .statusId = status_->heldId(),
-                                 .type = typeOfChoice(type_->currentIndex())});
-        } catch (const platform::db::Error& e) {
-            if (!core::HandleLostConnection(this, objectName(), e))
-                platform::dialogs::error(e.message(), QString(), this);
-            return;
-        }
+    try {
+        events = readEvents(
+            from, to,
+            {.liveOnly = true, .statusId = status_->heldId(), .type = typeOfChoice(type_->currentIndex())});
+    } catch (const platform::db::Error& e) {
+        if (!core::HandleLostConnection(this, objectName(), e))
+            platform::dialogs::error(e.message(), QString(), this);
+        return;
     }
     output(agendaPrintReport(events));
 }

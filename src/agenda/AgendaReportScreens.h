@@ -10,6 +10,9 @@
 // KDV0006): a line per live event of the period with its agenda below,
 // optionally of one status ("<TODOS STATUS>": any) and one type (" GERAL":
 // any; " REUNIÕES": "REUNIÃO"; " EVENTOS": "EVENTO").
+//
+// Both ask for the two dates of the period before printing ("Informe a
+// Data de Início" / "Informe a Data de Término").
 
 #include <QDate>
 

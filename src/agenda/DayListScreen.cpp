@@ -48,8 +48,12 @@ DayListScreen::DayListScreen(framework::Session& session, QWidget* parent)
     bottomBar()->insertSpacing(bottomBar()->indexOf(email_) + 2, 16);
     bottomBar()->insertWidget(bottomBar()->indexOf(email_) + 3, label);
     bottomBar()->insertWidget(bottomBar()->indexOf(label) + 1, date_);
-    connect(email_, &QPushButton::clicked, this,
-            [this] { DayReminderEmailScreen::run(this->session(), date_->text(), this); });
+    connect(email_, &QPushButton::clicked, this, &DayListScreen::sendEmail);
+    // A whole date typed or picked in the calendar shows its day at once.
+    connect(date_, &framework::DateField::edited, this, [this] {
+        const std::optional<QDate> day = date_->date();
+        if (day && *day != shownDay_) fill();
+    });
 }
 
 framework::ListDialog* DayListScreen::dialog(framework::Session& session, QWidget* parent) {
@@ -64,9 +68,10 @@ void DayListScreen::firstShow() {
 void DayListScreen::fill() {
     if (date_->isBlank()) date_->setDate(core::now().date());
     QList<Event> events;
-    if (const std::optional<QDate> day = date_->date()) {
+    shownDay_ = date_->date().value_or(QDate());
+    if (shownDay_.isValid()) {
         try {
-            events = readEvents(*day, *day);
+            events = readEvents(shownDay_, shownDay_);
         } catch (const platform::db::Error& e) {
             core::ReportError(this, objectName(), core::LastStatement(), e.message());
         }
@@ -74,19 +79,30 @@ void DayListScreen::fill() {
     showEvents(model_, kColumns, events);
 }
 
+bool DayListScreen::followField() {
+    if (!date_->isBlank() && !date_->isValid()) {
+        platform::dialogs::error(QStringLiteral("Data Inválida !"), QString(), this);
+        date_->clear();
+        date_->edit()->setFocus();
+        return false;
+    }
+    fill();
+    return true;
+}
+
+void DayListScreen::sendEmail() {
+    // The e-mail sends the day listed: a date typed and not yet shown is shown first.
+    if (date_->date() != std::optional<QDate>(shownDay_) && !followField()) return;
+    if (!shownDay_.isValid()) return;
+    DayReminderEmailScreen::run(session(), core::dateText(shownDay_), this);
+}
+
 bool DayListScreen::eventFilter(QObject* watched, QEvent* e) {
     if (watched == date_->edit() && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Left) {
-            if (date_->isBlank()) {
-                fill();
-            } else if (!date_->isValid()) {
-                platform::dialogs::error(QStringLiteral("Data Inválida !"), QString(), this);
-                date_->clear();
-                date_->edit()->setFocus();
-                return true;
-            }
-            // A possible date changes nothing here; the e-mail takes it.
+            // A refused date keeps the key: the cursor stays.
+            if (!followField()) return true;
             return key != Qt::Key_Left;
         }
     }

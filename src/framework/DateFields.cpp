@@ -11,6 +11,7 @@
 #include "core/TextUtils.h"
 #include "framework/ScreenParts.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/Widgets.h"
 
 namespace framework {
 
@@ -178,7 +179,9 @@ void DateField::openCalendar() {
     };
     connect(calendar, &QCalendarWidget::clicked, calendar, take);
     connect(calendar, &QCalendarWidget::activated, calendar, take);
-    calendar->move(calendar_->mapToGlobal(QPoint(0, calendar_->height())));
+    // Below the button, or above it near the screen's lower edge; on the screen always.
+    calendar->adjustSize();
+    platform::dialogs::placePopup(calendar, QRect(calendar_->mapToGlobal(QPoint(0, 0)), calendar_->size()));
     calendar->show();
 }
 

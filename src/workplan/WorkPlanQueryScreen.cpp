@@ -85,6 +85,10 @@ WorkPlanQueryScreen::WorkPlanQueryScreen(framework::Session& session, QWidget* p
     list()->setObjectName(QStringLiteral("ListView1"));
     setListModel(model_, {0, 300, 300, 80, 80, 80, 300, 120});
     setSortable(true);
+    connect(model_, &WorkPlanQueryModel::readFailed, this,
+            [this](const QString& statement, const QString& message) {
+                core::ReportError(this, objectName(), statement, message);
+            });
 
     // The bottom bar.
     print_ = addButton(QStringLiteral("btImprimir"), QStringLiteral("Imprimir"));

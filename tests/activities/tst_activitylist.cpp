@@ -26,6 +26,7 @@
 #include "framework/CatalogueScreen.h"
 #include "framework/DateFields.h"
 #include "framework/KeyedComboBox.h"
+#include "framework/ListText.h"
 #include "framework/ParameterStore.h"
 #include "framework/TextListModel.h"
 #include "platform/report/ReportOutput.h"
@@ -175,6 +176,25 @@ private slots:
         QCOMPARE(list->list()->columnWidth(Id), 0);
         QVERIFY(list->isStriped());
         QCOMPARE(m->headerData(Planned, Qt::Horizontal).toString(), QStringLiteral("DT.PREVISÃO"));
+    }
+
+    // A long observation: the list keeps and shows the first characters of
+    // its text on one line, with "…", as the cell and its tip.
+    void longObservationShowsItsFirstCharacters() {
+        QStringList lines;
+        for (int i = 1; i <= 800; ++i) lines << QStringLiteral("Observação número %1.").arg(i);
+        addActivity({.id = 9520, .observation = lines.join(QLatin1Char('\n')), .result = lines.join(u' ')});
+        ActivityListScreen* list = openList();
+        QVERIFY(list);
+        QTest::mouseClick(list->refreshButton(), Qt::LeftButton);
+        const framework::TextListModel* m = list->model();
+        const int row = m->rowOf(QStringLiteral("9520"));
+        testing::exec(QStringLiteral("DELETE FROM ATIVIDADE WHERE ID = 9520"));
+        QVERIFY(row >= 0);
+        const QString shown = lines.join(QLatin1Char(' ')).left(framework::kListTextLength) + QChar(0x2026);
+        QCOMPARE(m->text(row, Observation), shown);
+        QCOMPARE(m->index(row, Observation).data(Qt::ToolTipRole).toString(), shown);
+        QTest::mouseClick(list->refreshButton(), Qt::LeftButton);
     }
 
     // A double click opens the activity; when its window closes the list is

@@ -2,15 +2,20 @@
 // contents ticked, its documents, and the calendar invitation a calendar
 // program takes: the same UID at every send, SEQUENCE rising once the event
 // changed), the day reminder (a block per live event of the day, in order of
-// start time), and the day list opened one second after each login.
+// start time), and the day list opened one second after each login, which
+// lists the day it sends.
 // Messages are received by a real SMTP server and read with Python's email
 // package and the icalendar library.
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScreen>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include "AgendaFixture.h"
 #include "agenda/AgendaEmailScreens.h"
@@ -118,12 +123,11 @@ private slots:
             QCOMPARE(m->subject()->text(), QStringLiteral("Reunião/Evento Marcado - OPLEM / DURVENT"));
             QCOMPARE(m->optionCount(), 3);
             for (int i = 0; i < 3; ++i) QVERIFY(m->optionTicked(i));
-            QCOMPARE(
-                m->freeText()->toPlainText().split(u'\n'),
-                (QStringList{"Prezado(a),", "", "Segue abaixo informações da Reunião/Event agendado:", "",
-                             "DATA: 10/09/2024", "STATUS: MARCADA", "ENTREVISTA: SELEÇÃO <B DE ESTAGIÁRIOS",
-                             "LOCAL: SEDE", "ENDEREÇO/LINK: https://reuniao.example/abc",
-                             "HORÁRIO: 09:00:00 - 10:15:00"}));
+            QCOMPARE(m->freeText()->toPlainText().split(u'\n'),
+                     (QStringList{"Prezado(a),", "", "Segue abaixo informações da Reunião/Event agendado:",
+                                  "", "DATA: 10/09/2024", "STATUS: MARCADA",
+                                  "ENTREVISTA: SELEÇÃO <B DE ESTAGIÁRIOS", "LOCAL: SEDE",
+                                  "ENDEREÇO/LINK: https://reuniao.example/abc", "HORÁRIO: 09:00 - 10:15"}));
             QCOMPARE(m->documents().size(), 1);
             QCOMPARE(m->documents().first().id, QString::number(doc));
             QVERIFY(!m->documents().first().ticked);
@@ -248,7 +252,7 @@ private slots:
             QVERIFY2(a > 0 && b > a && c > b, qPrintable(plain));
             QVERIFY(!plain.contains(QStringLiteral("APAGADA")));
             QVERIFY(!plain.contains(QStringLiteral("OUTRO DIA")));
-            QVERIFY(plain.contains(QStringLiteral("HORÁRIO: 16:00:00 - 10:00:00")));
+            QVERIFY2(plain.contains(QStringLiteral("HORÁRIO: 16:00 - 10:00\n")), qPrintable(plain));
             QVERIFY(m->html().contains(QStringLiteral("<b>PAUTA:</b>")));
             m->reject();
         };
@@ -270,46 +274,121 @@ private slots:
         testing::exec(QStringLiteral("DELETE FROM ARQ_DOCUMENTO"));
     }
 
-    // One second after a login the day list opens with today's events; a
-    // date typed with Enter changes nothing on the list, while "Enviar
-    // E-mail" sends the typed day's events.
+    // One second after a login the day list opens with today's events.
     void dayListAfterLogin() {
         const QDate today = core::now().date();
         addEvent({.id = nextId++, .date = today, .start = QTime(7, 0), .title = QStringLiteral("HOJE CEDO")});
-        const QDate other(2025, 4, 14);
         QTimer* timer = s.mainWindow().reminderTimer();
         QCOMPARE(timer->interval(), 1000);
         QStringList listed;
-        QString emailed;
         bool seen = false;
         rec->onModal = [&](QDialog* d) {
-            if (auto* m = qobject_cast<DayReminderEmailScreen*>(d)) {
-                emailed = m->recordCode();
-                m->reject();
-                return;
-            }
             auto* dialog = qobject_cast<framework::ListDialog*>(d);
             auto* list = dialog ? qobject_cast<agenda::DayListScreen*>(dialog->screen()) : nullptr;
             if (!list || seen) return;
             seen = true;
             QCOMPARE(d->objectName(), QStringLiteral("frmLembreteAgenda"));
             QCOMPARE(list->dateField()->text(), today.toString(QStringLiteral("dd/MM/yyyy")));
-            for (int r = 0; r < list->model()->rowCount(); ++r) listed << list->model()->text(r, 4);
-            QLineEdit* date = list->dateField()->edit();
-            date->setFocus();
-            date->selectAll();
-            testing::typeText(date, other.toString(QStringLiteral("ddMMyyyy")));
-            QTest::keyClick(date, Qt::Key_Return);
-            QCOMPARE(list->model()->rowCount(), listed.size());
-            QTest::mouseClick(list->emailButton(), Qt::LeftButton);
+            QCOMPARE(list->shownDay(), today);
+            listed = titles(list);
             d->reject();
         };
         timer->start();
         QTRY_VERIFY_WITH_TIMEOUT(seen, 5000);
         rec->onModal = nullptr;
         QVERIFY(listed.contains(QStringLiteral("HOJE CEDO")));
-        QCOMPARE(emailed, other.toString(QStringLiteral("dd/MM/yyyy")));
         QVERIFY(!timer->isActive());
+    }
+
+    // The list shows the day "Enviar E-mail" sends, however the day was
+    // given: typed and Enter, picked in the calendar (which drops down
+    // inside the screen from the field at its bottom), or typed and sent
+    // at once. An impossible date is refused and cleared: today's day is
+    // listed and sent again.
+    void dayListShowsTheDayItSends_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("digitada e Enter") << "enter";
+        QTest::newRow("escolhida no calendário") << "calendar";
+        QTest::newRow("digitada e enviada") << "send";
+        QTest::newRow("impossível") << "impossible";
+    }
+    void dayListShowsTheDayItSends() {
+        QFETCH(QString, how);
+        const QDate other(2025, 6, 17);
+        if (how == QLatin1String("enter"))
+            addEvent(
+                {.id = nextId++, .date = other, .start = QTime(10, 0), .title = QStringLiteral("NO DIA 17")});
+        const QString otherText = other.toString(QStringLiteral("dd/MM/yyyy"));
+        QStringList listed;
+        QDate shown;
+        QStringList emailed;
+        QStringList mailedTitles;
+        rec->onModal = [&](QDialog* d) {
+            if (auto* m = qobject_cast<DayReminderEmailScreen*>(d)) {
+                emailed << m->recordCode();
+                for (const agenda::Event& e : m->events()) mailedTitles << e.title;
+                m->reject();
+                return;
+            }
+            auto* dialog = qobject_cast<framework::ListDialog*>(d);
+            auto* list = dialog ? qobject_cast<agenda::DayListScreen*>(dialog->screen()) : nullptr;
+            if (!list) return;
+            QApplication::setActiveWindow(d);
+            QLineEdit* date = list->dateField()->edit();
+            date->setFocus();
+            date->selectAll();
+            if (how == QLatin1String("calendar")) {
+                QTest::mouseClick(list->dateField()->calendarButton(), Qt::LeftButton);
+                auto* popup = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+                QVERIFY(popup);
+                const QRect area = popup->screen()->availableGeometry();
+                QVERIFY2(area.contains(popup->frameGeometry()),
+                         qPrintable(QStringLiteral("calendário em %1,%2 %3x%4, tela %5x%6")
+                                        .arg(popup->x())
+                                        .arg(popup->y())
+                                        .arg(popup->width())
+                                        .arg(popup->height())
+                                        .arg(area.width())
+                                        .arg(area.height())));
+                popup->setSelectedDate(other);
+                QTest::keyClick(popup->findChild<QAbstractItemView*>(), Qt::Key_Return);
+                QCOMPARE(date->text(), otherText);
+            } else if (how == QLatin1String("impossible")) {
+                testing::typeText(date, QStringLiteral("31022025"));
+                QTest::keyClick(date, Qt::Key_Return);
+                QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
+                QVERIFY(list->dateField()->isBlank());
+                QCOMPARE(list->shownDay(), core::now().date());
+            } else {
+                testing::typeText(date, other.toString(QStringLiteral("ddMMyyyy")));
+                if (how == QLatin1String("enter")) QTest::keyClick(date, Qt::Key_Return);
+            }
+            QTest::mouseClick(list->emailButton(), Qt::LeftButton);
+            listed = titles(list);
+            shown = list->shownDay();
+            d->reject();
+        };
+        auto* dialog = agenda::DayListScreen::dialog(s.session(), &s.mainWindow());
+        platform::dialogs::execModal(dialog);
+        delete dialog;
+        rec->onModal = nullptr;
+        if (how == QLatin1String("impossible")) {
+            // The blank field is today again; today's day goes out.
+            QCOMPARE(shown, core::now().date());
+            QCOMPARE(emailed, QStringList{core::now().date().toString(QStringLiteral("dd/MM/yyyy"))});
+            return;
+        }
+        QCOMPARE(shown, other);
+        QCOMPARE(emailed, QStringList{otherText});
+        QCOMPARE(listed, mailedTitles);
+        if (how == QLatin1String("enter")) QCOMPARE(listed, QStringList{QStringLiteral("NO DIA 17")});
+    }
+
+private:
+    static QStringList titles(agenda::DayListScreen* list) {
+        QStringList out;
+        for (int r = 0; r < list->model()->rowCount(); ++r) out << list->model()->text(r, 4);
+        return out;
     }
 };
 

@@ -200,6 +200,56 @@ private slots:
         QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM AGENDA")), before);
     }
 
+    // An event cannot end before it starts: "Salvar" refuses it with the
+    // message and the cursor on "Hora Fim", and nothing is written; one
+    // that ends as it starts (the blank end taking the start) is saved.
+    void endBeforeStartRefused_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("16:30 às 14:00") << "1630"
+                                        << "1400" << false;
+        QTest::newRow("14:00 às 13:59") << "1400"
+                                        << "1359" << false;
+        QTest::newRow("14:00 às 14:00") << "1400"
+                                        << "1400" << true;
+        QTest::newRow("14:00 às 16:30") << "1400"
+                                        << "1630" << true;
+    }
+    void endBeforeStartRefused() {
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(bool, saved);
+        const int before = testing::scalar(QStringLiteral("SELECT COUNT(*) FROM AGENDA")).toInt();
+        QString id;
+        QVERIFY(inScreen(QString(), [&](AgendaEventScreen* e) {
+            fill(e, QStringLiteral("HORÁRIO INVERTIDO"));
+            for (auto [field, typed] : {std::pair{e->startField(), start}, std::pair{e->endField(), end}}) {
+                field->edit()->setFocus();
+                field->edit()->selectAll();
+                testing::typeText(field->edit(), typed);
+            }
+            e->placeField()->setFocus();
+            rec->clear();
+            QTest::keyClick(e->placeField(), Qt::Key_F2);
+            id = e->eventId();
+            if (saved) {
+                QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!")});
+            } else {
+                QCOMPARE(rec->messageTexts(),
+                         QStringList{QStringLiteral("A HORA FIM não pode ser anterior à HORA INÍCIO!")});
+                QCOMPARE(rec->messages().first().icon, platform::dialogs::Icon::Error);
+                QCOMPARE(QApplication::focusWidget(), e->endField()->edit());
+                QVERIFY(id.isEmpty());
+            }
+        }));
+        QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM AGENDA")).toInt(),
+                 before + (saved ? 1 : 0));
+        if (saved)
+            QCOMPARE(column(QStringLiteral("HORA_FIM"), id.toInt()).left(5),
+                     QTime::fromString(end, QStringLiteral("hhmm")).toString(QStringLiteral("hh:mm")));
+    }
+
     // Times are hh:mm: anything else, blank included, is refused as the
     // field is left, cleared, the focus kept; a blank end takes the start.
     void hoursChecked_data() {

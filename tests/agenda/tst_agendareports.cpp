@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QtEndian>
 
@@ -207,6 +208,83 @@ private slots:
         QFile f(xls);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("anterior"));
+    }
+
+    // The two screens are named in words on their window and under their
+    // buttons, not by their component names, which the trace log keeps.
+    void captionsInWords_data() {
+        QTest::addColumn<QString>("command");  // empty: from the agenda browser
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("lista") << ""
+                               << "frmRelAgenda"
+                               << "Impressão da Agenda";
+        QTest::newRow("impressão") << "mnuImpressaoAgenda"
+                                   << "frmRelImpressaoAgenda"
+                                   << "Relação de Agendamentos";
+    }
+    void captionsInWords() {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        Recorder rec;
+        bool seen = false;
+        rec.onModal = [&](QDialog* d) {
+            auto* r = qobject_cast<framework::ReportScreen*>(d);
+            if (!r || seen) return;
+            seen = true;
+            QCOMPARE(r->objectName(), name);
+            QCOMPARE(r->windowTitle(), caption);
+            QCOMPARE(r->findChild<QLabel*>(QStringLiteral("tela"))->text(), caption);
+        };
+        if (command.isEmpty()) {
+            agenda::AgendaListReportScreen screen(s.session(), &s.mainWindow());
+            platform::dialogs::execModal(&screen);
+        } else {
+            s.mainWindow().action(command)->trigger();
+        }
+        QVERIFY(seen);
+        QStringList opened;
+        for (const QString& l : s.installation().folder().traceLines())
+            if (testing::traceText(l) == QStringLiteral("Aberto ") + name) opened << l;
+        QVERIFY(!opened.isEmpty());
+    }
+
+    // The agenda print asks for a blank date, as the agenda list does,
+    // instead of printing an empty page: the message, the cursor on the
+    // blank date, nothing printed.
+    void agendaPrintAsksForBlankDates_data() {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("sem início") << QDate() << QDate(2024, 3, 31) << "Informe a Data de Início"
+                                    << "data_inicio";
+        QTest::newRow("sem término") << QDate(2024, 3, 1) << QDate() << "Informe a Data de Término"
+                                     << "data_termino";
+    }
+    void agendaPrintAsksForBlankDates() {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, message);
+        QFETCH(QString, field);
+        QFile::remove(printerFile);
+        Recorder rec;
+        bool seen = false;
+        rec.onModal = [&](QDialog* d) {
+            auto* r = qobject_cast<agenda::AgendaPrintReportScreen*>(d);
+            if (!r) return;
+            seen = true;
+            QApplication::setActiveWindow(d);
+            r->period()->setPeriod(from, to);
+            r->setDevice(framework::ReportScreen::Device::Printer);
+            QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            QCOMPARE(rec.messageTexts(), QStringList{message});
+            QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == field);
+        };
+        s.mainWindow().action(QStringLiteral("mnuImpressaoAgenda"))->trigger();
+        QVERIFY(seen);
+        QVERIFY(!QFile::exists(printerFile));
     }
 
     // The agenda print: the live events of the period, restricted to the

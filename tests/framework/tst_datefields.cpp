@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -133,6 +134,47 @@ private slots:
         QTest::keyClick(popup->findChild<QAbstractItemView*>(), Qt::Key_Return);
         QCOMPARE(d->edit()->text(), QStringLiteral("12/06/2026"));
         QVERIFY(edits.count() >= 1);
+    }
+
+    // The calendar drops down inside the screen wherever the field is: below
+    // it, or above it when the field is near the screen's lower edge, and
+    // moved in from the right edge.
+    void calendarStaysOnScreen_data() {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("no alto") << "top";
+        QTest::newRow("embaixo") << "bottom";
+        QTest::newRow("no canto inferior direito") << "corner";
+    }
+    void calendarStaysOnScreen() {
+        QFETCH(QString, where);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        Host h;
+        auto* d = h.add<DateField>(QStringLiteral("data"));
+        h.window.resize(h.window.sizeHint());
+        const QSize size = h.window.size();
+        if (where == QLatin1String("top"))
+            h.window.move(area.topLeft() + QPoint(20, 20));
+        else if (where == QLatin1String("bottom"))
+            h.window.move(area.left() + 20, area.bottom() + 1 - size.height());
+        else
+            h.window.move(area.right() + 1 - size.width(), area.bottom() + 1 - size.height());
+        h.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&h.window));
+        QTest::mouseClick(d->calendarButton(), Qt::LeftButton);
+        auto* popup = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
+        QVERIFY(popup);
+        const QRect shown = popup->frameGeometry();
+        const QRect button(d->calendarButton()->mapToGlobal(QPoint(0, 0)), d->calendarButton()->size());
+        QVERIFY2(area.contains(shown), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                      .arg(shown.x())
+                                                      .arg(shown.y())
+                                                      .arg(shown.width())
+                                                      .arg(shown.height())));
+        if (where == QLatin1String("top"))
+            QCOMPARE(shown.topLeft(), button.bottomLeft() + QPoint(0, 1));
+        else
+            QCOMPARE(shown.bottom(), button.top() - 1);
+        popup->close();
     }
 
     // Times "hh:mm": hours to 23, minutes to 59, two digits each.

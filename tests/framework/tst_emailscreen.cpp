@@ -510,8 +510,8 @@ private slots:
         }));
         QVERIFY(sentAgain);
         QVERIFY(server.waitForMessages(1));
-        const QList<const testing::MailPart*> parts =
-            testing::parseMail(server.messages().first()).attachments();
+        const testing::MailPart mail = testing::parseMail(server.messages().first());
+        const QList<const testing::MailPart*> parts = mail.attachments();
         QCOMPARE(parts.size(), 1);
         QCOMPARE(parts.first()->fileName(), QStringLiteral("pauta.txt"));
         QVERIFY(stagingLeftovers().isEmpty());

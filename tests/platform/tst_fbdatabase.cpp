@@ -96,6 +96,51 @@ private slots:
         t.rollback();
     }
 
+    // The head of a text or blob as stored: at most the bytes asked for (a
+    // text cut after a whole character), and whether that is all; a blob
+    // longer than one segment read in part and in full; NULL as empty.
+    void headOfStoredBytes() {
+        auto c = connect();
+        Transaction t(*c, Isolation::ReadCommitted, QStringLiteral("w"));
+        Query q(t);
+        QString memo;
+        for (int i = 0; i < 3000; ++i) memo += QStringLiteral("coração %1 ").arg(i);  // > 32 KB
+        QByteArray bin;
+        for (int i = 0; i < 40000; ++i) bin.append(char(i % 251));
+        q.setSql(QStringLiteral("INSERT INTO T (ID, TXT, MEMO, BIN) VALUES (?, ?, ?, ?)"));
+        q.setParams({3, QStringLiteral("ação"), memo, bin});
+        q.exec();
+        q.setParams({4, QVariant(), QVariant(), QVariant()});
+        q.exec();
+        q.setSql(QStringLiteral("SELECT TXT, MEMO, BIN FROM T WHERE ID IN (3, 4) ORDER BY ID"));
+        q.open();
+        const QByteArray utf8 = memo.toUtf8();
+        bool whole = false;
+        QCOMPARE(q.rawBytes(1, -1, &whole), utf8);
+        QVERIFY(whole);
+        QCOMPARE(q.rawBytes(1, utf8.size(), &whole), utf8);
+        QVERIFY(whole);
+        // "coração": 'ç' and 'ã' take two bytes each; a cut inside one leaves it out.
+        QCOMPARE(q.rawBytes(1, 5, &whole), QByteArray("cora"));
+        QVERIFY(!whole);
+        QCOMPARE(q.rawBytes(1, 6, &whole), QByteArray("cora\xc3\xa7"));
+        QCOMPARE(q.rawBytes(1, 40000, &whole), utf8.left(40000));
+        QVERIFY(!whole);
+        QCOMPARE(q.rawBytes(0, 2, &whole), QByteArray("a"));
+        QVERIFY(!whole);
+        QCOMPARE(q.rawBytes(0, -1, &whole), QStringLiteral("ação").toUtf8());
+        QVERIFY(whole);
+        QCOMPARE(q.rawBytes(2, 33000, &whole), bin.left(33000));  // binary data cut anywhere
+        QVERIFY(!whole);
+        // The value read afterwards is still whole.
+        QCOMPARE(q.value(1).toString(), memo);
+        q.next();
+        QVERIFY(!q.atEnd());
+        QCOMPARE(q.rawBytes(1, 10, &whole), QByteArray());
+        QVERIFY(whole);
+        t.rollback();
+    }
+
     // Server messages reach the caller whole; a wrong parameter count is refused before the server.
     void errorsCarryTheServerMessage() {
         auto c = connect();

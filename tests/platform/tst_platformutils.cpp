@@ -5,11 +5,15 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
+#include <memory>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -25,6 +29,21 @@
 #include "platform/text/Codepage.h"
 #include "platform/version/VersionRecord.h"
 #include "support/TestSupport.h"
+
+namespace {
+// Runs a function in a widget's show step.
+class OnShow : public QObject {
+public:
+    OnShow(QWidget* w, std::function<void()> f) : f_(std::move(f)) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Show) f_();
+        return false;
+    }
+
+private:
+    std::function<void()> f_;
+};
+}  // namespace
 
 class TestPlatformUtils : public QObject {
     Q_OBJECT
@@ -291,6 +310,77 @@ private slots:
         QCOMPARE(centreOf(dialog), centreOf(main));
         platform::dialogs::setMainWindow(nullptr);
         QCOMPARE(platform::dialogs::mainWindow(), nullptr);
+    }
+
+    // A real message box opens centred on the window it belongs to (the
+    // window of the control named, else the active window, never the
+    // screen's corner a window manager would choose), inside the screen even
+    // for a window at the screen's edge; its position is the program's own,
+    // which a window manager keeps. Its buttons answer as asked.
+    void messageBoxesOpenOverTheirWindow() {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        auto centreOf = [](const QWidget& w) { return w.frameGeometry().center(); };
+        platform::dialogs::Request r;
+        r.text = QStringLiteral("Deseja excluir este registro ?");
+        r.caption = QStringLiteral("Confirmação");
+        r.icon = platform::dialogs::Icon::Question;
+        r.buttons = platform::dialogs::Yes | platform::dialogs::No;
+        r.defaultButton = platform::dialogs::Yes;
+
+        QWidget active;
+        active.setGeometry(screen.left() + 30, screen.top() + 40, 360, 260);
+        active.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&active));
+        QApplication::setActiveWindow(&active);
+        QWidget other;
+        other.setGeometry(screen.right() - 300, screen.bottom() - 200, 420, 320);  // partly off the screen
+        auto* control = new QLineEdit(&other);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QApplication::setActiveWindow(&active);
+
+        struct Case {
+            const char* name;
+            QWidget* asked;
+            QWidget* over;
+        };
+        for (const Case& c : {Case{"sem janela: a ativa", nullptr, &active},
+                              Case{"um controle: a sua janela", control, &other}}) {
+            QPointer<QMessageBox> box = platform::dialogs::messageBox(r, c.asked);
+            QCOMPARE(box->parentWidget(), c.over);
+            box->show();
+            QVERIFY(QTest::qWaitForWindowExposed(box));
+            QVERIFY2(screen.contains(box->frameGeometry()), c.name);
+            QVERIFY2(box->testAttribute(Qt::WA_Moved), c.name);
+            if (c.over == &active) QCOMPARE(centreOf(*box), centreOf(active));
+            QList<int> ids;
+            for (QAbstractButton* b : box->buttons()) ids << b->property("veltraButtonId").toInt();
+            std::sort(ids.begin(), ids.end());
+            QCOMPARE(ids, (QList<int>{platform::dialogs::Yes, platform::dialogs::No}));
+            QCOMPARE(box->defaultButton()->property("veltraButtonId").toInt(), int(platform::dialogs::Yes));
+            delete box.data();
+        }
+        // A box of a window's show step, before that window is on the screen:
+        // over the active window, not over where that window is not yet.
+        QWidget showing;
+        showing.setGeometry(screen.left(), screen.top(), 200, 150);
+        QWidget* ownerWhileShowing = &showing;
+        OnShow watch(&showing, [&] {
+            std::unique_ptr<QMessageBox> early(platform::dialogs::messageBox(r, &showing));
+            ownerWhileShowing = early->parentWidget();
+            early->setParent(nullptr);
+        });
+        QApplication::setActiveWindow(&active);
+        showing.show();
+        QCOMPARE(ownerWhileShowing, &active);
+        showing.hide();
+
+        // Over a window at the screen's edge the box is moved in, towards its window's centre.
+        QPointer<QMessageBox> box = platform::dialogs::messageBox(r, control);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(box->frameGeometry().intersects(other.frameGeometry()));
+        delete box.data();
     }
 
     // Keyboard preview: Enter presses a focused button; on every other control

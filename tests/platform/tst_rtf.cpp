@@ -321,6 +321,73 @@ private slots:
         QCOMPARE(platform::richtext::storedToPlainText(stored), text);
     }
 
+    // A stored value's text on one line, as the lists keep it: what
+    // storedToPlainText() gives, simplified; cut after the characters asked
+    // for, and told so; from stored bytes too (7-bit, UTF-8 or Windows-1252).
+    void storedToPlainLine_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("cut");
+        const QString rtf = QStringLiteral(
+            "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil\\fcharset0 Tahoma;}}\\f0 "
+            "  Reuni\\'e3o \\b com\\b0  a \\cf1 diretoria\\cf0\\par\\par Of\\'edcio\\line "
+            "enviado\\tab hoje \\par}");
+        QTest::newRow("whole") << rtf << 1000 << QStringLiteral("Reunião com a diretoria Ofício enviado hoje")
+                               << false;
+        QTest::newRow("exactly as long")
+            << rtf << 43 << QStringLiteral("Reunião com a diretoria Ofício enviado hoje") << false;
+        QTest::newRow("cut in a run") << rtf << 10 << QStringLiteral("Reunião co") << true;
+        QTest::newRow("cut at a paragraph") << rtf << 23 << QStringLiteral("Reunião com a diretoria") << true;
+        QTest::newRow("cut before a blank")
+            << rtf << 24 << QStringLiteral("Reunião com a diretoria ") << true;
+        QTest::newRow("plain text") << QStringLiteral("  texto \n\n simples\t{x}  ") << 100
+                                    << QStringLiteral("texto simples {x}") << false;
+        QTest::newRow("plain text cut")
+            << QStringLiteral("texto simples") << 5 << QStringLiteral("texto") << true;
+        QTest::newRow("a character of two halves is not cut")
+            << QStringLiteral("ab\U0001F600c") << 3 << QStringLiteral("ab") << true;
+        QTest::newRow("empty") << QString() << 10 << QString() << false;
+        QTest::newRow("nothing kept") << QStringLiteral("abc") << 0 << QString() << true;
+    }
+    void storedToPlainLine() {
+        QFETCH(QString, stored);
+        QFETCH(int, max);
+        QFETCH(QString, line);
+        QFETCH(bool, cut);
+        bool wasCut = !cut;
+        QCOMPARE(platform::richtext::storedToPlainLine(stored, max, &wasCut), line);
+        QCOMPARE(wasCut, cut);
+        // The same from the bytes the database hands over.
+        wasCut = !cut;
+        QCOMPARE(platform::richtext::storedBytesToPlainLine(stored.toUtf8(), max, &wasCut), line);
+        QCOMPARE(wasCut, cut);
+        if (!cut) QCOMPARE(line, platform::richtext::storedToPlainText(stored).simplified());
+    }
+    // Against the whole text of larger documents: the line is its simplified
+    // form, cut anywhere; Windows-1252 bytes read as such.
+    void plainLineOfDocuments() {
+        for (const char* name :
+             {"richedit20.rtf", "wordpad.rtf", "libreoffice.rtf", "abiword.rtf", "pandoc.rtf"}) {
+            const QByteArray data = fixture(QString::fromLatin1(name));
+            const QString full = platform::richtext::toPlainText(data).simplified();
+            QVERIFY(!full.isEmpty());
+            for (int max : {1, 17, 100, int(full.size()) - 1, int(full.size()), int(full.size()) + 5}) {
+                bool cut = false;
+                const QString line = platform::richtext::storedBytesToPlainLine(data, max, &cut);
+                QCOMPARE(line, full.left(max));
+                QCOMPARE(cut, max < full.size());
+            }
+        }
+        bool cut = true;
+        QCOMPARE(
+            platform::richtext::storedBytesToPlainLine(QByteArray("{\\rtf1\\ansi S\xe3o Paulo}"), 100, &cut),
+            QStringLiteral("São Paulo"));
+        QVERIFY(!cut);
+        QCOMPARE(platform::richtext::storedBytesToPlainLine(QByteArray("a\xc3\xa7\xc3\xa3o"), 100, &cut),
+                 QStringLiteral("ação"));
+    }
+
     void codePagesAndUnicode_data() {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("text");

@@ -20,6 +20,7 @@
 #include "core/TextUtils.h"
 #include "core/TraceLog.h"
 #include "framework/KeyedComboBox.h"
+#include "framework/ListText.h"
 #include "framework/RecordOpener.h"
 #include "platform/access/AccessControl.h"
 #include "shell/MainWindow.h"
@@ -260,10 +261,9 @@ private slots:
         QCOMPARE(cell(screen, "101", WorkPlanQueryModel::Termino), today.addDays(-10).toString("dd/MM/yyyy"));
         QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Status), QStringLiteral("ABERTO"));
         QCOMPARE(cell(screen, "103", WorkPlanQueryModel::Status), QString());
-        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Providencias).trimmed(),
-                 QStringLiteral("Reunião com a diretoria\nOfício enviado"));
-        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Resultados).trimmed(),
-                 QStringLiteral("Acordo fechado"));
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Providencias),
+                 QStringLiteral("Reunião com a diretoria Ofício enviado"));
+        QCOMPARE(cell(screen, "100", WorkPlanQueryModel::Resultados), QStringLiteral("Acordo fechado"));
         QCOMPARE(cell(screen, "101", WorkPlanQueryModel::Providencias), QStringLiteral("texto simples"));
         // The headers, and the rows white and light grey by position.
         QStringList headers;
@@ -404,6 +404,75 @@ private slots:
         testing::clickButton(screen, "btAtualizar");
         QCOMPARE(screen->model()->rows().first().subject, sorted.first());
         testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET TITULO = 'AVULSO' WHERE ID = 103"));
+    }
+
+    // The list keeps of each formatted text its plain text on one line, the
+    // first characters of it: a long text shows them with "…" (RTF and plain
+    // text alike); a text whose stored head is a picture still shows its
+    // words. A sort by the texts orders items whose first characters agree
+    // (but for accents) by their whole texts.
+    void longTextsKeepTheirFirstCharacters() {
+        const QDate today = QDate::currentDate();
+        const QString insert = QStringLiteral(
+            "INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA, TITULO, PRAZO_CONCLUSAO, PROVIDENCIA2, OBSERVACAO) "
+            "VALUES (?, 1, ?, ?, ?, ?)");
+        QString rtf = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 ");
+        QStringList paragraphs;
+        for (int i = 1; i <= 1500; ++i) {
+            rtf += QStringLiteral("Par\\'e1grafo \\b %1\\b0  do texto longo.\\par\r\n").arg(i);
+            paragraphs << QStringLiteral("Parágrafo %1 do texto longo.").arg(i);
+        }
+        rtf += QLatin1Char('}');
+        const QString words = paragraphs.join(QLatin1Char(' '));
+        const QString plain = paragraphs.join(QStringLiteral("\n\n"));
+        const QString picture = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\pict\\pngblip ") +
+                                QString(60000, QLatin1Char('a')) +
+                                QStringLiteral("}\\f0 Depois da figura\\par}");
+        testing::exec(insert, {110, QStringLiteral("LONGO"), today.addDays(30), rtf, plain});
+        testing::exec(insert, {111, QStringLiteral("FIGURA"), today.addDays(31), picture, QVariant()});
+        // Three texts alike in their first 300 characters; the accent of the third is there.
+        const QString start = QStringLiteral("Mesmo come%1o para todos. ").repeated(12);
+        const QString texts[] = {start.arg(QStringLiteral("c")) + QStringLiteral("zebra"),
+                                 start.arg(QStringLiteral("c")) + QStringLiteral("abelha"),
+                                 start.arg(QStringLiteral("ç")) + QStringLiteral("abelha")};
+        for (int i = 0; i < 3; ++i)
+            testing::exec(insert,
+                          {112 + i, QStringLiteral("PARECIDO"), today.addDays(40 - i), texts[i], QVariant()});
+
+        WorkPlanQueryScreen* screen = open();
+        QVERIFY(screen);
+        const qsizetype kept = framework::kListTextLength;
+        QCOMPARE(cell(screen, "110", WorkPlanQueryModel::Providencias), words.left(kept) + QChar(0x2026));
+        QCOMPARE(cell(screen, "110", WorkPlanQueryModel::Resultados), words.left(kept) + QChar(0x2026));
+        QCOMPARE(cell(screen, "111", WorkPlanQueryModel::Providencias), QStringLiteral("Depois da figura"));
+        QCOMPARE(cell(screen, "111", WorkPlanQueryModel::Resultados), QString());
+        QCOMPARE(cell(screen, "112", WorkPlanQueryModel::Providencias), texts[0].left(kept) + QChar(0x2026));
+        QVERIFY(codes(screen).indexOf(QStringLiteral("114")) < codes(screen).indexOf(QStringLiteral("112")));
+
+        QHeaderView* header = screen->list()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(WorkPlanQueryModel::Providencias) + 10,
+                        header->height() / 2);
+        QStringList expected{QStringLiteral("112"), QStringLiteral("113"), QStringLiteral("114")};
+        std::sort(expected.begin(), expected.end(), [&texts](const QString& a, const QString& b) {
+            return core::CompareText(texts[a.toInt() - 112], texts[b.toInt() - 112]) < 0;
+        });
+        QCOMPARE(expected, (QStringList{"113", "114", "112"}));
+        const auto alike = [&] {
+            QStringList out;
+            for (const QString& c : codes(screen))
+                if (c.toInt() >= 112 && c.toInt() <= 114) out << c;
+            return out;
+        };
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(alike(), expected);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        std::reverse(expected.begin(), expected.end());
+        QCOMPARE(alike(), expected);
+        // The order holds across "Atualizar".
+        testing::clickButton(screen, "btAtualizar");
+        QCOMPARE(alike(), expected);
+        QVERIFY(anyBox->messages().isEmpty());
+        testing::exec(QStringLiteral("DELETE FROM PLANO_TRABALHO WHERE ID BETWEEN 110 AND 114"));
     }
 
     // A double click opens the item in the entry screen.

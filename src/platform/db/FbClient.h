@@ -86,6 +86,9 @@ void writeAs(unsigned char* p, T v) {
 // A scaled integer: an int or a qlonglong without scale, a double with one.
 QVariant scaled(qint64 raw, int scale, bool wide);
 QByteArray readBlob(Firebird::IAttachment* att, Firebird::ITransaction* tra, ISC_QUAD id);
+// The first maxBytes bytes of a blob (or fewer); *whole tells whether they are all of it.
+QByteArray readBlobHead(Firebird::IAttachment* att, Firebird::ITransaction* tra, ISC_QUAD id,
+                        qsizetype maxBytes, bool* whole);
 ISC_QUAD writeBlob(Firebird::IAttachment* att, Firebird::ITransaction* tra, const QByteArray& data);
 bool isSelect(unsigned type);
 

@@ -104,14 +104,33 @@ QVariant scaled(qint64 raw, int scale, bool wide) {
 }
 
 QByteArray readBlob(IAttachment* att, ITransaction* tra, ISC_QUAD id) {
+    return readBlobHead(att, tra, id, -1, nullptr);
+}
+
+QByteArray readBlobHead(IAttachment* att, ITransaction* tra, ISC_QUAD id, qsizetype maxBytes, bool* whole) {
     Status st;
     IBlob* blob = att->openBlob(st(), tra, &id, 0, nullptr);
     st.check();
     QByteArray out;
     char chunk[32768];
+    bool all = true;
     for (;;) {
+        if (maxBytes >= 0 && out.size() >= maxBytes) {
+            // What is left is not read: the blob is let go unread.
+            unsigned got = 0;
+            const int rc = blob->getSegment(st(), 1, chunk, &got);
+            if (rc == IStatus::RESULT_ERROR) {
+                blob->release();
+                st.check();
+            }
+            all = rc == IStatus::RESULT_NO_DATA;
+            break;
+        }
+        const unsigned room =
+            maxBytes < 0 ? unsigned(sizeof chunk)
+                         : unsigned(std::min<qsizetype>(qsizetype(sizeof chunk), maxBytes - out.size()));
         unsigned got = 0;
-        int rc = blob->getSegment(st(), sizeof chunk, chunk, &got);
+        int rc = blob->getSegment(st(), room, chunk, &got);
         if (rc == IStatus::RESULT_ERROR) {
             blob->release();
             st.check();
@@ -119,8 +138,10 @@ QByteArray readBlob(IAttachment* att, ITransaction* tra, ISC_QUAD id) {
         if (rc == IStatus::RESULT_NO_DATA) break;
         out.append(chunk, qsizetype(got));
     }
+    // Closing a blob that is read leaves what was not read alone.
     blob->close(st());
     st.check();
+    if (whole) *whole = all;
     return out;
 }
 

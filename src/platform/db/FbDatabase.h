@@ -313,6 +313,12 @@ public:
     QVariant value(int i) const;
     QVariant value(const QString& column) const;  // throws Error for an unknown column
     bool isNull(const QString& column) const;
+    // A text or blob column of the current row as the server holds it: its
+    // bytes without any conversion (texts in the connection's character set),
+    // at most maxBytes of them when maxBytes >= 0, a text cut after a whole
+    // character; *whole tells whether they are all of it. Empty for NULL.
+    // A list reads the head of a long text this way without reading it all.
+    QByteArray rawBytes(int i, qsizetype maxBytes = -1, bool* whole = nullptr) const;
 
 private:
     friend class Transaction;

@@ -484,6 +484,59 @@ bool Query::isNull(const QString& column) const {
     return value(column).isNull();
 }
 
+namespace {
+
+// The bytes of a UTF-8 text cut anywhere, without a character cut in half at the end.
+void dropPartialCharacter(QByteArray& text) {
+    qsizetype lead = text.size() - 1;
+    // Continuation bytes (10xxxxxx) back to the character's first byte, at most three.
+    while (lead >= 0 && text.size() - lead <= 4 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0) return;
+    const auto b = static_cast<unsigned char>(text[lead]);
+    const qsizetype length = b < 0x80             ? 1
+                             : (b & 0xE0) == 0xC0 ? 2
+                             : (b & 0xF0) == 0xE0 ? 3
+                             : (b & 0xF8) == 0xF0 ? 4
+                                                  : 1;
+    if (text.size() - lead < length) text.truncate(lead);
+}
+
+}  // namespace
+
+QByteArray Query::rawBytes(int i, qsizetype maxBytes, bool* whole) const {
+    if (whole) *whole = true;
+    if (!open_ || atEnd_ || i < 0 || size_t(i) >= columns_.size()) return {};
+    const Column& c = columns_[size_t(i)];
+    const auto* buf = reinterpret_cast<const unsigned char*>(outBuffer_.data());
+    if (readAs<short>(buf + c.nullOffset) != 0) return {};
+    const unsigned char* p = buf + c.offset;
+    QByteArray out;
+    bool all = true;
+    switch (c.type) {
+        case SQL_BLOB:
+            out = readBlobHead(transaction_->connection().attachment(), transaction_->ensureStarted(),
+                               readAs<ISC_QUAD>(p), maxBytes, &all);
+            break;
+        case SQL_VARYING:
+            out = QByteArray(reinterpret_cast<const char*>(p + 2), readAs<unsigned short>(p));
+            break;
+        case SQL_TEXT:
+            out = QByteArray(reinterpret_cast<const char*>(p), qsizetype(c.length));
+            break;
+        default:
+            out = valueToText(value(i), QStringLiteral("dd/MM/yyyy"), QStringLiteral("hh:mm:ss")).toUtf8();
+            break;
+    }
+    if (maxBytes >= 0 && out.size() > maxBytes) {
+        out.truncate(maxBytes);
+        all = false;
+    }
+    if (!all && c.charSet != kCsOctets && !(c.type == SQL_BLOB && c.subType != 1)) dropPartialCharacter(out);
+    if (whole) *whole = all;
+    return out;
+}
+
 QVariant Query::value(int i) const {
     if (!open_ || atEnd_ || i < 0 || size_t(i) >= columns_.size()) return QVariant();
     if (rowCached_[size_t(i)]) return rowCache_[size_t(i)];

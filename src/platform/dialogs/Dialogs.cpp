@@ -1,5 +1,7 @@
 #include "platform/dialogs/Dialogs.h"
 
+#include "platform/dialogs/Widgets.h"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
@@ -185,8 +187,54 @@ Reply dispatch(const Request& r) {
     return Reply{};
 }
 
+// The id of a box's button (Button) as a property of the button.
+constexpr char kButtonId[] = "veltraButtonId";
+
+// A message box that opens centred on the window it belongs to, inside the
+// screen; a window manager would otherwise put it where it puts new windows
+// (a corner of the screen).
+class PlacedMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* e) override {
+        // The box has its final size once its own show step has run.
+        QMessageBox::showEvent(e);
+        centreOver(this, parentWidget());
+    }
+};
+
 int realMessage(const Request& r, QWidget* parent) {
-    QMessageBox box(qtIcon(r.icon), r.caption, r.text, QMessageBox::NoButton, parent);
+    QPointer<QMessageBox> box = messageBox(r, parent);
+    box->exec();
+    int pressed = NoButton;
+    if (box) {
+        if (QAbstractButton* b = box->clickedButton()) pressed = b->property(kButtonId).toInt();
+        delete box.data();
+    }
+    if (pressed != NoButton) return pressed;
+    // Closed without a button: the cancelling one, else No, else OK.
+    if (r.buttons & Cancel) return Cancel;
+    if (r.buttons & No) return No;
+    return Ok;
+}
+
+}  // namespace
+
+QWidget* ownerWindow(QWidget* asked) {
+    // A window on the screen: one still being shown has no place yet (a box
+    // of its show step would be centred on where it is not).
+    const auto onScreen = [](QWidget* w) { return w && w->isVisible() && w->testAttribute(Qt::WA_Mapped); };
+    if (asked && onScreen(asked->window())) return asked->window();
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow(), mainWindow()})
+        if (onScreen(w)) return w;
+    return nullptr;
+}
+
+QMessageBox* messageBox(const Request& r, QWidget* parent) {
+    auto* box =
+        new PlacedMessageBox(qtIcon(r.icon), r.caption, r.text, QMessageBox::NoButton, ownerWindow(parent));
     struct Def {
         int id;
         const char* text;
@@ -196,23 +244,14 @@ int realMessage(const Request& r, QWidget* parent) {
                                {No, "&Não", QMessageBox::NoRole},
                                {Ok, "OK", QMessageBox::AcceptRole},
                                {Cancel, "Cancelar", QMessageBox::RejectRole}};
-    QList<QPair<QAbstractButton*, int>> made;
     for (const Def& d : defs) {
         if (!(r.buttons & d.id)) continue;
-        QPushButton* b = box.addButton(QString::fromUtf8(d.text), d.role);
-        made.append({b, d.id});
-        if (r.defaultButton == d.id) box.setDefaultButton(b);
+        QPushButton* b = box->addButton(QString::fromUtf8(d.text), d.role);
+        b->setProperty(kButtonId, d.id);
+        if (r.defaultButton == d.id) box->setDefaultButton(b);
     }
-    box.exec();
-    for (const auto& [button, id] : made)
-        if (box.clickedButton() == button) return id;
-    // Closed without a button: the cancelling one, else No, else OK.
-    if (r.buttons & Cancel) return Cancel;
-    if (r.buttons & No) return No;
-    return Ok;
+    return box;
 }
-
-}  // namespace
 
 void setHandler(Handler* handler) {
     g_handler = handler;
@@ -290,7 +329,7 @@ QString openFileName(QWidget* parent, const QString& caption, const QString& dir
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
-    return QFileDialog::getOpenFileName(parent, caption, directory, toQtFilter(filter));
+    return QFileDialog::getOpenFileName(ownerWindow(parent), caption, directory, toQtFilter(filter));
 }
 
 QString saveFileName(QWidget* parent, const QString& caption, const QString& directory,
@@ -300,7 +339,7 @@ QString saveFileName(QWidget* parent, const QString& caption, const QString& dir
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
-    return QFileDialog::getSaveFileName(parent, caption, directory, toQtFilter(filter));
+    return QFileDialog::getSaveFileName(ownerWindow(parent), caption, directory, toQtFilter(filter));
 }
 
 QString folderName(QWidget* parent, const QString& caption, const QString& directory) {
@@ -309,7 +348,7 @@ QString folderName(QWidget* parent, const QString& caption, const QString& direc
         Reply rep = dispatch(r);
         return rep.accepted ? rep.path : QString();
     }
-    return QFileDialog::getExistingDirectory(parent, caption, directory);
+    return QFileDialog::getExistingDirectory(ownerWindow(parent), caption, directory);
 }
 
 std::optional<QColor> color(QWidget* parent, const QColor& initial) {
@@ -319,7 +358,7 @@ std::optional<QColor> color(QWidget* parent, const QColor& initial) {
         if (!rep.accepted || !rep.color.isValid()) return std::nullopt;
         return rep.color;
     }
-    QColor c = QColorDialog::getColor(initial, parent);
+    QColor c = QColorDialog::getColor(initial, ownerWindow(parent));
     if (!c.isValid()) return std::nullopt;
     return c;
 }
@@ -332,7 +371,7 @@ std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QCol
         return FontChoice{rep.font, rep.color.isValid() ? rep.color : initialColor};
     }
     // The font dialog chooses the colour too, as word processors' do.
-    QDialog d(parent);
+    QDialog d(ownerWindow(parent));
     d.setWindowTitle(QStringLiteral("Fonte"));
     auto* lay = new QVBoxLayout(&d);
     auto* fonts = new QFontDialog(initial, &d);

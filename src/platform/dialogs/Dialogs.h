@@ -24,6 +24,7 @@
 #include <optional>
 
 class QDialog;
+class QMessageBox;
 class QWidget;
 
 namespace platform::dialogs {
@@ -119,6 +120,17 @@ std::optional<FontChoice> font(QWidget* parent, const QFont& initial, const QCol
 // cannot be started.
 bool openPath(const QString& path, bool maximized = false);
 bool openUrl(const QString& url);
+
+// Where boxes and choosers open. The window a box belongs to: the window
+// of the widget named when it is on the screen, else the program's modal or
+// active window, else the main window (none: the box opens in the middle of
+// the screen). messageBox() builds the real box of a
+// message request (owned by that window; the caller deletes it), with the
+// buttons asked for, each carrying its Button in the property
+// "veltraButtonId"; shown, it is centred on that window and inside the
+// screen. message() shows it modally when no handler answers.
+QWidget* ownerWindow(QWidget* asked);
+QMessageBox* messageBox(const Request& request, QWidget* parent);
 
 // Shows a modal window of the program and returns its result code.
 int execModal(QDialog* dialog);

@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <algorithm>
 
 namespace platform::dialogs {
 
@@ -20,10 +23,72 @@ QPointer<QWidget>& mainWindowRef() {
     return w;
 }
 
+// The available area (without panels) of the screen showing a point.
+QRect availableAreaAt(QPoint at, const QWidget* window) {
+    QScreen* screen = QGuiApplication::screenAt(at);
+    if (!screen && window) screen = window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// A rectangle's top left corner moved so that the rectangle lies inside an
+// area; a rectangle larger than the area keeps its top left corner inside.
+QPoint insideArea(QRect r, const QRect& area) {
+    if (area.isEmpty()) return r.topLeft();
+    const int x = std::max(area.left(), std::min(r.left(), area.right() + 1 - r.width()));
+    const int y = std::max(area.top(), std::min(r.top(), area.bottom() + 1 - r.height()));
+    return QPoint(x, y);
+}
+
+// Keeps the window system's record of a window placed in its show step in
+// step with the window. Placed just before it appears, a window can keep,
+// in the toolkit's record of its native window, the place it had before
+// (the screen's corner) while it shows where it was put; the toolkit then
+// opens the window's pop-ups (drop-down lists, calendars) from that corner.
+// Once the window is on the screen, a record that disagrees with the window
+// is set again to where the window is, which the window manager confirms.
+class PlaceKeeper : public QObject {
+public:
+    explicit PlaceKeeper(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QStringLiteral("placeKeeper"));
+        window->installEventFilter(this);
+        if (window->windowHandle()) window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == window_ && e->type() == QEvent::Show && window_->windowHandle())
+            window_->windowHandle()->installEventFilter(this);
+        if (watched == window_ && e->type() == QEvent::Hide) deleteLater();
+        if (watched != window_ && e->type() == QEvent::Expose && !checked_) {
+            checked_ = true;
+            // After the events of its appearing.
+            QTimer::singleShot(0, this, [this] {
+                QWindow* native = window_->windowHandle();
+                if (native && window_->isVisible() && native->geometry() != window_->geometry())
+                    native->setGeometry(window_->geometry());
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool checked_ = false;
+};
+
+// Moves a window's centre to a point, inside the available area of the
+// screen there; in one move, so that the window system gets one position.
 void moveCentreTo(QWidget* window, QPoint centre) {
     QRect frame = window->frameGeometry();
     frame.moveCenter(centre);
-    window->move(frame.topLeft());
+    const QPoint place = insideArea(frame, availableAreaAt(centre, window));
+    window->move(place);
+    // A window not yet on the screen keeps its place as it appears.
+    if (window->isWindow() && !window->testAttribute(Qt::WA_Mapped) &&
+        !window->findChild<PlaceKeeper*>(QStringLiteral("placeKeeper"), Qt::FindDirectChildrenOnly))
+        new PlaceKeeper(window);
 }
 
 // Sees the keys of a window and of every control inside it.
@@ -153,6 +218,23 @@ void centreOver(QWidget* window, const QWidget* over) {
 
 void centreOnMainWindow(QWidget* window) {
     centreOver(window, mainWindow());
+}
+
+void keepOnScreen(QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QPoint at = insideArea(frame, availableAreaAt(frame.center(), window));
+    // move() places the frame's corner on a top-level window.
+    if (at != frame.topLeft()) window->move(at);
+}
+
+void placePopup(QWidget* popup, const QRect& anchor) {
+    const QRect area = availableAreaAt(anchor.center(), popup);
+    // Its window made first, so that the position set is where it shows.
+    popup->winId();
+    QRect r(QPoint(anchor.left(), anchor.bottom() + 1), popup->frameGeometry().size());
+    // No room below: above, when there is room there.
+    if (r.bottom() > area.bottom() && anchor.top() - r.height() >= area.top()) r.moveBottom(anchor.top() - 1);
+    popup->move(insideArea(r, area));
 }
 
 }  // namespace platform::dialogs

@@ -9,6 +9,7 @@
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QRect;
 class QWidget;
 
 namespace platform::dialogs {
@@ -42,11 +43,22 @@ QWidget* mainWindow();
 // before it is shown). Call it from the window's show event, once its size is
 // known.
 void centreOnScreen(QWidget* window);
-// Moves a window to the centre of another window; on the screen when there is
-// none or it is hidden.
+// Moves a window to the centre of another window, inside the screen; on the
+// screen when there is none or it is hidden.
 void centreOver(QWidget* window, const QWidget* over);
 // Moves a window to the centre of the main window.
 void centreOnMainWindow(QWidget* window);
+
+// Moves a window, as little as needed, so that it lies inside the available
+// area of its screen (the screen under its centre; the primary one when
+// none). A window larger than that area keeps its top left corner inside.
+void keepOnScreen(QWidget* window);
+
+// Moves a pop-up (a drop-down calendar, a list) next to the rectangle it
+// drops from, in global coordinates: below it, left edges aligned; above it
+// when there is no room below; and always inside the available area of the
+// rectangle's screen. Call it once the pop-up has its size.
+void placePopup(QWidget* popup, const QRect& anchor);
 
 // Shows a top-level window maximised: its geometry is the available area of
 // its screen (a desktop without a window manager does not maximise it), and

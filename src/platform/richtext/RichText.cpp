@@ -5,6 +5,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -468,6 +469,93 @@ QString toPlainText(const QByteArray& data) {
 QString storedToPlainText(const QString& stored) {
     if (!isRtf(stored)) return stored;
     return toPlainText(storedBytes(stored));
+}
+
+namespace {
+
+// Collects text on one line, blanks folded as QString::simplified() folds
+// them, up to one character past the limit.
+class LineSink : public Sink {
+public:
+    explicit LineSink(qsizetype maxChars) : max_(std::max<qsizetype>(0, maxChars)) {
+        out.reserve(max_ < 256 ? max_ + 1 : 256);
+    }
+    void add(QStringView run) {
+        for (QChar c : run) {
+            if (out.size() > max_) return;
+            if (c.isSpace()) {
+                blank_ = !out.isEmpty();
+                continue;
+            }
+            if (blank_) {
+                out.append(QLatin1Char(' '));
+                blank_ = false;
+                if (out.size() > max_) return;
+            }
+            out.append(c);
+        }
+    }
+    void text(const QString& run, const CharProps&) override { add(run); }
+    void paragraphEnd(const ParProps&, const CharProps&) override { blank_ = !out.isEmpty(); }
+    void documentEnd(const ParProps&) override {}
+    bool full() const override { return out.size() > max_; }
+    // The line within the limit; whether the text went on.
+    QString take(bool* cut) {
+        const bool over = out.size() > max_;
+        if (over) out.truncate(max_);
+        // A character cut in half is left out whole.
+        if (over && !out.isEmpty() && out.back().isHighSurrogate()) out.chop(1);
+        if (cut) *cut = over;
+        out.squeeze();
+        return std::move(out);
+    }
+    QString out;
+
+private:
+    qsizetype max_;
+    bool blank_ = false;
+};
+
+QString lineOfRtf(const QByteArray& data, qsizetype maxChars, bool* cut) {
+    Parser parser;
+    LineSink sink(maxChars);
+    parser.parse(data, sink);
+    return sink.take(cut);
+}
+
+QString lineOfPlain(QStringView text, qsizetype maxChars, bool* cut) {
+    LineSink sink(maxChars);
+    sink.add(text);
+    return sink.take(cut);
+}
+
+bool sevenBit(const QByteArray& data) {
+    const char* p = data.constData();
+    const char* const end = p + data.size();
+    // Eight bytes at a time: none has its high bit.
+    for (; end - p >= 8; p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        if (word & 0x8080808080808080ULL) return false;
+    }
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80) return false;
+    return true;
+}
+
+}  // namespace
+
+QString storedToPlainLine(const QString& stored, qsizetype maxChars, bool* cut) {
+    if (!isRtf(stored)) return lineOfPlain(stored, maxChars, cut);
+    return lineOfRtf(storedBytes(stored), maxChars, cut);
+}
+
+QString storedBytesToPlainLine(const QByteArray& stored, qsizetype maxChars, bool* cut) {
+    if (sevenBit(stored))
+        return isRtf(stored) ? lineOfRtf(stored, maxChars, cut)
+                             : lineOfPlain(QString::fromLatin1(stored), maxChars, cut);
+    const QString text = platform::text::decodeUtf8OrAnsi(stored);
+    return storedToPlainLine(text, maxChars, cut);
 }
 
 }  // namespace platform::richtext

@@ -42,4 +42,13 @@ QString toPlainText(const QByteArray& data);
 // The text of a stored value, RTF or plain.
 QString storedToPlainText(const QString& stored);
 
+// A stored value's text on one line, as lists show it: paragraph ends, line
+// breaks and runs of blanks each one blank, trimmed (storedToPlainText()
+// simplified). At most maxChars characters are kept and the reading stops
+// after them; *cut tells whether the text went on beyond.
+QString storedToPlainLine(const QString& stored, qsizetype maxChars, bool* cut = nullptr);
+// The same of stored bytes as the database hands them (UTF-8, or Windows-1252
+// where they are no UTF-8): 7-bit RTF is read without a conversion.
+QString storedBytesToPlainLine(const QByteArray& stored, qsizetype maxChars, bool* cut = nullptr);
+
 }  // namespace platform::richtext

@@ -185,6 +185,7 @@ private:
         if (!run_.isEmpty()) {
             sink_.text(run_, runProps_);
             run_.resize(0);
+            stop_ = sink_.full();
         }
     }
     void addByte(unsigned char b) {
@@ -212,6 +213,7 @@ private:
         if (cur_.dest != Dest::Normal) return;
         flushRun();
         sink_.paragraphEnd(cur_.par, cur_.chr);
+        stop_ = sink_.full();
     }
 
     // Tables ----------------------------------------------------------------
@@ -274,6 +276,7 @@ private:
 
     Parser& parser_;
     Sink& sink_;
+    bool stop_ = false;  // the sink is full
     const char* p_;
     const char* end_;
     std::vector<State> stack_;
@@ -323,6 +326,7 @@ bool Reader::run() {
     p_ = q;
     bool open = true;
     while (p_ < end_ && open) {
+        if (stop_) return true;
         const char c = *p_;
         if (c == '{') {
             ++p_;

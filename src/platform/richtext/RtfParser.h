@@ -66,6 +66,9 @@ public:
     virtual void paragraphEnd(const ParProps& props, const CharProps& charProps) = 0;
     // The end of the document; the properties in force for the last paragraph.
     virtual void documentEnd(const ParProps& props) = 0;
+    // True when the sink has what it wants: the reading stops there (without
+    // documentEnd), at most one run of text later.
+    virtual bool full() const { return false; }
 };
 
 class Reader;
