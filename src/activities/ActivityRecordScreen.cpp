@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -26,17 +27,6 @@
 namespace activities {
 
 namespace {
-
-const QString kUnsavedMessage =
-    QStringLiteral("Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!");
-
-// The columns a save writes after ID.
-const QStringList kDataColumns = {
-    QStringLiteral("ID_EMPRESA"),      QStringLiteral("ID_TOPICO"),       QStringLiteral("ASSUNTO"),
-    QStringLiteral("PRAZO"),           QStringLiteral("OBSERVACAO"),      QStringLiteral("ID_STATUS"),
-    QStringLiteral("ID_RESPONSAVEL1"), QStringLiteral("ID_RESPONSAVEL2"), QStringLiteral("ID_RESPONSAVEL3"),
-    QStringLiteral("RESULTADO"),       QStringLiteral("DELETADO"),        QStringLiteral("DATA_INICIO"),
-    QStringLiteral("DATA_PREVISAO"),   QStringLiteral("DATA_CONCLUSAO"),  QStringLiteral("USUARIO")};
 
 framework::KeyedComboBox* choiceList(const QString& name, QWidget* parent) {
     auto* c = new framework::KeyedComboBox(parent);
@@ -76,18 +66,11 @@ ActivityRecordScreen::ActivityRecordScreen(framework::Session& session, QWidget*
     tabs_->addTab(documents_, QStringLiteral(" DOCUMENTOS ANEXADOS "));
     layout->addWidget(tabs_, 1);
 
-    showExtraButtons(QStringLiteral("Anexar"), QStringLiteral("Deletar Doc."));
-    attach_ = button(Button::Imprimir);
-    deleteDocument_ = button(Button::Pesquisar);
+    describeRecord();
+    useDocuments(tabs_, {documents_});
     email_ = addButton(QStringLiteral("btEnviarEmail"), QStringLiteral("Enviar E-mail"));
-    for (QPushButton* b : {attach_, deleteDocument_, email_}) b->setEnabled(false);
-    connect(attach_, &QPushButton::clicked, this, &ActivityRecordScreen::attach);
-    connect(deleteDocument_, &QPushButton::clicked, documents_, &framework::DocumentsTab::deleteSelected);
+    for (QPushButton* b : {attachButton(), deleteDocumentButton(), email_}) b->setEnabled(false);
     connect(email_, &QPushButton::clicked, this, &ActivityRecordScreen::sendEmail);
-    connect(documents_, &framework::DocumentsTab::selectionChanged, this,
-            [this] { deleteDocument_->setEnabled(documents_->hasSelection()); });
-    // A document deleted: the activity is shown again as stored.
-    connect(documents_, &framework::DocumentsTab::documentDeleted, this, &ActivityRecordScreen::cancel);
 
     setCycleFields(code_, topic_, LoadTrigger::CodeLeft);
     setFailedSaveFocus(subject_);
@@ -154,19 +137,43 @@ QWidget* ActivityRecordScreen::buildRecordTab() {
     }
     row->addStretch(1);
     addRow(QStringLiteral("Data Início"), start_->edit(), dates);
-    for (framework::DateField* d : {start_, planned_, end_}) {
+    for (framework::DateField* d : {start_, planned_, end_})
         d->setBlankStoredAs(framework::DateField::Blank::ZeroDate);
-        connect(d, &framework::DateField::edited, this, &ActivityRecordScreen::markEdited);
-    }
     start_->edit()->installEventFilter(this);
-
-    for (framework::KeyedComboBox* c : {topic_, status_, manager_, responsible1_, responsible2_})
-        connect(c, &QComboBox::activated, this, &ActivityRecordScreen::markEdited);
-    for (QLineEdit* e : {subject_, execution_})
-        connect(e, &QLineEdit::textEdited, this, &ActivityRecordScreen::markEdited);
-    for (framework::RichTextPane* p : {observation_, result_})
-        connect(p, &framework::RichTextPane::edited, this, &ActivityRecordScreen::markEdited);
     return page;
+}
+
+void ActivityRecordScreen::describeRecord() {
+    using framework::ChoiceSource;
+    framework::RecordDescription& r = record();
+    r.setTable({.table = QStringLiteral("ATIVIDADE"),
+                .generator = QStringLiteral("GEN_ATIVIDADE_ID"),
+                .deletionMark = QStringLiteral("DELETADO")});
+    // The lists and reports join the catalogues within the activity's company.
+    const ChoiceSource responsibles = [] {
+        ChoiceSource s = ChoiceSource::companyCatalogue(QStringLiteral("ATIVIDADE_RESPONSAVEL"));
+        s.deletionMark = QStringLiteral("DELETADO");
+        return s;
+    }();
+    // The order of the fields is the order of the checks: the dates' own
+    // checks first, then the required lists.
+    r.date(QStringLiteral("DATA_INICIO"), start_);
+    r.date(QStringLiteral("DATA_PREVISAO"), planned_);
+    r.date(QStringLiteral("DATA_CONCLUSAO"), end_);
+    r.choice(QStringLiteral("ID_TOPICO"), topic_,
+             ChoiceSource::companyCatalogue(QStringLiteral("ATIVIDADE_TOPICO")))
+        .required(QStringLiteral("Você deve selecionar uma Atividade Principal!"));
+    r.choice(QStringLiteral("ID_STATUS"), status_,
+             ChoiceSource::companyCatalogue(QStringLiteral("ATIVIDADE_STATUS")))
+        .required(QStringLiteral("Você deve selecionar uma Situação!"));
+    r.choice(QStringLiteral("ID_RESPONSAVEL1"), manager_, responsibles)
+        .required(QStringLiteral("Você deve selecionar um Gestor!"));
+    r.choice(QStringLiteral("ID_RESPONSAVEL2"), responsible1_, responsibles);
+    r.choice(QStringLiteral("ID_RESPONSAVEL3"), responsible2_, responsibles);
+    r.text(QStringLiteral("ASSUNTO"), subject_).blankAsEmpty();
+    r.text(QStringLiteral("PRAZO"), execution_).blankAsEmpty();
+    r.formatted(QStringLiteral("OBSERVACAO"), observation_);
+    r.formatted(QStringLiteral("RESULTADO"), result_);
 }
 
 int ActivityRecordScreen::run(framework::Session& session, const QString& code, QWidget* parent) {
@@ -186,136 +193,23 @@ PgaLetterFields ActivityRecordScreen::letterFields() const {
 
 void ActivityRecordScreen::showStep() {
     framework::RecordCycleScreen::showStep();
-    documents_->readFolder();
-    documents_->clear();
     tabs_->setCurrentIndex(0);
 }
 
-void ActivityRecordScreen::enterNewRecord() {
-    // A stored activity fills them as it is read.
-    fillLists();
-}
-
-void ActivityRecordScreen::fillLists() {
-    const ChoiceRows rows = readChoiceRows(this);
-    const bool before = filling();
-    setFilling(true);
-    topic_->fill(rows.topics);
-    status_->fill(rows.statuses);
-    for (framework::KeyedComboBox* c : {manager_, responsible1_, responsible2_}) c->fill(rows.responsibles);
-    setFilling(before);
-}
-
-bool ActivityRecordScreen::readRecord(const QString& code) {
-    core::OpenQuery(core::Query1, QStringLiteral("SELECT * FROM ATIVIDADE WHERE ID = ?"),
-                    {core::IdValue(code)});
-    if (core::AtEnd(core::Query1)) return false;
-    const auto text = [](const char* column) { return core::FieldText(core::Query1, QLatin1String(column)); };
-    const auto value = [](const char* column) {
-        return core::FieldValue(core::Query1, QLatin1String(column));
-    };
-    const QStringList ids = {text("ID_TOPICO"), text("ID_STATUS"), text("ID_RESPONSAVEL1"),
-                             text("ID_RESPONSAVEL2"), text("ID_RESPONSAVEL3")};
-    const QString subject = text("ASSUNTO");
-    const QString execution = text("PRAZO");
-    const QString observation = text("OBSERVACAO");
-    const QString result = text("RESULTADO");
-    const QVariantList dates = {value("DATA_INICIO"), value("DATA_PREVISAO"), value("DATA_CONCLUSAO")};
-    // The lists read after the row (their reads share the queries).
-    fillLists();
-    subject_->setText(subject);
-    execution_->setText(execution);
-    observation_->loadStored(observation);
-    result_->loadStored(result);
-    const QList<framework::KeyedComboBox*> lists = {topic_, status_, manager_, responsible1_, responsible2_};
-    for (qsizetype i = 0; i < lists.size(); ++i) lists[i]->setHeldId(ids[i]);
-    start_->setStored(dates[0]);
-    planned_->setStored(dates[1]);
-    end_->setStored(dates[2]);
-    return true;
-}
-
 void ActivityRecordScreen::afterLoad(bool existing) {
-    for (QPushButton* b : {attach_, deleteDocument_, email_}) b->setEnabled(existing);
+    attachButton()->setEnabled(existing);
+    email_->setEnabled(existing);
     button(Button::Cancelar)->setEnabled(true);
-    refreshDocuments();
+    showDocuments();
     tabs_->setCurrentIndex(0);
     focusQuietly(topic_);
 }
 
-void ActivityRecordScreen::refreshDocuments() {
-    if (activityId().isEmpty())
-        documents_->clear();
-    else
-        documents_->setRecord(activityId());
-}
-
-bool ActivityRecordScreen::canSave() {
-    for (framework::DateField* d : {start_, planned_, end_})
-        if (!d->check()) return false;
-    const auto refuse = [this](const QString& message, QWidget* field) {
-        platform::dialogs::error(message, QString(), this);
-        tabs_->setCurrentIndex(0);
-        focusQuietly(field);
-        return false;
-    };
-    if (topic_->heldId().isEmpty())
-        return refuse(QStringLiteral("Você deve selecionar uma Atividade Principal!"), topic_);
-    if (status_->heldId().isEmpty())
-        return refuse(QStringLiteral("Você deve selecionar uma Situação!"), status_);
-    if (manager_->heldId().isEmpty())
-        return refuse(QStringLiteral("Você deve selecionar um Gestor!"), manager_);
-    return true;
-}
-
-bool ActivityRecordScreen::recordExists(const QString& code) {
-    return !rowOf(QStringLiteral("ATIVIDADE"), {QStringLiteral("ID")}, code).isEmpty();
-}
-
-QString ActivityRecordScreen::drawCode() {
-    return core::NextFreeCode(QStringLiteral("GEN_ATIVIDADE_ID"), QStringLiteral("ATIVIDADE"));
-}
-
-QVariantList ActivityRecordScreen::rowValues() const {
-    return {core::IdValue(companyCode()),
-            core::IdValue(topic_->heldId()),
-            subject_->text(),
-            execution_->text(),
-            observation_->storedText(),
-            core::IdValue(status_->heldId()),
-            core::IdValue(manager_->heldId()),
-            core::IdValue(responsible1_->heldId()),
-            core::IdValue(responsible2_->heldId()),
-            result_->storedText(),
-            QStringLiteral("N"),
-            start_->sqlValue(),
-            planned_->sqlValue(),
-            end_->sqlValue(),
-            loginName()};
-}
-
-void ActivityRecordScreen::insertRecord(const QString& code) {
-    QVariantList p{core::IdValue(code)};
-    p << rowValues();
-    core::ExecStatement(
-        QStringLiteral("INSERT INTO ATIVIDADE (ID, %1) VALUES (?, %2)")
-            .arg(kDataColumns.join(u", "), QStringList(kDataColumns.size(), QStringLiteral("?")).join(u", ")),
-        p);
-}
-
-void ActivityRecordScreen::updateRecord(const QString& code) {
-    QStringList sets;
-    for (const QString& c : kDataColumns) sets << c + QStringLiteral(" = ?");
-    QVariantList p = rowValues();
-    p << core::IdValue(code);
-    core::ExecStatement(QStringLiteral("UPDATE ATIVIDADE SET %1 WHERE ID = ?").arg(sets.join(u", ")), p);
-}
-
 void ActivityRecordScreen::afterSave(const QString& /*code*/) {
     button(Button::Excluir)->setEnabled(true);
-    for (QPushButton* b : {attach_, email_}) b->setEnabled(true);
+    for (QPushButton* b : {attachButton(), email_}) b->setEnabled(true);
     // A new activity's documents are kept under the code it was just given.
-    if (state() == State::New) refreshDocuments();
+    if (state() == State::New) showDocuments();
     platform::dialogs::information(QStringLiteral("Registro salvo com sucesso!"), QString(), this);
 }
 
@@ -324,24 +218,8 @@ void ActivityRecordScreen::saveFailed() {
     tabs_->setCurrentIndex(0);
 }
 
-void ActivityRecordScreen::deleteRecord(const QString& code) {
-    core::ExecStatement(QStringLiteral("UPDATE ATIVIDADE SET DELETADO = 'S' WHERE ID = ?"),
-                        {core::IdValue(code)});
-}
-
 void ActivityRecordScreen::afterDelete() {
     closeScreen();
-}
-
-void ActivityRecordScreen::clearFields() {
-    subject_->clear();
-    execution_->clear();
-    observation_->clear();
-    result_->clear();
-    for (framework::DateField* d : {start_, planned_, end_}) d->clear();
-    for (framework::KeyedComboBox* c : {topic_, status_, manager_, responsible1_, responsible2_})
-        c->clearHeld();
-    documents_->clear();
 }
 
 bool ActivityRecordScreen::eventFilter(QObject* watched, QEvent* e) {
@@ -349,16 +227,10 @@ bool ActivityRecordScreen::eventFilter(QObject* watched, QEvent* e) {
     if (start_ && watched == start_->edit() && e->type() == QEvent::FocusIn && state() == State::New &&
         start_->isBlank()) {
         // A new activity's blank start date takes today's.
-        const bool before = filling();
-        setFilling(true);
+        QScopedValueRollback filling(fillingFlag(), true);
         start_->setDate(core::now().date());
-        setFilling(before);
     }
     return framework::RecordCycleScreen::eventFilter(watched, e);
-}
-
-void ActivityRecordScreen::attach() {
-    if (documents_->attachTo(activityId(), kUnsavedMessage)) refreshDocuments();
 }
 
 void ActivityRecordScreen::sendEmail() {

@@ -11,10 +11,12 @@
 // (kind 10). A blank date is stored as the zero date 30/12/1899 and shown
 // blank again. No function keys; Enter does not move between fields.
 //
-// Save checks topic, situation and manager in that order, writes every
-// column in one change and stays on the activity ("Registro salvo com
-// sucesso!"). "Cancelar" shows the activity again as stored (a new one
-// empty). "Excluir" marks the activity deleted and closes the window.
+// Save checks the dates, then topic, situation and manager in that order,
+// writes every column in one change and stays on the activity ("Registro
+// salvo com sucesso!"). "Cancelar" shows the activity again as stored (a new
+// one empty). "Excluir" marks the activity deleted and closes the window.
+// The choice lists offer the current company's active rows; unsaved edits,
+// another workstation's change and the documents are the record cycle's.
 
 #include "activities/PgaEmailScreen.h"
 #include "framework/RecordCycle.h"
@@ -53,8 +55,6 @@ public:
     framework::DateField* endField() const { return end_; }
     QTabWidget* tabs() const { return tabs_; }
     framework::DocumentsTab* documentsTab() const { return documents_; }
-    QPushButton* attachButton() const { return attach_; }
-    QPushButton* deleteDocumentButton() const { return deleteDocument_; }
     QPushButton* emailButton() const { return email_; }
     // The code of the activity shown; empty for a new one.
     QString activityId() const;
@@ -62,18 +62,9 @@ public:
     PgaLetterFields letterFields() const;
 
     void showStep() override;
-    void enterNewRecord() override;
 
 protected:
-    bool readRecord(const QString& code) override;
-    bool recordExists(const QString& code) override;
-    QString drawCode() override;
-    void insertRecord(const QString& code) override;
-    void updateRecord(const QString& code) override;
-    void deleteRecord(const QString& code) override;
     void afterDelete() override;
-    void clearFields() override;
-    bool canSave() override;
     void afterLoad(bool existing) override;
     void afterSave(const QString& code) override;
     void saveFailed() override;
@@ -81,10 +72,8 @@ protected:
 
 private:
     QWidget* buildRecordTab();
-    void fillLists();
-    QVariantList rowValues() const;
-    void refreshDocuments();
-    void attach();
+    // The activity's row, its fields and their checks.
+    void describeRecord();
     void sendEmail();
 
     QLineEdit* code_ = nullptr;
@@ -102,8 +91,6 @@ private:
     framework::DateField* end_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     framework::DocumentsTab* documents_ = nullptr;
-    QPushButton* attach_ = nullptr;
-    QPushButton* deleteDocument_ = nullptr;
     QPushButton* email_ = nullptr;
 };
 

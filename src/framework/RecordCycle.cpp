@@ -360,14 +360,16 @@ bool RecordCycleScreen::refuseField(const QString& message, QWidget* field) {
 }
 
 bool RecordCycleScreen::checkFields() {
+    // Field by field: a blank field passes its own check, so each field's
+    // own check and its required check may go in either order.
     for (const auto& f : record_.fields()) {
-        if (f->check()) continue;
-        showPageOf(f->focusWidget());
-        return false;
-    }
-    for (const auto& f : record_.fields())
+        if (!f->check()) {
+            showPageOf(f->focusWidget());
+            return false;
+        }
         if (!f->requiredMessage().isEmpty() && f->isBlank())
             return refuseField(f->requiredMessage(), f->focusWidget());
+    }
     return true;
 }
 

@@ -220,8 +220,8 @@ protected:
     // compared (a described record's row; nothing else by default).
     virtual void lockRecord(const QString& code);
 
-    // The described fields' checks in their order: each field's own check
-    // (impossible dates), then the required fields; a refusal shows its
+    // The described fields' checks in their order: a field's own check
+    // (an impossible date), then whether it is required; a refusal shows its
     // message, brings the field's tab forward and puts the focus in it.
     bool checkFields();
     // Refuses a save with a message, the field's tab forward and the focus in it.
