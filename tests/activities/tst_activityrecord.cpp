@@ -1,10 +1,12 @@
 // The activity record: topic, situation and manager required in that order;
 // blank dates stored as the zero date and shown blank again; a new
 // activity's blank start date taking today's; further responsible persons
-// left blank stored as NULL; the lists offering only active rows (a deleted
-// person not at all); "Cancelar" showing the stored activity again; the
-// deletion mark set by "Excluir" and cleared by a later save; a save the
-// database refuses.
+// left blank stored as NULL; the lists offering only the session company's
+// active rows (a deleted person not at all), a retired value kept on the
+// activity that holds it; "Cancelar" showing the stored activity again; the
+// question before unsaved edits are dropped; another workstation's change
+// noticed at the save; the deletion mark set by "Excluir" and cleared by a
+// later save; a save the database refuses.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "framework/DateFields.h"
 #include "framework/KeyedComboBox.h"
 #include "framework/ParameterStore.h"
+#include "framework/RecordCycle.h"
 #include "framework/RichTextPane.h"
 #include "platform/richtext/RichEdit.h"
 #include "shell/MainWindow.h"
@@ -114,8 +117,10 @@ private slots:
             QVERIFY(!e->attachButton()->isEnabled());
             QVERIFY(!testing::barButton(e, "Excluir")->isEnabled());
             QCOMPARE(QApplication::focusWidget(), e->topicList());
-            // The lists: active rows of any company; no deleted or inactive person.
-            QVERIFY(offered(e->topicList()).contains(QString::number(kTopicOther)));
+            // The lists: the company's active rows, as the list and the
+            // report join them; no deleted or inactive person.
+            QVERIFY(offered(e->topicList()).contains(QString::number(kTopicDev)));
+            QVERIFY(!offered(e->topicList()).contains(QString::number(kTopicOther)));
             QVERIFY(!offered(e->topicList()).contains(QString::number(kTopicOff)));
             QCOMPARE(offered(e->managerList()),
                      (QStringList{QString(), QString::number(kAna), QString::number(kBruno),
@@ -191,21 +196,72 @@ private slots:
     }
 
     // An activity whose topic, situation and manager are no longer offered
-    // shows the blank entries, and saving it asks for them again.
-    void retiredChoicesShowBlank() {
+    // keeps showing them (the lists offer them while the activity holds
+    // them), and saving it keeps them; a new activity is not offered them.
+    void retiredChoicesKept() {
         const int id = addActivity(
             {.id = 9402, .topic = kTopicOff, .status = kStatusOff, .manager = kGone, .responsible1 = kCarla});
         QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
-            QCOMPARE(e->topicList()->currentIndex(), 0);
-            QCOMPARE(e->statusList()->currentIndex(), 0);
-            QCOMPARE(e->managerList()->currentIndex(), 0);
+            QCOMPARE(e->topicList()->heldId(), QString::number(kTopicOff));
+            QCOMPARE(e->topicList()->currentText(), QStringLiteral("ANTIGA"));
+            QCOMPARE(e->statusList()->currentText(), QStringLiteral("SUSPENSA"));
+            QCOMPARE(e->managerList()->currentText(), QStringLiteral("DÉBORA SAIU"));
             QCOMPARE(e->responsible1List()->heldId(), QString::number(kCarla));
             rec->clear();
             click(e, "Salvar");
-            QCOMPARE(rec->messageTexts(),
-                     QStringList{QStringLiteral("Você deve selecionar uma Atividade Principal!")});
+            QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!")});
         }));
         QCOMPARE(column(QStringLiteral("ID_TOPICO"), id), QString::number(kTopicOff));
+        QCOMPARE(column(QStringLiteral("ID_RESPONSAVEL1"), id), QString::number(kGone));
+        QVERIFY(inScreen(QString(), [&](ActivityRecordScreen* e) {
+            QVERIFY(!offered(e->topicList()).contains(QString::number(kTopicOff)));
+            QVERIFY(!offered(e->managerList()).contains(QString::number(kGone)));
+        }));
+    }
+
+    // Unsaved edits are never thrown away without a question: "Cancelar"
+    // and closing the window ask; "Não" keeps the edits and the window.
+    void unsavedEditsAsked() {
+        const int id = addActivity({.id = 9404, .subject = QStringLiteral("ANTES")});
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
+            e->subjectField()->setFocus();
+            testing::typeText(e->subjectField(), QStringLiteral(" E DEPOIS"));
+            rec->clear();
+            rec->answer(platform::dialogs::No);
+            click(e, "Cancelar");
+            QCOMPARE(rec->messageTexts(), QStringList{framework::RecordCycleScreen::discardQuestion()});
+            QCOMPARE(e->subjectField()->text(), QStringLiteral("ANTES E DEPOIS"));
+            rec->clear();
+            rec->answer(platform::dialogs::No);
+            e->window()->close();
+            QCOMPARE(rec->messageTexts(), QStringList{framework::RecordCycleScreen::discardQuestion()});
+            QVERIFY(e->window()->isVisible());
+            QCOMPARE(e->subjectField()->text(), QStringLiteral("ANTES E DEPOIS"));
+            rec->clear();
+            rec->answer(platform::dialogs::Yes);
+            e->window()->close();
+            QVERIFY(!e->window()->isVisible());
+        }));
+        QCOMPARE(column(QStringLiteral("ASSUNTO"), id), QStringLiteral("ANTES"));
+    }
+
+    // Another workstation saved the activity since it was opened here: the
+    // save asks; "Sim" shows the other's activity, nothing written over it.
+    void changedElsewhereAsked() {
+        const int id = addActivity({.id = 9405, .subject = QStringLiteral("MINHA")});
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
+            testing::exec(QStringLiteral("UPDATE ATIVIDADE SET ASSUNTO = 'DELA' WHERE ID = ?"), {id});
+            e->executionField()->setFocus();
+            testing::typeText(e->executionField(), QStringLiteral("MENSAL"));
+            rec->clear();
+            rec->answer(platform::dialogs::Yes);
+            click(e, "Salvar");
+            QCOMPARE(rec->messageTexts().value(0), framework::RecordCycleScreen::changedElsewhereQuestion());
+            QCOMPARE(e->subjectField()->text(), QStringLiteral("DELA"));
+            QVERIFY(!e->hasUnsavedEdits());
+        }));
+        QCOMPARE(column(QStringLiteral("ASSUNTO"), id), QStringLiteral("DELA"));
+        QVERIFY(column(QStringLiteral("PRAZO"), id) != QStringLiteral("MENSAL"));
     }
 
     // A save the database refuses: its message and the error report, the
