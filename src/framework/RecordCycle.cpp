@@ -273,6 +273,15 @@ QString RecordCycleScreen::drawCode() {
     return core::NextFreeCode(t.generator, t.table, t.codeColumn);
 }
 
+QVariantMap RecordCycleScreen::historyRow(const QString& code) const {
+    // The texts stored in steps of their own are told by those steps.
+    QVariantMap row = describedRow(code, false);
+    for (const auto& f : record_.fields())
+        if (f->ownStep()) row.remove(f->column());
+    row.remove(record_.table().deletionMark);
+    return row;
+}
+
 void RecordCycleScreen::insertRecord(const QString& code) {
     const RecordTable& t = record_.table();
     QStringList columns{t.codeColumn};
@@ -295,13 +304,8 @@ void RecordCycleScreen::insertRecord(const QString& code) {
                    .arg(t.table, columns.join(QStringLiteral(", ")),
                         QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                values);
-    if (const HistoryDescription* h = record_.history()) {
-        QVariantMap after = describedRow(code, false);
-        for (const auto& f : record_.fields())
-            if (f->ownStep()) after.remove(f->column());
-        after.remove(t.deletionMark);
-        RecordChange(*h, code, changeKind_, {}, after, &change_);
-    }
+    if (const HistoryDescription* h = record_.history())
+        RecordChange(*h, code, changeKind_, {}, historyRow(code), &change_);
 }
 
 void RecordCycleScreen::updateRecord(const QString& code) {
@@ -321,13 +325,9 @@ void RecordCycleScreen::updateRecord(const QString& code) {
                    companyCondition(),
                values);
     if (const HistoryDescription* h = record_.history()) {
-        QVariantMap after = describedRow(code, false);
-        for (const auto& f : record_.fields())
-            if (f->ownStep()) after.remove(f->column());
-        after.remove(t.deletionMark);
         QVariantMap before = before_;
         before.remove(t.deletionMark);
-        RecordChange(*h, code, changeKind_, before, after, &change_);
+        RecordChange(*h, code, changeKind_, before, historyRow(code), &change_);
     }
 }
 

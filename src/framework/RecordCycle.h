@@ -264,6 +264,8 @@ private:
     // The described row of a code: every described column (and the deletion
     // mark), of the current company; empty when there is none.
     QVariantMap describedRow(const QString& code, bool liveOnly) const;
+    // The described row as the change history records it after a save.
+    QVariantMap historyRow(const QString& code) const;
     QString companyCondition() const;
     QVariantList keyParams(const QString& code) const;
 
