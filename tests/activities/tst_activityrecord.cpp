@@ -178,7 +178,9 @@ private slots:
         QVERIFY(column(QStringLiteral("OBSERVACAO"), code).startsWith(QStringLiteral("{\\rtf")));
     }
 
-    // "Excluir" asks, marks the activity and closes; a later save clears the mark.
+    // "Excluir" asks, marks the activity and closes; the activity is then
+    // gone for the screen too. A save over a deletion marked by another
+    // workstation meanwhile asks first and, written over, clears the mark.
     void deletionMarks() {
         const int id = addActivity({.id = 9401, .subject = QStringLiteral("PARA EXCLUIR")});
         QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
@@ -191,7 +193,19 @@ private slots:
             QVERIFY(!e->window()->isVisible());
         }));
         QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("S"));
-        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) { click(e, "Salvar"); }));
+        rec->clear();
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
+            QVERIFY(e->activityId().isEmpty());
+            QCOMPARE(rec->messageTexts(), QStringList{e->notFoundMessage()});
+        }));
+        testing::exec(QStringLiteral("UPDATE ATIVIDADE SET DELETADO = 'N' WHERE ID = ?"), {id});
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
+            testing::exec(QStringLiteral("UPDATE ATIVIDADE SET DELETADO = 'S' WHERE ID = ?"), {id});
+            rec->clear();
+            rec->answer(platform::dialogs::No);
+            click(e, "Salvar");
+            QCOMPARE(rec->messageTexts().value(0), framework::RecordCycleScreen::changedElsewhereQuestion());
+        }));
         QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("N"));
     }
 
@@ -225,6 +239,7 @@ private slots:
         const int id = addActivity({.id = 9404, .subject = QStringLiteral("ANTES")});
         QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) {
             e->subjectField()->setFocus();
+            e->subjectField()->end(false);
             testing::typeText(e->subjectField(), QStringLiteral(" E DEPOIS"));
             rec->clear();
             rec->answer(platform::dialogs::No);
