@@ -36,25 +36,9 @@ int activityCount() {
     return testing::scalar(QStringLiteral("SELECT COUNT(*) FROM ATIVIDADE")).toInt();
 }
 
-void click(ActivityRecordScreen* e, const char* caption) {
-    QTest::mouseClick(testing::barButton(e, caption), Qt::LeftButton);
-}
-
-// Chooses a row in a list as a user does: the drop-down, the entry, Enter.
-void choose(framework::KeyedComboBox* list, int id) {
-    int index = -1;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->idAt(i) == QString::number(id)) index = i;
-    QVERIFY2(index > 0, qPrintable(QString::number(id)));
-    list->setFocus();
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-QStringList offered(const framework::KeyedComboBox* list) {
-    QStringList ids;
-    for (int i = 0; i < list->count(); ++i) ids << list->idAt(i);
-    return ids;
+// Chooses a row in a list as a user does: a click opens the list, a click on the entry.
+bool choose(framework::KeyedComboBox* list, int id) {
+    return testing::chooseId(list, id, testing::By::Mouse);
 }
 
 }  // namespace
@@ -94,10 +78,10 @@ private slots:
                                           QStringLiteral("Você deve selecionar um Gestor!")};
             for (qsizetype i = 0; i < steps.size(); ++i) {
                 rec->clear();
-                click(e, "Salvar");
+                testing::press(e, "Salvar");
                 QCOMPARE(rec->messageTexts(), QStringList{messages[i]});
                 QCOMPARE(QApplication::focusWidget(), steps[i].first);
-                choose(steps[i].first, steps[i].second);
+                QVERIFY(choose(steps[i].first, steps[i].second));
             }
         }));
         QCOMPARE(activityCount(), before);
@@ -115,14 +99,14 @@ private slots:
             QVERIFY(!testing::barButton(e, "Excluir")->isEnabled());
             QCOMPARE(QApplication::focusWidget(), e->topicList());
             // The lists: active rows of any company; no deleted or inactive person.
-            QVERIFY(offered(e->topicList()).contains(QString::number(kTopicOther)));
-            QVERIFY(!offered(e->topicList()).contains(QString::number(kTopicOff)));
-            QCOMPARE(offered(e->managerList()),
+            QVERIFY(testing::entryIds(e->topicList()).contains(QString::number(kTopicOther)));
+            QVERIFY(!testing::entryIds(e->topicList()).contains(QString::number(kTopicOff)));
+            QCOMPARE(testing::entryIds(e->managerList()),
                      (QStringList{QString(), QString::number(kAna), QString::number(kBruno),
                                   QString::number(kCarla)}));
-            choose(e->topicList(), kTopicCourse);
-            choose(e->statusList(), kOngoing);
-            choose(e->managerList(), kBruno);
+            QVERIFY(choose(e->topicList(), kTopicCourse));
+            QVERIFY(choose(e->statusList(), kOngoing));
+            QVERIFY(choose(e->managerList(), kBruno));
             e->subjectField()->setFocus();
             testing::typeText(e->subjectField(), QStringLiteral("Curso de exportação"));
             e->executionField()->setFocus();
@@ -136,7 +120,7 @@ private slots:
             testing::typeText(e->plannedField()->edit(), QStringLiteral("20032027"));
             e->subjectField()->setFocus();
             rec->clear();
-            click(e, "Salvar");
+            testing::press(e, "Salvar");
             QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!")});
             id = e->activityId();
             QVERIFY(!id.isEmpty());
@@ -145,7 +129,7 @@ private slots:
 
             // Edits not saved are dropped by "Cancelar".
             e->subjectField()->setText(QStringLiteral("NÃO SALVO"));
-            click(e, "Cancelar");
+            testing::press(e, "Cancelar");
             QCOMPARE(e->activityId(), id);
             QCOMPARE(e->subjectField()->text(), QStringLiteral("Curso de exportação"));
             QCOMPARE(e->topicList()->heldId(), QString::number(kTopicCourse));
@@ -181,12 +165,12 @@ private slots:
             // "Deletar Doc." waits for a document chosen.
             QVERIFY(!e->deleteDocumentButton()->isEnabled());
             rec->answer(platform::dialogs::Yes);
-            click(e, "Excluir");
+            testing::press(e, "Excluir");
             QCOMPARE(rec->messageTexts().value(0), QStringLiteral("Deseja excluir este registro ?"));
             QVERIFY(!e->window()->isVisible());
         }));
         QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("S"));
-        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) { click(e, "Salvar"); }));
+        QVERIFY(inScreen(QString::number(id), [&](ActivityRecordScreen* e) { testing::press(e, "Salvar"); }));
         QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("N"));
     }
 
@@ -201,7 +185,7 @@ private slots:
             QCOMPARE(e->managerList()->currentIndex(), 0);
             QCOMPARE(e->responsible1List()->heldId(), QString::number(kCarla));
             rec->clear();
-            click(e, "Salvar");
+            testing::press(e, "Salvar");
             QCOMPARE(rec->messageTexts(),
                      QStringList{QStringLiteral("Você deve selecionar uma Atividade Principal!")});
         }));
@@ -220,7 +204,7 @@ private slots:
             e->subjectField()->setText(QStringLiteral("RECUSADO"));
             e->tabs()->setCurrentIndex(1);
             rec->clear();
-            click(e, "Salvar");
+            testing::press(e, "Salvar");
             QCOMPARE(rec->messageTexts().value(0), QStringLiteral("Registro não pode ser processado."));
             QCOMPARE(rec->modals, QStringList{QStringLiteral("frmLogErro")});
             QCOMPARE(e->tabs()->currentIndex(), 0);
