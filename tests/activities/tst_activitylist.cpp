@@ -45,19 +45,16 @@ namespace {
 const QString kListKey = QStringLiteral("TfrmListaAtividades");
 enum Col { Id, Topic, Status, Start, Subject, Execution, Planned, End, Observation, Manager, Resp1, Resp2 };
 
+// The keys listed, sorted.
 QStringList listed(const framework::TextListModel* m) {
-    QStringList out;
-    for (int r = 0; r < m->rowCount(); ++r) out << m->keyAt(r);
+    QStringList out = testing::rowKeys(m);
     out.sort();
     return out;
 }
 
-void choose(framework::KeyedComboBox* list, int id) {
-    int index = 0;  // "TODOS" for none
-    for (int i = 0; i < list->count(); ++i)
-        if (id && list->idAt(i) == QString::number(id)) index = i;
-    list->setCurrentIndex(index);
-    emit list->activated(index);
+// Chooses a filter's entry with the keyboard; 0 chooses "TODOS".
+bool choose(framework::KeyedComboBox* list, int id) {
+    return testing::chooseId(list, id ? QString::number(id) : QString());
 }
 
 }  // namespace
@@ -71,12 +68,7 @@ class TestActivityList : public QObject {
     ActivityListScreen* openList() { return testing::openScreen<ActivityListScreen>(s, kListKey); }
 
     void doubleClick(ActivityListScreen* list, int code) {
-        const QPoint at =
-            list->list()
-                ->visualRect(list->model()->index(list->model()->rowOf(QString::number(code)), 1))
-                .center();
-        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->list()->viewport(), Qt::LeftButton, {}, at);
+        testing::doubleClickRow(list->list(), list->model()->rowOf(QString::number(code)));
     }
 
 private slots:
@@ -138,16 +130,17 @@ private slots:
         QFETCH(QStringList, expected);
         ActivityListScreen* list = openList();
         QVERIFY(list);
-        choose(list->topicFilter(), topic);
-        choose(list->statusFilter(), status);
-        choose(list->responsibleFilter(), person);
+        QVERIFY(choose(list->topicFilter(), topic));
+        QVERIFY(choose(list->statusFilter(), status));
+        QVERIFY(choose(list->responsibleFilter(), person));
         QCOMPARE(listed(list->model()), expected);
         QCOMPARE(list->topicFilter()->itemText(0), QStringLiteral("TODOS"));
         // A deleted person is not offered; one marked inactive neither.
         for (int i = 0; i < list->responsibleFilter()->count(); ++i)
             QVERIFY(list->responsibleFilter()->idAt(i) != QString::number(kGone) &&
                     list->responsibleFilter()->idAt(i) != QString::number(kIdle));
-        for (auto* f : {list->topicFilter(), list->statusFilter(), list->responsibleFilter()}) choose(f, 0);
+        for (auto* f : {list->topicFilter(), list->statusFilter(), list->responsibleFilter()})
+            QVERIFY(choose(f, 0));
     }
 
     // What the cells show.
@@ -202,7 +195,7 @@ private slots:
     void doubleClickOpensTheRecord() {
         ActivityListScreen* list = openList();
         QVERIFY(list);
-        choose(list->topicFilter(), kTopicDev);
+        QVERIFY(choose(list->topicFilter(), kTopicDev));
         Recorder rec;
         QVERIFY(inRecordScreen(
             rec, [&] { doubleClick(list, 9503); },
@@ -215,7 +208,7 @@ private slots:
         QCOMPARE(listed(list->model()), (QStringList{"9501", "9503"}));
         QCOMPARE(list->model()->text(list->model()->rowOf(QStringLiteral("9503")), Subject),
                  QStringLiteral("TEMA REVISTO"));
-        choose(list->topicFilter(), 0);
+        QVERIFY(choose(list->topicFilter(), 0));
     }
 
     // "Imprimir" with an activity selected: its report at once, then the
@@ -283,7 +276,7 @@ private slots:
         QVERIFY(!shownThen);
 
         // Without a selection: the screen alone, with the list's filters chosen.
-        choose(list->responsibleFilter(), kCarla);
+        QVERIFY(choose(list->responsibleFilter(), kCarla));
         QVERIFY(list->list()->selectionModel()->selectedRows().isEmpty());
         rec.modals.clear();
         chosen.clear();
@@ -294,7 +287,7 @@ private slots:
         QTest::mouseClick(list->printButton(), Qt::LeftButton);
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmRelatorioPGA")});
         QCOMPARE(chosen, (QStringList{QString(), QString::number(kCarla), QString()}));
-        choose(list->responsibleFilter(), 0);
+        QVERIFY(choose(list->responsibleFilter(), 0));
         platform::report::setPrinterSetup(nullptr);
     }
 
@@ -320,11 +313,6 @@ private slots:
             auto* l = qobject_cast<framework::ListDialog*>(d);
             return l ? qobject_cast<activities::DueTodayScreen*>(l->screen()) : nullptr;
         };
-        const auto keys = [](const framework::TextListModel* m) {
-            QStringList out;
-            for (int r = 0; r < m->rowCount(); ++r) out << m->keyAt(r);
-            return out;
-        };
         rec.onModal = [&](QDialog* d) {
             if (auto* record = qobject_cast<framework::RecordDialog*>(d)) {
                 // The activity opened from the view: concluded here, it leaves the view.
@@ -339,7 +327,7 @@ private slots:
             if (!v) return;
             QApplication::processEvents();
             stayed = d->isVisible();
-            due = keys(v->model());
+            due = testing::rowKeys(v->model());
             for (int r = 0; r < v->model()->rowCount(); ++r) {
                 if (v->isOverdue(r)) overdue << v->model()->keyAt(r);
                 if (v->model()->keyAt(r) == QStringLiteral("9512"))
@@ -348,10 +336,8 @@ private slots:
             legend = v->legend()->text();
             mailOffered = v->emailButton()->isEnabled();
             if (due.isEmpty()) return;
-            const QPoint at = v->list()->visualRect(v->model()->index(0, 1)).center();
-            QTest::mouseClick(v->list()->viewport(), Qt::LeftButton, {}, at);
-            QTest::mouseDClick(v->list()->viewport(), Qt::LeftButton, {}, at);
-            dueAfter = keys(v->model());
+            testing::doubleClickRow(v->list(), 0);
+            dueAfter = testing::rowKeys(v->model());
         };
         const auto open = [&] {
             std::unique_ptr<framework::ListDialog> d(

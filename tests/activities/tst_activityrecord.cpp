@@ -39,25 +39,9 @@ int activityCount() {
     return testing::scalar(QStringLiteral("SELECT COUNT(*) FROM ATIVIDADE")).toInt();
 }
 
-void click(ActivityRecordScreen* e, const char* caption) {
-    QTest::mouseClick(testing::barButton(e, caption), Qt::LeftButton);
-}
-
-// Chooses a row in a list as a user does: the drop-down, the entry, Enter.
-void choose(framework::KeyedComboBox* list, int id) {
-    int index = -1;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->idAt(i) == QString::number(id)) index = i;
-    QVERIFY2(index > 0, qPrintable(QString::number(id)));
-    list->setFocus();
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-QStringList offered(const framework::KeyedComboBox* list) {
-    QStringList ids;
-    for (int i = 0; i < list->count(); ++i) ids << list->idAt(i);
-    return ids;
+// Chooses a row in a list as a user does: a click opens the list, a click on the entry.
+bool choose(framework::KeyedComboBox* list, int id) {
+    return testing::chooseId(list, id, testing::By::Mouse);
 }
 
 }  // namespace
@@ -97,10 +81,10 @@ private slots:
                                           QStringLiteral("Você deve selecionar um Gestor!")};
             for (qsizetype i = 0; i < steps.size(); ++i) {
                 rec->clear();
-                click(e, "Salvar");
+                testing::press(e, "Salvar");
                 QCOMPARE(rec->messageTexts(), QStringList{messages[i]});
                 QCOMPARE(QApplication::focusWidget(), steps[i].first);
-                choose(steps[i].first, steps[i].second);
+                QVERIFY(choose(steps[i].first, steps[i].second));
             }
         }));
         QCOMPARE(activityCount(), before);
@@ -119,15 +103,15 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), e->topicList());
             // The lists: the company's active rows, as the list and the
             // report join them; no deleted or inactive person.
-            QVERIFY(offered(e->topicList()).contains(QString::number(kTopicDev)));
-            QVERIFY(!offered(e->topicList()).contains(QString::number(kTopicOther)));
-            QVERIFY(!offered(e->topicList()).contains(QString::number(kTopicOff)));
-            QCOMPARE(offered(e->managerList()),
+            QVERIFY(testing::entryIds(e->topicList()).contains(QString::number(kTopicDev)));
+            QVERIFY(!testing::entryIds(e->topicList()).contains(QString::number(kTopicOther)));
+            QVERIFY(!testing::entryIds(e->topicList()).contains(QString::number(kTopicOff)));
+            QCOMPARE(testing::entryIds(e->managerList()),
                      (QStringList{QString(), QString::number(kAna), QString::number(kBruno),
                                   QString::number(kCarla)}));
-            choose(e->topicList(), kTopicCourse);
-            choose(e->statusList(), kOngoing);
-            choose(e->managerList(), kBruno);
+            QVERIFY(choose(e->topicList(), kTopicCourse));
+            QVERIFY(choose(e->statusList(), kOngoing));
+            QVERIFY(choose(e->managerList(), kBruno));
             e->subjectField()->setFocus();
             testing::typeText(e->subjectField(), QStringLiteral("Curso de exportação"));
             e->executionField()->setFocus();
@@ -141,7 +125,7 @@ private slots:
             testing::typeText(e->plannedField()->edit(), QStringLiteral("20032027"));
             e->subjectField()->setFocus();
             rec->clear();
-            click(e, "Salvar");
+            testing::press(e, "Salvar");
             QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!")});
             id = e->activityId();
             QVERIFY(!id.isEmpty());
@@ -150,7 +134,7 @@ private slots:
 
             // Edits not saved are dropped by "Cancelar".
             e->subjectField()->setText(QStringLiteral("NÃO SALVO"));
-            click(e, "Cancelar");
+            testing::press(e, "Cancelar");
             QCOMPARE(e->activityId(), id);
             QCOMPARE(e->subjectField()->text(), QStringLiteral("Curso de exportação"));
             QCOMPARE(e->topicList()->heldId(), QString::number(kTopicCourse));
@@ -188,7 +172,7 @@ private slots:
             // "Deletar Doc." waits for a document chosen.
             QVERIFY(!e->deleteDocumentButton()->isEnabled());
             rec->answer(platform::dialogs::Yes);
-            click(e, "Excluir");
+            testing::press(e, "Excluir");
             QCOMPARE(rec->messageTexts().value(0), QStringLiteral("Deseja excluir este registro ?"));
             QVERIFY(!e->window()->isVisible());
         }));
@@ -203,7 +187,7 @@ private slots:
             testing::exec(QStringLiteral("UPDATE ATIVIDADE SET DELETADO = 'S' WHERE ID = ?"), {id});
             rec->clear();
             rec->answer(platform::dialogs::No);
-            click(e, "Salvar");
+            testing::press(e, "Salvar");
             QCOMPARE(rec->messageTexts().value(0), framework::RecordCycleScreen::changedElsewhereQuestion());
         }));
         QCOMPARE(column(QStringLiteral("DELETADO"), id), QStringLiteral("N"));
@@ -222,14 +206,14 @@ private slots:
             QCOMPARE(e->managerList()->currentText(), QStringLiteral("DÉBORA SAIU"));
             QCOMPARE(e->responsible1List()->heldId(), QString::number(kCarla));
             rec->clear();
-            click(e, "Salvar");
+            testing::press(e, "Salvar");
             QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!")});
         }));
         QCOMPARE(column(QStringLiteral("ID_TOPICO"), id), QString::number(kTopicOff));
         QCOMPARE(column(QStringLiteral("ID_RESPONSAVEL1"), id), QString::number(kGone));
         QVERIFY(inScreen(QString(), [&](ActivityRecordScreen* e) {
-            QVERIFY(!offered(e->topicList()).contains(QString::number(kTopicOff)));
-            QVERIFY(!offered(e->managerList()).contains(QString::number(kGone)));
+            QVERIFY(!testing::entryIds(e->topicList()).contains(QString::number(kTopicOff)));
+            QVERIFY(!testing::entryIds(e->managerList()).contains(QString::number(kGone)));
         }));
     }
 
@@ -243,7 +227,7 @@ private slots:
             testing::typeText(e->subjectField(), QStringLiteral(" E DEPOIS"));
             rec->clear();
             rec->answer(platform::dialogs::No);
-            click(e, "Cancelar");
+            testing::press(e, "Cancelar");
             QCOMPARE(rec->messageTexts(), QStringList{framework::RecordCycleScreen::discardQuestion()});
             QCOMPARE(e->subjectField()->text(), QStringLiteral("ANTES E DEPOIS"));
             rec->clear();
@@ -270,7 +254,7 @@ private slots:
             testing::typeText(e->executionField(), QStringLiteral("MENSAL"));
             rec->clear();
             rec->answer(platform::dialogs::Yes);
-            click(e, "Salvar");
+            testing::press(e, "Salvar");
             QCOMPARE(rec->messageTexts().value(0), framework::RecordCycleScreen::changedElsewhereQuestion());
             QCOMPARE(e->subjectField()->text(), QStringLiteral("DELA"));
             QVERIFY(!e->hasUnsavedEdits());
@@ -291,7 +275,7 @@ private slots:
             e->subjectField()->setText(QStringLiteral("RECUSADO"));
             e->tabs()->setCurrentIndex(1);
             rec->clear();
-            click(e, "Salvar");
+            testing::press(e, "Salvar");
             QCOMPARE(rec->messageTexts().value(0), QStringLiteral("Registro não pode ser processado."));
             QCOMPARE(rec->modals, QStringList{QStringLiteral("frmLogErro")});
             QCOMPARE(e->tabs()->currentIndex(), 0);

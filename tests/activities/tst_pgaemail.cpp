@@ -42,15 +42,9 @@ class TestPgaEmail : public QObject, public testing::EmailDriver {
             *rec, [&] { ActivityRecordScreen::run(s.session(), QString::number(code), &s.mainWindow()); },
             [&](ActivityRecordScreen* e) {
                 edit(e);
-                rec->onModal = [&](QDialog* d) {
-                    if (auto* m = qobject_cast<PgaEmailScreen*>(d)) {
-                        mailed = true;
-                        act(m);
-                    }
-                };
-                QTest::mouseClick(e->emailButton(), Qt::LeftButton);
+                mailed = testing::inModal<PgaEmailScreen>(
+                    *rec, [e] { QTest::mouseClick(e->emailButton(), Qt::LeftButton); }, act);
             });
-        rec->onModal = nullptr;
         return opened && mailed;
     }
 
@@ -122,7 +116,7 @@ private slots:
                 m->freeText()->setFocus();
                 testing::typeText(m->freeText(), QStringLiteral("Prezados,"));
                 m->compose();
-                typeInto(m->recipients(), QStringLiteral("diretoria@associacao.org.br"));
+                testing::typeInto(m->recipients(), QStringLiteral("diretoria@associacao.org.br"));
                 tick(m, rowOf(m, doc));
                 QVERIFY(sendAndWait(m));
             }));
@@ -211,7 +205,7 @@ private slots:
                 m->freeText()->setFocus();
                 testing::typeText(m->freeText(), QStringLiteral("Bom dia,"));
                 m->compose();
-                typeInto(m->recipients(), QStringLiteral("gestores@associacao.org.br"));
+                testing::typeInto(m->recipients(), QStringLiteral("gestores@associacao.org.br"));
                 sent = sendAndWait(m);
                 return;
             }

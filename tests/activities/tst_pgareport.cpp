@@ -26,6 +26,7 @@
 #include "platform/report/ReportOutput.h"
 #include "shell/MainWindow.h"
 #include "support/PdfText.h"
+#include "support/ScreenDriver.h"
 #include "support/SheetReaders.h"
 #include "support/TestSession.h"
 
@@ -65,17 +66,15 @@ class TestPgaReport : public QObject {
     Recorder print(int person, framework::ReportScreen::Device device,
                    const std::function<void(PgaReportScreen*)>& set) {
         Recorder rec;
-        rec.onModal = [&](QDialog* d) {
-            auto* r = qobject_cast<PgaReportScreen*>(d);
-            if (!r) return;
-            set(r);
-            r->setDevice(device);
-            QTest::mouseClick(r->printButton(), Qt::LeftButton);
-        };
         PgaReportScreen screen(s.session(), &s.mainWindow());
         screen.setFilters(QString(), QString(), person ? QString::number(person) : QString());
-        platform::dialogs::execModal(&screen);
-        rec.onModal = nullptr;
+        testing::inModal<PgaReportScreen>(
+            rec, [&] { platform::dialogs::execModal(&screen); },
+            [&](PgaReportScreen* r) {
+                set(r);
+                r->setDevice(device);
+                QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            });
         return rec;
     }
 

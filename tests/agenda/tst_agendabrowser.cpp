@@ -48,10 +48,9 @@ const QList<std::pair<QDate, QString>> kEdges = {{QDate(2023, 2, 28), QStringLit
                                                  {QDate(2100, 2, 28), QStringLiteral("FIM FEV 2100")},
                                                  {QDate(2100, 3, 1), QStringLiteral("INICIO MAR 2100")}};
 
+// The titles listed, top to bottom.
 QStringList titles(const framework::TextListModel* m) {
-    QStringList out;
-    for (int r = 0; r < m->rowCount(); ++r) out << m->text(r, 4);
-    return out;
+    return testing::columnTexts(m, 4);
 }
 
 }  // namespace

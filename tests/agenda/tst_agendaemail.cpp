@@ -72,16 +72,9 @@ class TestAgendaEmail : public QObject, public testing::EmailDriver {
 
     // The invitation of an event, `act` done in it while shown.
     bool invitation(int id, const std::function<void(AgendaInvitationScreen*)>& act) {
-        bool seen = false;
-        rec->onModal = [&](QDialog* d) {
-            if (auto* m = qobject_cast<AgendaInvitationScreen*>(d); m && !seen) {
-                seen = true;
-                act(m);
-            }
-        };
-        AgendaInvitationScreen::run(s.session(), QString::number(id), &s.mainWindow());
-        rec->onModal = nullptr;
-        return seen;
+        return testing::inModal<AgendaInvitationScreen>(
+            *rec, [&] { AgendaInvitationScreen::run(s.session(), QString::number(id), &s.mainWindow()); },
+            act);
     }
 
 private slots:
@@ -168,8 +161,8 @@ private slots:
             addDocument(framework::documents::kAgendaDocuments, ev, QStringLiteral("edital.pdf"), 2000);
         auto send = [&] {
             return invitation(ev, [&](AgendaInvitationScreen* m) {
-                typeInto(m->recipients(), QStringLiteral("Diretoria <diretoria@associacao.org.br>"));
-                typeInto(m->copies(), QStringLiteral("socio@associacao.org.br"));
+                testing::typeInto(m->recipients(), QStringLiteral("Diretoria <diretoria@associacao.org.br>"));
+                testing::typeInto(m->copies(), QStringLiteral("socio@associacao.org.br"));
                 tick(m, rowOf(m, doc));
                 QVERIFY(sendAndWait(m));
             });

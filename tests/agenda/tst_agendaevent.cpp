@@ -41,23 +41,15 @@ QString column(const QString& col, int id) {
 
 // Fills every required field of the screen as a user types them.
 void fill(AgendaEventScreen* e, const QString& title) {
-    e->dateField()->edit()->setFocus();
-    testing::typeText(e->dateField()->edit(), QStringLiteral("15032024"));
-    e->statusList()->setHeldId(QString::number(kScheduled));
-    e->typeList()->setCurrentIndex(1);  // EVENTO
-    e->titleField()->setFocus();
-    testing::typeText(e->titleField(), title);
-    e->agendaPane()->editor()->setFocus();
-    testing::typeText(e->agendaPane()->editor(), QStringLiteral("Abertura"));
-    e->startField()->edit()->setFocus();
-    testing::typeText(e->startField()->edit(), QStringLiteral("1400"));
-    e->endField()->edit()->setFocus();
-    e->endField()->edit()->selectAll();
-    testing::typeText(e->endField()->edit(), QStringLiteral("1630"));
-    e->placeField()->setFocus();
-    testing::typeText(e->placeField(), QStringLiteral("sede"));
-    e->participantsField()->setFocus();
-    testing::typeText(e->participantsField(), QStringLiteral("Diretoria"));
+    testing::typeDate(e->dateField()->edit(), QStringLiteral("15032024"));
+    QVERIFY(testing::chooseId(e->statusList(), kScheduled));
+    QVERIFY(testing::chooseIndex(e->typeList(), 1));  // EVENTO
+    testing::typeInto(e->titleField(), title);
+    testing::typeAtEnd(e->agendaPane()->editor(), QStringLiteral("Abertura"));
+    testing::typeDate(e->startField()->edit(), QStringLiteral("1400"));
+    testing::typeDate(e->endField()->edit(), QStringLiteral("1630"));
+    testing::typeInto(e->placeField(), QStringLiteral("sede"));
+    testing::typeInto(e->participantsField(), QStringLiteral("Diretoria"));
 }
 
 }  // namespace
@@ -224,11 +216,8 @@ private slots:
         QString id;
         QVERIFY(inScreen(QString(), [&](AgendaEventScreen* e) {
             fill(e, QStringLiteral("HORÁRIO INVERTIDO"));
-            for (auto [field, typed] : {std::pair{e->startField(), start}, std::pair{e->endField(), end}}) {
-                field->edit()->setFocus();
-                field->edit()->selectAll();
-                testing::typeText(field->edit(), typed);
-            }
+            for (auto [field, typed] : {std::pair{e->startField(), start}, std::pair{e->endField(), end}})
+                testing::typeDate(field->edit(), typed);
             e->placeField()->setFocus();
             rec->clear();
             QTest::keyClick(e->placeField(), Qt::Key_F2);
@@ -307,15 +296,14 @@ private slots:
         QVERIFY(inScreen(QString::number(odd), [&](AgendaEventScreen* e) {
             QCOMPARE(e->typeList()->currentText(), QStringLiteral("REUNIÃO"));
             // The live statuses by description (five of a new database, two of the cases).
-            QStringList offered;
-            for (int i = 0; i < e->statusList()->count(); ++i) offered << e->statusList()->itemText(i);
-            QCOMPARE(offered, (QStringList{"ADIADA", "AGENDADA", "CANCELADA", "CONFIRMADA", "DIRETORIA",
-                                           "MARCADA", "REALIZADA"}));
+            QCOMPARE(testing::entryTexts(e->statusList()),
+                     (QStringList{"ADIADA", "AGENDADA", "CANCELADA", "CONFIRMADA", "DIRETORIA", "MARCADA",
+                                  "REALIZADA"}));
             QCOMPARE(e->statusList()->currentIndex(), -1);
             e->save();
             QCOMPARE(rec->messageTexts().join(u'|'),
                      QStringList(QStringList{QStringLiteral("Você precisa escolher um STATUS!")}).join(u'|'));
-            e->statusList()->setHeldId(QString::number(kConfirmed));
+            QVERIFY(testing::chooseId(e->statusList(), kConfirmed));
             rec->clear();
             e->save();
             QCOMPARE(rec->messageTexts().join(u'|'),
@@ -330,13 +318,7 @@ private slots:
     void statusRemembered() {
         const int ev = addEvent({.id = nextId++, .date = QDate(2024, 6, 3), .status = kScheduled});
         QVERIFY(inScreen(QString::number(ev), [&](AgendaEventScreen* e) {
-            const int confirmed = [&] {
-                for (int i = 0; i < e->statusList()->count(); ++i)
-                    if (e->statusList()->idAt(i) == QString::number(kConfirmed)) return i;
-                return -1;
-            }();
-            e->statusList()->setCurrentIndex(confirmed);
-            emit e->statusList()->activated(confirmed);
+            QVERIFY(testing::chooseId(e->statusList(), kConfirmed, testing::By::Mouse));
         }));
         QVERIFY(inScreen(QString(), [&](AgendaEventScreen* e) {
             QCOMPARE(e->statusList()->heldId(), QString::number(kConfirmed));
@@ -373,7 +355,8 @@ private slots:
             e->remarksField()->setFocus();
             testing::typeText(e->remarksField(), QStringLiteral("Levar crachás"));
             QTest::keyClick(e->remarksField(), Qt::Key_Tab);
-            QTest::qWait(20);
+            // The save runs once the focus has settled, from the event loop.
+            QTRY_VERIFY(!rec->messageTexts().isEmpty());
         }));
         QCOMPARE(rec->messageTexts().join(u'|'),
                  QStringList(QStringList{QStringLiteral("Registro salvo com sucesso!")}).join(u'|'));

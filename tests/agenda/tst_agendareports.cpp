@@ -20,6 +20,7 @@
 #include "platform/report/ReportOutput.h"
 #include "shell/MainWindow.h"
 #include "support/PdfText.h"
+#include "support/ScreenDriver.h"
 #include "support/SheetReaders.h"
 #include "support/TestSession.h"
 
@@ -66,16 +67,14 @@ class TestAgendaReports : public QObject {
     // Opens the agenda list report for a period and presses "Imprimir" on a device.
     Recorder print(const QDate& from, const QDate& to, framework::ReportScreen::Device device) {
         Recorder rec;
-        rec.onModal = [&](QDialog* d) {
-            auto* r = qobject_cast<agenda::AgendaListReportScreen*>(d);
-            if (!r) return;
-            r->setPeriod(from, to);
-            r->setDevice(device);
-            QTest::mouseClick(r->printButton(), Qt::LeftButton);
-        };
         agenda::AgendaListReportScreen screen(s.session(), &s.mainWindow());
-        platform::dialogs::execModal(&screen);
-        rec.onModal = nullptr;
+        testing::inModal<agenda::AgendaListReportScreen>(
+            rec, [&] { platform::dialogs::execModal(&screen); },
+            [&](agenda::AgendaListReportScreen* r) {
+                r->setPeriod(from, to);
+                r->setDevice(device);
+                QTest::mouseClick(r->printButton(), Qt::LeftButton);
+            });
         return rec;
     }
 

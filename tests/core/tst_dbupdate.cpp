@@ -406,10 +406,17 @@ private slots:
                "CREATE TABLE T90 (X INTEGER)\n"
                "INSERT INTO NAO_EXISTE VALUES (1)\n");
         const qlonglong attachment = testing::attachmentId(*dm);
-        // Another session ends this one while the long line runs.
-        std::thread cut([this, attachment] {
-            QThread::msleep(500);
-            testing::dropAttachment(*db, attachment);
+        // Another session ends this one once the server shows the long line running.
+        bool cutWhileRunning = false;
+        QString cutFailure;
+        std::thread cut([this, attachment, &cutWhileRunning, &cutFailure] {
+            try {
+                cutWhileRunning = testing::waitForRunningStatement(*db, attachment,
+                                                                   QStringLiteral("EXECUTE BLOCK"), 120000);
+                testing::dropAttachment(*db, attachment);
+            } catch (const platform::db::Error& e) {
+                cutFailure = e.message();
+            }
         });
         platform::dialogs::Recorder rec;
         bool stopped = false;
@@ -419,6 +426,8 @@ private slots:
             stopped = true;
         }
         cut.join();
+        QVERIFY2(cutFailure.isEmpty(), qPrintable(cutFailure));
+        QVERIFY(cutWhileRunning);
         QVERIFY(stopped);
         QCOMPARE(rec.modals, QStringList());
         try {

@@ -201,6 +201,10 @@ private slots:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("VELTRA_INSTANCE_SUFFIX"),
                    QStringLiteral("-%1").arg(QCoreApplication::applicationPid()));
+        // The windows the program opens are noted there (the login window is
+        // still left to the person).
+        const QString dialogs = dir.filePath(QStringLiteral("janelas.jsonl"));
+        env.insert(QStringLiteral("VELTRA_DIALOG_RECORD"), dialogs);
         const QString exe = dir.filePath(QStringLiteral("VELTRANOSIUM"));
         const QString log = dir.filePath(QStringLiteral("LOGS/VELTRANOSIUM_%1.log")
                                              .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
@@ -208,16 +212,16 @@ private slots:
         QProcess first;
         first.setProcessEnvironment(env);
         first.start(exe, {});
+        const auto contains = [](const QString& path, const QByteArray& what) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains(what);
+        };
+        // The first copy waits at its login window: the companies read for it,
+        // and the window noted once it is up (from its own event loop), after
+        // the copy's start-up has written all it writes.
         QTRY_VERIFY_WITH_TIMEOUT(
-            QFile::exists(log) &&
-                [&] {
-                    QFile f(log);
-                    // The first copy waits at its login window.
-                    return f.open(QIODevice::ReadOnly) &&
-                           f.readAll().contains("SELECT NOME_FANTASIA FROM EMPRESAS");
-                }(),
+            contains(log, "SELECT NOME_FANTASIA FROM EMPRESAS") && contains(dialogs, "\"text\":\"LOG0001\""),
             30000);
-        QTest::qWait(300);
         const qint64 before = QFileInfo(log).size();
 
         QProcess second;

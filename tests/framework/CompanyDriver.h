@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <utility>
 
+#include "support/ScreenDriver.h"
+
 namespace testing::companies {
 
 inline const QString kValidCnpj = QStringLiteral("11222333000181");
@@ -24,15 +26,12 @@ inline QString focusName() {
 }
 
 inline void tab() {
-    QTest::keyClick(focused(), Qt::Key_Tab);
+    testing::pressKey(Qt::Key_Tab);
 }
 
 // Replaces the text of the focused field by typing.
 inline void type(const QString& text) {
-    QWidget* w = focused();
-    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(w, Qt::Key_Delete);
-    QTest::keyClicks(w, text);
+    testing::typeInto(focused(), text);
 }
 
 using Values = QList<std::pair<QString, QString>>;

@@ -25,6 +25,7 @@
 #include "framework/DocumentsTab.h"
 #include "framework/KeyedComboBox.h"
 #include "support/MailServer.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "support/TestSupport.h"
 #include "support/Transactions.h"
@@ -106,8 +107,7 @@ protected:
                 rec.answerPath(path);
                 QTest::mouseClick(dlg->btLocalizar, Qt::LeftButton);
             }
-            dlg->descricao->setFocus();
-            QTest::keyClicks(dlg->descricao, description);
+            testing::typeInto(dlg->descricao, description);
             QTest::mouseClick(dlg->btConfirmar, Qt::LeftButton);
             if (after) after(dlg);
         };
@@ -119,18 +119,8 @@ protected:
         return t->attach();
     }
 
-    QModelIndex rowIndex(DocumentsTab* t, int row) { return t->model()->index(row, 1); }
-
-    void clickRow(DocumentsTab* t, int row) {
-        QTableView* v = t->view();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(rowIndex(t, row)).center());
-    }
-    void doubleClickRow(DocumentsTab* t, int row) {
-        QTableView* v = t->view();
-        const QPoint at = v->visualRect(rowIndex(t, row)).center();
-        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, at);
-    }
+    void clickRow(DocumentsTab* t, int row) { testing::clickRow(t->view(), row); }
+    void doubleClickRow(DocumentsTab* t, int row) { testing::doubleClickRow(t->view(), row); }
 
     QStringList traceTexts() {
         QStringList out;

@@ -12,6 +12,7 @@
 
 #include "framework/DateFields.h"
 #include "platform/dialogs/Dialogs.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 
 using framework::DateField;
@@ -38,12 +39,6 @@ struct Host {
         return f;
     }
 };
-
-void typeInto(QLineEdit* e, const QString& keys) {
-    e->setFocus();
-    QTest::keyClick(e, Qt::Key_Home);
-    QTest::keyClicks(e, keys);
-}
 
 }  // namespace
 
@@ -72,7 +67,7 @@ private slots:
         QCOMPARE(d->calendarButton()->objectName(), QStringLiteral("data_inicio_calendario"));
         Recorder rec;
         QSignalSpy refusals(d, &DateField::refused);
-        typeInto(d->edit(), keys);
+        testing::typeDate(d->edit(), keys);
         QTest::keyClick(d->edit(), Qt::Key_Tab);
         QCOMPARE(rec.messageTexts(), refused ? QStringList{QStringLiteral("Data inválida!")} : QStringList{});
         QCOMPARE(refusals.count(), refused ? 1 : 0);
@@ -97,7 +92,7 @@ private slots:
         d->setInvalidMessage(QStringLiteral("Data Inválida !"));
         d->setClearWhenRefused(true);
         Recorder rec;
-        typeInto(d->edit(), QStringLiteral("3113"));
+        testing::typeDate(d->edit(), QStringLiteral("3113"));
         QVERIFY(!d->check());
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
         QVERIFY(d->isBlank());
@@ -125,7 +120,7 @@ private slots:
         Host h;
         auto* d = h.add<DateField>(QStringLiteral("data"));
         QSignalSpy edits(d, &DateField::edited);
-        typeInto(d->edit(), QStringLiteral("10062026"));
+        testing::typeDate(d->edit(), QStringLiteral("10062026"));
         QTest::mouseClick(d->calendarButton(), Qt::LeftButton);
         auto* popup = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
         QVERIFY(popup);
@@ -193,7 +188,7 @@ private slots:
         Host h;
         auto* t = h.add<TimeField>(QStringLiteral("hora_inicio"));
         Recorder rec;
-        typeInto(t->edit(), keys);
+        testing::typeDate(t->edit(), keys);
         QTest::keyClick(t->edit(), Qt::Key_Tab);
         QCOMPARE(rec.messageTexts(),
                  refused ? QStringList{QStringLiteral("Por favor digite uma hora válida!")} : QStringList{});
@@ -213,7 +208,7 @@ private slots:
         t->edit()->setFocus();
         QTest::keyClick(t->edit(), Qt::Key_Tab);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Por favor digite uma hora válida!")});
-        typeInto(t->edit(), QStringLiteral("2500"));
+        testing::typeDate(t->edit(), QStringLiteral("2500"));
         QVERIFY(!t->check());
         QVERIFY(t->isBlank());
     }

@@ -72,17 +72,8 @@ class TestEmailScreen : public QObject, public testing::EmailDriver {
     // Shows the minimal screen of a record modally and works in it while it is shown.
     bool mailRecord(int code, const std::function<void(MinimalEmailScreen*)>& work) {
         MinimalEmailScreen screen(s.session(), setupOf(true), code);
-        bool seen = false;
-        rec->onModal = [&](QDialog* d) {
-            if (d != &screen) return;
-            seen = true;
-            QApplication::setActiveWindow(&screen);
-            if (!QTest::qWaitForWindowActive(&screen)) qWarning("the e-mail screen did not become active");
-            work(&screen);
-        };
-        screen.runModal();
-        rec->onModal = nullptr;
-        return seen;
+        return testing::inModal<MinimalEmailScreen>(
+            *rec, [&] { screen.runModal(); }, work);
     }
 
 private slots:
@@ -145,7 +136,7 @@ private slots:
         QVERIFY(server.ok());
         useServer(server.port());
         QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             QVERIFY(sendAndSettle(m));
         }));
         // The reason on a second line; never the password.
@@ -169,7 +160,7 @@ private slots:
         testing::exec(
             QStringLiteral("UPDATE TAB_PARAMETROS SET VALOR = 'NULL' WHERE CHAVE = 'SMTP_PASSWORD'"));
         QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             QVERIFY(sendAndWait(m));
         }));
         QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});
@@ -188,7 +179,7 @@ private slots:
         folder().clearTrace();
         bool wasSending = false;
         QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             QTest::mouseClick(m->sendButton(), Qt::LeftButton);
             wasSending = m->sending();
         }));
@@ -246,9 +237,9 @@ private slots:
         folder().clearTrace();
         bool sentAgain = false;
         QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), para);
-            typeInto(m->copies(), QStringLiteral("bia@x.org.br"));
-            typeInto(m->subject(), QStringLiteral("Pauta da reuniao"));
+            testing::typeInto(m->recipients(), para);
+            testing::typeInto(m->copies(), QStringLiteral("bia@x.org.br"));
+            testing::typeInto(m->subject(), QStringLiteral("Pauta da reuniao"));
             QTest::mouseClick(m->freeText()->viewport(), Qt::LeftButton);
             QTest::keyClicks(m->freeText(), QStringLiteral("Texto escrito com cuidado"));
             tick(m, rowOf(m, doc));
@@ -274,7 +265,7 @@ private slots:
             rec->clear();
             if (failure == QLatin1String("recipient")) {
                 QVERIFY(m->recipients()->hasFocus());
-                typeInto(m->recipients(), QStringLiteral("ana@x.org.br, certo@x.org.br"));
+                testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br, certo@x.org.br"));
             } else if (failure == QLatin1String("size")) {
                 tick(m, rowOf(m, doc));
             } else {
@@ -354,7 +345,8 @@ private slots:
                      focus);
         }));
         QVERIFY(!traceTexts().contains(QStringLiteral("Anexando os arquivos....")));
-        QTest::qWait(200);
+        // The screen refused before sending; a probe sent after shows the server got nothing.
+        QVERIFY(server.probe());
         QVERIFY(server.messages().isEmpty());
     }
 
@@ -400,7 +392,7 @@ private slots:
         folder().clearTrace();
         bool sentWithout = false;
         QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             tick(m, rowOf(m, doc));
             QVERIFY(m->documents()[rowOf(m, doc)].ticked);
             QVERIFY(QFile::resize(documentFile(item, QStringLiteral("cresce.bin"), kKind), size));
@@ -436,7 +428,8 @@ private slots:
             QCOMPARE(rec->messageTexts().size(), 1);
             QVERIFY(rec->messageTexts().first().startsWith(
                 QStringLiteral("Houve um erro e o e-Mail não foi enviado!!!\n")));
-            QTest::qWait(200);
+            // The send has ended; a probe sent after it shows the server got nothing.
+            QVERIFY(server.probe());
             QVERIFY(server.messages().isEmpty());
         }
         QVERIFY(stagingLeftovers().isEmpty());
@@ -456,7 +449,7 @@ private slots:
             addDocument(kKind, item, QStringLiteral("ata.txt"), 7, QStringLiteral("outra"), "segunda");
         folder().clearTrace();
         QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             tick(m, rowOf(m, first));
             tick(m, rowOf(m, second));
             QVERIFY(sendAndSettle(m));
@@ -484,7 +477,7 @@ private slots:
         folder().clearTrace();
         bool sentAgain = false;
         QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             tick(m, rowOf(m, kept));
             tick(m, rowOf(m, gone));
             QVERIFY(sendAndSettle(m));
@@ -531,7 +524,7 @@ private slots:
         QVERIFY(server.ok());
         useServer(server.port());
         QVERIFY(mailRecord(kRecord, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             QLineEdit* e = m->findChild<QLineEdit*>(field);
             QVERIFY(e);
             // Pasted text may carry line breaks.
@@ -543,7 +536,8 @@ private slots:
             QVERIFY(m->sendButton()->isEnabled());
             QVERIFY(m->panel()->isHidden());
         }));
-        QTest::qWait(200);
+        // Refused before sending; a probe sent after shows the server got nothing.
+        QVERIFY(server.probe());
         QVERIFY(server.messages().isEmpty());
     }
 
@@ -564,7 +558,7 @@ private slots:
         QList<int> progress;
         bool refusedToClose = false;
         QVERIFY(mailRecord(item, [&](MinimalEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("ana@x.org.br"));
             tick(m, rowOf(m, doc));
             QVERIFY(m->documents()[rowOf(m, doc)].ticked);
             connect(m->progressBar(), &QProgressBar::valueChanged, m, [&](int v) { progress << v; });
@@ -582,10 +576,7 @@ private slots:
             QTest::keyClick(m, Qt::Key_Escape);
             m->close();
             refusedToClose = m->isVisible();
-            QElapsedTimer t;
-            t.start();
-            while (m->isVisible() && t.elapsed() < 60000) QTest::qWait(20);
-            QVERIFY(!m->isVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!m->isVisible(), 60000);
         }));
         QVERIFY(refusedToClose);
         QCOMPARE(rec->messageTexts(), QStringList{QStringLiteral("E-Mail Enviado com sucesso!")});

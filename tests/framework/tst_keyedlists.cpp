@@ -1,13 +1,16 @@
-// The keyed choice lists, driven by keys as a user chooses: the entries
+// The keyed choice lists, driven as a user chooses: the entries
 // shown, the id held, and the options of the lists that differ (a first
 // entry meaning "no filter", a blank that chooses the first row, an id no
-// longer offered); and the house colours of fields.
+// longer offered); each way of choosing (keys, the opened list, the mouse);
+// and the house colours of fields.
 
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "framework/KeyedComboBox.h"
 #include "framework/ScreenParts.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 
 using framework::KeyedComboBox;
@@ -17,19 +20,6 @@ namespace {
 const framework::KeyedRows kRows = {{QStringLiteral("7"), QStringLiteral("ABERTO")},
                                     {QStringLiteral("8"), QStringLiteral("CONCLUÍDO")},
                                     {QStringLiteral("9"), QStringLiteral("SUSPENSO")}};
-
-QStringList shown(const KeyedComboBox& l) {
-    QStringList out;
-    for (int i = 0; i < l.count(); ++i) out << l.itemText(i);
-    return out;
-}
-
-// Chooses the entry at an index with the keyboard (Home, then Down).
-void chooseByKeys(KeyedComboBox& l, int index) {
-    l.setFocus();
-    QTest::keyClick(&l, Qt::Key_Home);
-    for (int i = 0; i < index; ++i) QTest::keyClick(&l, Qt::Key_Down);
-}
 
 }  // namespace
 
@@ -44,11 +34,11 @@ private slots:
         KeyedComboBox l;
         l.show();
         l.fill(kRows);
-        QCOMPARE(shown(l), (QStringList{" ", "ABERTO", "CONCLUÍDO", "SUSPENSO"}));
+        QCOMPARE(testing::entryTexts(&l), (QStringList{" ", "ABERTO", "CONCLUÍDO", "SUSPENSO"}));
         QCOMPARE(l.entry(2), QStringLiteral("CONCLUÍDO").leftJustified(200) + QStringLiteral("8"));
-        chooseByKeys(l, 2);
+        QVERIFY(testing::chooseIndex(&l, 2));
         QCOMPARE(l.heldId(), QStringLiteral("8"));
-        chooseByKeys(l, 0);
+        QVERIFY(testing::chooseIndex(&l, 0));
         QCOMPARE(l.heldId(), QString());
         l.setHeldId(QStringLiteral("9"));
         l.fill({kRows[0], kRows[1]});
@@ -64,9 +54,9 @@ private slots:
         all.show();
         all.fill(kRows);
         QCOMPARE(all.itemText(0), QStringLiteral("TODOS"));
-        chooseByKeys(all, 1);
+        QVERIFY(testing::chooseIndex(&all, 1));
         QCOMPARE(all.heldId(), QStringLiteral("7"));
-        chooseByKeys(all, 0);
+        QVERIFY(testing::chooseIndex(&all, 0));
         QCOMPARE(all.heldId(), QString());
         QCOMPARE(all.currentText(), QStringLiteral("TODOS"));
 
@@ -76,9 +66,9 @@ private slots:
         status.show();
         status.fill(kRows);
         QCOMPARE(status.currentIndex(), 0);  // a refill may still show the blank
-        chooseByKeys(status, 3);
+        QVERIFY(testing::chooseIndex(&status, 3));
         QCOMPARE(status.heldId(), QStringLiteral("9"));
-        chooseByKeys(status, 0);
+        QVERIFY(testing::chooseIndex(&status, 0));
         QCOMPARE(status.currentIndex(), 1);
         QCOMPARE(status.heldId(), QStringLiteral("7"));
 
@@ -104,8 +94,60 @@ private slots:
         QCOMPARE(preset.heldId(), QStringLiteral("55"));
         preset.fill(kRows);
         QCOMPARE(preset.heldId(), QStringLiteral("55"));
-        chooseByKeys(preset, 2);
+        QVERIFY(testing::chooseIndex(&preset, 2));
         QCOMPARE(preset.heldId(), QStringLiteral("8"));
+    }
+
+    // Each way a user chooses (keys on the closed list, keys in the opened
+    // list, the mouse) gives the same: the entry held, the list telling its
+    // screen the entry chosen (from the opened list once; with keys on the
+    // closed list at each entry passed); an entry below the opened list's
+    // fold is reached; the blank of a status list chooses its first row.
+    void eachWayOfChoosing_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("keys") << int(testing::By::Keys);
+        QTest::newRow("opened list") << int(testing::By::DropDown);
+        QTest::newRow("mouse") << int(testing::By::Mouse);
+    }
+    void eachWayOfChoosing() {
+        QFETCH(int, how);
+        const auto by = testing::By(how);
+        QWidget window;
+        auto* lay = new QVBoxLayout(&window);
+        auto* l = new KeyedComboBox(&window);
+        auto* status = new KeyedComboBox(&window);
+        lay->addWidget(l);
+        lay->addWidget(status);
+        framework::KeyedRows rows;
+        for (int i = 1; i <= 30; ++i)
+            rows.append({QString::number(100 + i), QStringLiteral("LINHA %1").arg(i)});
+        l->fill(rows);
+        status->setBlankChoosesFirstRow(true);
+        status->fill(kRows);
+        window.show();
+        QVERIFY(testing::activate(&window));
+        QSignalSpy told(l, &QComboBox::activated);
+
+        QVERIFY(testing::chooseId(l, QStringLiteral("127"), by));  // below the fold of ten
+        QCOMPARE(l->currentText(), QStringLiteral("LINHA 27"));
+        QCOMPARE(told.last().value(0).toInt(), 27);
+        if (by != testing::By::Keys) QCOMPARE(told.size(), 1);
+        told.clear();
+        QVERIFY(testing::chooseId(l, QStringLiteral("102"), by));
+        QCOMPARE(l->heldId(), QStringLiteral("102"));
+        QCOMPARE(told.last().value(0).toInt(), 2);
+        told.clear();
+        QVERIFY(testing::chooseId(l, QString(), by));
+        QCOMPARE(l->heldId(), QString());
+        QCOMPARE(told.last().value(0).toInt(), 0);
+        if (by != testing::By::Keys) QCOMPARE(told.size(), 1);
+
+        QVERIFY(testing::chooseId(status, QStringLiteral("9"), by));
+        QVERIFY(testing::chooseId(status, QString(), by));
+        QCOMPARE(status->heldId(), QStringLiteral("7"));
+        // The drop-down gone, its window is the active one again.
+        QCOMPARE(QApplication::activeWindow(), &window);
+        QVERIFY(!l->view()->isVisible());
     }
 
     // The house colours: lists pale yellow, required fields light yellow.

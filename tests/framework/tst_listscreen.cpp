@@ -83,14 +83,6 @@ class TestListScreen : public QObject {
         if (list) QApplication::processEvents();
         return list;
     }
-    QPoint rowCentre(StatusList* list, int row) {
-        return list->list()->visualRect(list->model->index(row, 1)).center();
-    }
-    void doubleClick(StatusList* list, int row) {
-        const QPoint at = rowCentre(list, row);
-        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->list()->viewport(), Qt::LeftButton, {}, at);
-    }
 
 private slots:
     void initTestCase() {
@@ -157,7 +149,7 @@ private slots:
         const int first = list->model->rowOf(QStringLiteral("21"));
         const int second = list->model->rowOf(QStringLiteral("22"));
         QVERIFY(first >= 0 && second >= 0);
-        doubleClick(list, first);
+        testing::doubleClickRow(list->list(), first);
         auto* record = dynamic_cast<testing::StatusRecordScreen*>(s.mainWindow().childScreen(kRecord));
         QVERIFY(record);
         QCOMPARE(record->codeField()->text(), QStringLiteral("21"));
@@ -174,7 +166,7 @@ private slots:
         rec.answer(platform::dialogs::No);
         s.session().openChildScreen(kList);
         QApplication::processEvents();
-        doubleClick(list, second);
+        testing::doubleClickRow(list->list(), second);
         QCOMPARE(rec.messageTexts(),
                  QStringList{QStringLiteral("Este cadastro tem alterações que não foram "
                                             "salvas.\r\nDeseja descartar as alterações não "
@@ -186,7 +178,7 @@ private slots:
         rec.answer(platform::dialogs::Yes);
         s.session().openChildScreen(kList);
         QApplication::processEvents();
-        doubleClick(list, second);
+        testing::doubleClickRow(list->list(), second);
         QCOMPARE(rec.messages().size(), 1);
         QCOMPARE(record->codeField()->text(), QStringLiteral("22"));
         QCOMPARE(record->name->text(), QStringLiteral("SEGUNDO"));

@@ -19,6 +19,7 @@
 #include "platform/secrets/Secrets.h"
 #include "platform/text/ColorNames.h"
 #include "shell/MainWindow.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "support/TestSupport.h"
 
@@ -57,15 +58,7 @@ class TestParameters : public QObject {
     }
 
     // Opens the screen from the main menu.
-    ParametersScreen* open() {
-        if (!s.mainWindow().isActiveWindow()) {
-            s.mainWindow().activateWindow();
-            if (!QTest::qWaitForWindowActive(&s.mainWindow())) return nullptr;
-        }
-        s.mainWindow().action(QStringLiteral("mnuConfiguracao"))->trigger();
-        auto* screen = qobject_cast<ParametersScreen*>(s.mainWindow().childScreen(kScreen));
-        return screen;
-    }
+    ParametersScreen* open() { return testing::openScreen<ParametersScreen>(s, kScreen); }
     bool closed() const { return !const_cast<TestSession&>(s).mainWindow().childScreen(kScreen); }
 
     static QCheckBox* box(ParametersScreen* w, const QString& key) {
@@ -91,20 +84,16 @@ class TestParameters : public QObject {
         showTabOf(w, key);
         QLineEdit* e = edit(w, key);
         QVERIFY(e);
-        QTest::mouseClick(e, Qt::LeftButton);
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
+        testing::typeInto(e, text);
         QCOMPARE(e->text(), text);
     }
     // Clicks a check box on its box (the row may be wider than box and caption).
     static void tick(ParametersScreen* w, const QString& key) {
         showTabOf(w, key);
-        QCheckBox* b = box(w, key);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+        testing::click(box(w, key));
     }
     static void click(ParametersScreen* w, framework::RecordScreen::Button b) {
-        QTest::mouseClick(w->button(b), Qt::LeftButton);
+        testing::click(w->button(b));
     }
     void save(ParametersScreen* w) {
         click(w, framework::RecordScreen::Button::Salvar);

@@ -138,7 +138,6 @@ class TestRecordCycle : public QObject {
     void restoreForeignKeys() {
         for (const QString& sql : std::exchange(restoreKeys, {})) testing::exec(sql);
     }
-    void press(int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); }
 
     void catalogues() {
         QTest::addColumn<QString>("key");
@@ -223,7 +222,7 @@ private slots:
         QTest::keyClicks(screen->descriptionField(), "nova linha");
         QCOMPARE(screen->descriptionField()->text(), QStringLiteral("NOVA LINHA"));
         platform::dialogs::Recorder rec;
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QVERIFY2(rec.messages().isEmpty(), qPrintable(rec.messageTexts().join(QLatin1Char('|'))));
         QCOMPARE(column(c, QStringLiteral("DESCRICAO"), 7002), QStringLiteral("NOVA LINHA"));
         QCOMPARE(column(c, QStringLiteral("ATIVO"), 7002), QStringLiteral("S"));
@@ -259,7 +258,7 @@ private slots:
             QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
             QTest::keyClicks(screen->descriptionField(), typed);
             platform::dialogs::Recorder rec;
-            press(Qt::Key_F2);
+            testing::pressKey(Qt::Key_F2);
             QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Informe a Descrição!")});
             QCOMPARE(rec.messages().first().icon, Icon::Error);
             QCOMPARE(testing::scalar(count), before);
@@ -272,7 +271,7 @@ private slots:
         QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
         testing::typeDescription(screen, QString());
         platform::dialogs::Recorder rec;
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Informe a Descrição!")});
         QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("TEM DESCRICAO"));
         QCOMPARE(column(c, QStringLiteral("USUARIO"), id), QStringLiteral("OUTRO"));
@@ -359,7 +358,7 @@ private slots:
         // Nothing changed: only the user.
         int mark = s.installation().folder().traceLines().size();
         testing::typeCode(screen, QString::number(id));
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(column(c, QStringLiteral("USUARIO"), id), TestSession::login());
         QCOMPARE(updatesTraced(c, mark),
                  QStringList{QStringLiteral("UPDATE %1 SET USUARIO = ?").arg(c.table) + by});
@@ -368,10 +367,9 @@ private slots:
         mark = s.installation().folder().traceLines().size();
         testing::typeCode(screen, QString::number(id));
         QVERIFY(screen->activeBox()->isChecked());
-        QTest::mouseClick(screen->activeBox(), Qt::LeftButton, {},
-                          QPoint(6, screen->activeBox()->height() / 2));
+        testing::click(screen->activeBox());
         QVERIFY(!screen->activeBox()->isChecked());
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(updatesTraced(c, mark),
                  QStringList{QStringLiteral("UPDATE %1 SET USUARIO = ?, ATIVO = ?").arg(c.table) + by});
         QCOMPARE(column(c, QStringLiteral("ATIVO"), id), QStringLiteral("N"));
@@ -381,7 +379,7 @@ private slots:
         mark = s.installation().folder().traceLines().size();
         testing::typeCode(screen, QString::number(id));
         testing::typeDescription(screen, QStringLiteral("MUDOU"));
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(updatesTraced(c, mark),
                  QStringList{QStringLiteral("UPDATE %1 SET USUARIO = ?, DESCRICAO = ?").arg(c.table) + by});
         QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("MUDOU"));
@@ -399,7 +397,7 @@ private slots:
         {
             platform::dialogs::Recorder rec;
             rec.answer(platform::dialogs::No);
-            press(Qt::Key_F4);
+            testing::pressKey(Qt::Key_F4);
             QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Deseja excluir este registro ?")});
             QCOMPARE(rec.messages().first().icon, Icon::Question);
             QCOMPARE(rec.messages().first().buttons, platform::dialogs::Yes | platform::dialogs::No);
@@ -482,7 +480,7 @@ private slots:
         const int mark = s.installation().folder().traceLines().size();
         {
             platform::dialogs::Recorder rec;
-            press(Qt::Key_F4);
+            testing::pressKey(Qt::Key_F4);
             QCOMPARE(rec.messageTexts(), QStringList{expected});
             QCOMPARE(rec.messages().first().icon, Icon::Warning);
             QVERIFY(rec.modals.isEmpty());
@@ -516,7 +514,7 @@ private slots:
         testing::typeCode(screen, QString::number(id));
         {
             platform::dialogs::Recorder rec;
-            press(Qt::Key_F4);
+            testing::pressKey(Qt::Key_F4);
             QCOMPARE(rec.messageTexts(), QStringList{expected});
         }
         QCOMPARE(column(c, QStringLiteral("ID"), id), QString::number(id));
@@ -551,7 +549,7 @@ private slots:
                 {item, id});
         };
         rec.answer(platform::dialogs::Yes);
-        press(Qt::Key_F4);
+        testing::pressKey(Qt::Key_F4);
         QCOMPARE(
             rec.messageTexts(),
             (QStringList{QStringLiteral("Deseja excluir este registro ?"),
@@ -582,7 +580,7 @@ private slots:
         testing::typeCode(screen, QString::number(id));
         platform::dialogs::Recorder rec;
         rec.answer(platform::dialogs::Yes);
-        press(Qt::Key_F4);
+        testing::pressKey(Qt::Key_F4);
         QCOMPARE(rec.messages().size(), 2);  // the question, then the report's box
         QCOMPARE(rec.messages().last().icon, Icon::Error);
         QVERIFY(rec.modals.isEmpty());  // the report's window stays closed
@@ -661,14 +659,12 @@ private slots:
             auto* text = d->findChild<QLineEdit*>(QStringLiteral("pesquisa"));
             auto* list = d->findChild<QAbstractItemView*>(QStringLiteral("lista"));
             if (!text || !list) return;
-            QTest::keyClicks(text, wanted);
-            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Pesquisar")), Qt::LeftButton);
+            testing::typeInto(text, wanted);
+            testing::press(d, "Pesquisar");
             for (int r = 0; r < list->model()->rowCount(); ++r) {
-                const QModelIndex i = list->model()->index(r, 0);
-                if (i.data().toString().trimmed() != QString::number(id)) continue;
-                list->setCurrentIndex(i);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(i).center());
-                QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("Selecionar")), Qt::LeftButton);
+                if (list->model()->index(r, 0).data().toString().trimmed() != QString::number(id)) continue;
+                testing::clickRow(list, r, 0);
+                testing::press(d, "Selecionar");
                 picked = true;
                 return;
             }
@@ -708,7 +704,7 @@ private slots:
             q.exec();
         }
         platform::dialogs::Recorder rec;
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QVERIFY(rec.modals.isEmpty());
         QCOMPARE(rec.messageTexts(), QStringList{core::ConcurrentChangeMessage()});
         QCOMPARE(rec.messages().first().icon, Icon::Warning);
@@ -722,7 +718,7 @@ private slots:
         QVERIFY(s.installation().folder().traceBytes().contains("update conflicts with concurrent update") ||
                 s.installation().folder().traceBytes().contains("lock conflict"));
         rec.clear();
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QVERIFY(rec.messages().isEmpty());
         QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("MINHA"));
     }
@@ -743,7 +739,7 @@ private slots:
         testing::typeDescription(screen, QStringLiteral("MINHA"));
         platform::dialogs::Recorder rec;
         rec.answer(platform::dialogs::Cancel);
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(rec.messageTexts(), QStringList{framework::RecordCycleScreen::changedElsewhereQuestion()});
         QCOMPARE(rec.messages().first().icon, Icon::Question);
         QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("ORIGINAL"));
@@ -752,14 +748,14 @@ private slots:
         // Reload: the stored row, unticked; nothing written.
         rec.clear();
         rec.answer(platform::dialogs::Yes);
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(screen->descriptionField()->text(), QStringLiteral("ORIGINAL"));
         QVERIFY(!screen->activeBox()->isChecked());
         QCOMPARE(column(c, QStringLiteral("USUARIO"), id), QStringLiteral("OUTRA"));
         // Saved now, the deactivation stays.
         testing::typeDescription(screen, QStringLiteral("MINHA"));
         rec.clear();
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QVERIFY(rec.messages().isEmpty());
         QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("MINHA"));
         QCOMPARE(column(c, QStringLiteral("ATIVO"), id), QStringLiteral("N"));
@@ -769,7 +765,7 @@ private slots:
         testing::typeDescription(screen, QStringLiteral("DE NOVO MINHA"));
         rec.clear();
         rec.answer(platform::dialogs::No);
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(rec.messageTexts(), QStringList{framework::RecordCycleScreen::changedElsewhereQuestion()});
         QCOMPARE(column(c, QStringLiteral("DESCRICAO"), id), QStringLiteral("DE NOVO MINHA"));
     }
@@ -815,7 +811,7 @@ private slots:
         QCOMPARE(rec.messageTexts(), QStringList{missing});
         testing::typeCode(screen, QString());
         QTest::keyClicks(screen->descriptionField(), "UMA VEZ");
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
         QCOMPARE(rec.messageTexts(), QStringList{missing});
         QVERIFY(testing::closeCatalogue(s, c.key));

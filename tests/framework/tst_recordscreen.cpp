@@ -38,7 +38,6 @@ class TestRecordScreen : public QObject {
     QString count(const QString& table) {
         return testing::scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
     }
-    void press(int key) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(key)); }
     bool traced(const QString& label, const QString& value) {
         const QString want = core::traceValueText(label, value);
         for (const QString& l : s.installation().folder().traceLines())
@@ -75,7 +74,7 @@ private slots:
         QVERIFY(!testing::barButton(screen, "Imprimir")->isVisible());
         QVERIFY(!testing::barButton(screen, "Pesquisar")->isVisible());
         const QString before = count(QStringLiteral("STATUS_TRABALHO"));
-        for (int key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7}) press(key);
+        for (int key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7}) testing::pressKey(key);
         QCOMPARE(count(QStringLiteral("STATUS_TRABALHO")), before);
         QVERIFY(rec.messages().isEmpty());
         QVERIFY(screen->codeField()->hasFocus());
@@ -100,7 +99,7 @@ private slots:
         QVERIFY(testing::barButton(screen, "Excluir")->isEnabled());
         platform::dialogs::Recorder rec;
         rec.answer(platform::dialogs::Yes);
-        press(Qt::Key_F4);
+        testing::pressKey(Qt::Key_F4);
         QVERIFY(rec.messages().isEmpty());
         QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM STATUS_TRABALHO WHERE ID = 10")),
                  QStringLiteral("1"));
@@ -192,13 +191,13 @@ private slots:
         testing::typeCode(screen, QString());
         QVERIFY(testing::barButton(screen, "Pesquisar")->isEnabled());
         rec.clear();
-        press(Qt::Key_F7);  // "Deletar Doc." is disabled
+        testing::pressKey(Qt::Key_F7);  // "Deletar Doc." is disabled
         QVERIFY(rec.messages().isEmpty());
-        press(Qt::Key_F6);
+        testing::pressKey(Qt::Key_F6);
         QCOMPARE(rec.messageTexts(), QStringList{folderMessage});
         // Cancel runs the show step again; the warning, told at the opening, is not repeated.
         rec.clear();
-        press(Qt::Key_F3);
+        testing::pressKey(Qt::Key_F3);
         QVERIFY(rec.messages().isEmpty());
         QVERIFY(!testing::barButton(screen, "Pesquisar")->isEnabled());
         QVERIFY(!testing::barButton(screen, "Imprimir")->isEnabled());
@@ -214,9 +213,7 @@ private slots:
         for (int r = 0; r < screen->listModel()->rowCount(); ++r)
             if (screen->listModel()->codeAt(r) == QLatin1String("10")) row = r;
         QVERIFY(row >= 0);
-        const QPoint at = list->visualRect(screen->listModel()->index(row, 1)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        testing::doubleClickRow(list, row);
         QCOMPARE(screen->codeField()->text(), QStringLiteral("10"));
         QVERIFY(screen->descriptionField()->hasFocus());
         QCOMPARE(screen->descriptionField()->text(), QStringLiteral("EM ANDAMENTO"));
@@ -284,7 +281,7 @@ private slots:
         testing::typeCode(screen, QString());
         testing::typeDescription(screen, QStringLiteral("SEM ENTIDADE"));
         rec.clear();
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Informe à Entidade/Instituição!")});
         QVERIFY(screen->entityList()->hasFocus());
         QCOMPARE(testing::scalar(QStringLiteral(
@@ -301,7 +298,7 @@ private slots:
         testing::typeCode(screen, QString());
         QVERIFY(!screen->codeField()->isEnabled());
         testing::typeDescription(screen, QStringLiteral("NOVA AREA"));
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(testing::scalar(QStringLiteral(
                      "SELECT ID_TIPO_TRABALHO FROM SUB_ITEM_TRABALHO WHERE DESCRICAO = 'NOVA AREA'")),
                  QStringLiteral("32"));
@@ -316,7 +313,7 @@ private slots:
                            "ID_TIPO_TRABALHO) VALUES (42, 'AREA ALFA', 'S', 1, 31)"));
         testing::typeCode(screen, QStringLiteral("42"));
         QCOMPARE(screen->descriptionField()->text(), QStringLiteral("AREA ALFA"));
-        press(Qt::Key_F2);
+        testing::pressKey(Qt::Key_F2);
         QCOMPARE(testing::scalar(
                      QStringLiteral("SELECT COUNT(*) FROM SUB_ITEM_TRABALHO WHERE DESCRICAO = 'AREA ALFA' "
                                     "AND ID_TIPO_TRABALHO = 32")),

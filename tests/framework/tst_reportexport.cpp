@@ -19,6 +19,7 @@
 #include "platform/sheet/LegacySheet.h"
 #include "platform/sheet/Sheet.h"
 #include "shell/MainWindow.h"
+#include "support/ScreenDriver.h"
 #include "support/SheetReaders.h"
 #include "support/TestSession.h"
 
@@ -151,8 +152,7 @@ private slots:
             }
             QCOMPARE(grid->columnCount(), 3);
             QVERIFY(r->findChild<QRadioButton*>(QStringLiteral("dispositivoVideo"))->isChecked());
-            QTest::mouseClick(r->findChild<QRadioButton*>(QStringLiteral("dispositivoExcel")), Qt::LeftButton,
-                              {}, QPoint(6, 6));
+            testing::press(r, "dispositivoExcel");
             QTest::mouseClick(r->printButton(), Qt::LeftButton);
             r->setDevice(ExportReport::Device::Screen);
             QCOMPARE(r->device(), ExportReport::Device::Screen);

@@ -20,6 +20,7 @@
 #include "platform/report/ReportOutput.h"
 #include "shell/MainWindow.h"
 #include "support/PdfText.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 
 namespace {
@@ -131,8 +132,7 @@ private slots:
             QTest::keyClick(r->first, Qt::Key_Return);
             enterMoved = r->second->hasFocus() && r->first->text() == QLatin1String("01/02/2024");
             QTest::mouseClick(r->printButton(), Qt::LeftButton);
-            QTest::mouseClick(r->findChild<QRadioButton*>(QStringLiteral("dispositivoImpressora")),
-                              Qt::LeftButton, {}, QPoint(6, 6));
+            testing::press(r, "dispositivoImpressora");
             QTest::mouseClick(r->printButton(), Qt::LeftButton);
             printed = r->printed;
             QVERIFY(r->isVisible());
@@ -167,20 +167,14 @@ private slots:
             auto* r = static_cast<PeriodReport*>(d);
             r->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(r));
-            auto type = [](QLineEdit* e, const QString& digits) {
-                e->setFocus();
-                e->clear();
-                e->setCursorPosition(0);
-                QTest::keyClicks(e, digits);
-            };
             // Left arrow on an impossible start date: refused, emptied, the cursor stays.
-            type(r->start(), QStringLiteral("31022024"));
+            testing::typeDate(r->start(), QStringLiteral("31022024"));
             QTest::keyClick(r->start(), Qt::Key_Left);
             expect("left arrow", rec.messageTexts() == QStringList{invalid} && r->start()->hasFocus() &&
                                      r->period()->start()->isBlank());
             rec.clear();
             // Tab leaves an impossible start date unchecked; "&Imprimir" refuses it and prints nothing.
-            type(r->start(), QStringLiteral("30022024"));
+            testing::typeDate(r->start(), QStringLiteral("30022024"));
             QTest::keyClick(r->start(), Qt::Key_Backtab);
             expect("tab", rec.messages().isEmpty() && r->other->hasFocus());
             QTest::mouseClick(r->printButton(), Qt::LeftButton);
@@ -188,7 +182,7 @@ private slots:
                                         r->printed.isEmpty() && r->period()->start()->isBlank());
             rec.clear();
             // An end date left without a start date: the report's message, the cursor to the start date.
-            type(r->end(), QStringLiteral("10062024"));
+            testing::typeDate(r->end(), QStringLiteral("10062024"));
             QTest::keyClick(r->end(), Qt::Key_Tab);
             expect("missing start",
                    rec.messageTexts() == QStringList{QStringLiteral("Informe a Data Incial")} &&
@@ -196,18 +190,18 @@ private slots:
             rec.clear();
             // A start date and Enter into a blank end date copies it.
             r->period()->end()->clear();
-            type(r->start(), QStringLiteral("01032024"));
+            testing::typeDate(r->start(), QStringLiteral("01032024"));
             QTest::keyClick(r->start(), Qt::Key_Return);
             expect("end takes start", rec.messages().isEmpty() && r->end()->hasFocus() &&
                                           r->end()->text() == QLatin1String("01/03/2024"));
             // An impossible end date is refused when left, emptied, the cursor stays.
-            type(r->end(), QStringLiteral("31042024"));
+            testing::typeDate(r->end(), QStringLiteral("31042024"));
             QTest::keyClick(r->end(), Qt::Key_Tab);
             expect("impossible end", rec.messageTexts() == QStringList{invalid} && r->end()->hasFocus() &&
                                          r->period()->end()->isBlank());
             rec.clear();
             // A typed end date is kept when entered again; the period prints.
-            type(r->end(), QStringLiteral("30042024"));
+            testing::typeDate(r->end(), QStringLiteral("30042024"));
             r->other->setFocus();
             r->end()->setFocus();
             expect("kept", r->end()->text() == QLatin1String("30/04/2024"));
@@ -248,8 +242,7 @@ private slots:
             QCOMPARE(rec.modals,
                      (QStringList{QStringLiteral("frmRelLista"), QStringLiteral("frmVisualizacao")}));
             QVERIFY(!QFile::exists(printed));
-            QTest::mouseClick(r->findChild<QRadioButton*>(QStringLiteral("dispositivoImpressora")),
-                              Qt::LeftButton, {}, QPoint(6, 6));
+            testing::press(r, "dispositivoImpressora");
             QTest::mouseClick(r->printButton(), Qt::LeftButton);
             printedWithoutWindow = rec.modals.size() == 2 && rec.requests.isEmpty() && QFile::exists(printed);
             results = r->results;

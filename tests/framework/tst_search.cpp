@@ -19,6 +19,7 @@
 #include "framework/GeneralSearchDialog.h"
 #include "framework/Search.h"
 #include "framework/SearchKinds.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "support/TestSupport.h"
 
@@ -37,10 +38,7 @@ QTableView* list(QWidget* d) {
 
 // A column of the listed rows: 0 codes, 1 descriptions.
 QStringList listed(QWidget* d, int column = 1) {
-    QStringList out;
-    const QAbstractItemModel* m = list(d)->model();
-    for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, column).data().toString();
-    return out;
+    return testing::columnTexts(list(d)->model(), column);
 }
 
 // The result of a search call as text, "-" for none.
@@ -53,55 +51,21 @@ bool hasSelection(QWidget* d) {
 }
 
 void activate(QWidget* d) {
-    d->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(d));
-}
-
-// Clicks a button or choice of the dialog; a choice on its mark.
-void clickChild(QWidget* d, const char* name) {
-    auto* w = d->findChild<QWidget*>(QLatin1String(name));
-    QVERIFY2(w, name);
-    if (qobject_cast<QRadioButton*>(w))
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2));
-    else
-        QTest::mouseClick(w, Qt::LeftButton);
-}
-
-// Types the text key by key, accented letters included.
-void typeText(QWidget* w, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClicks(w, QString(c));
-        else
-            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
+    QVERIFY(testing::activate(d));
 }
 
 // Types the text into the search field (replacing what it holds) and leaves it with Enter.
 void search(QWidget* d, const QString& text) {
-    QLineEdit* f = field(d);
-    QTest::mouseClick(f, Qt::LeftButton);
-    QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(f, Qt::Key_Backspace);
-    else
-        typeText(f, text);
-    QTest::keyClick(f, Qt::Key_Return);
-}
-
-QPoint rowCentre(QWidget* d, int row) {
-    QTableView* v = list(d);
-    return v->visualRect(v->model()->index(row, 1)).center();
+    testing::typeInto(field(d), text);
+    QTest::keyClick(field(d), Qt::Key_Return);
 }
 
 void clickRow(QWidget* d, int row) {
-    QTest::mouseClick(list(d)->viewport(), Qt::LeftButton, {}, rowCentre(d, row));
+    testing::clickRow(list(d), row);
 }
 
 void doubleClickRow(QWidget* d, int row) {
-    // As the window system delivers it: a click, then the second press as a double click.
-    QTest::mouseClick(list(d)->viewport(), Qt::LeftButton, {}, rowCentre(d, row));
-    QTest::mouseDClick(list(d)->viewport(), Qt::LeftButton, {}, rowCentre(d, row));
+    testing::doubleClickRow(list(d), row);
 }
 
 int searchEvents() {
@@ -223,7 +187,7 @@ private slots:
         auto d = openGeneral(90);
         QCOMPARE(d->findChild<QLabel*>(QStringLiteral("titulo"))->text(),
                  QStringLiteral("CONSULTA DE RESPONSÁVEIS"));
-        clickChild(d.get(), qPrintable(order));
+        testing::press(d.get(), qPrintable(order));
         QVERIFY(d->findChild<QRadioButton*>(order)->isChecked());
         search(d.get(), text);
         QCOMPARE(listed(d.get()), found);
@@ -301,7 +265,7 @@ private slots:
             first = listed(d);
             search(d, QStringLiteral("ZZBUSCA DA"));
             second = listed(d);
-            clickChild(d, "Voltar");
+            testing::press(d, "Voltar");
         };
         QCOMPARE(shown(framework::RunGeneralSearch(s.session(), kind, QString())), QStringLiteral("-"));
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmPesquisaGeral")});
@@ -364,13 +328,13 @@ private slots:
         rec.onModal = [&](QDialog* d) {
             activate(d);
             for (const auto& [order, text, found] : cases) {
-                clickChild(d, order);
+                testing::press(d, order);
                 search(d, text);
                 if (listed(d) != found)
                     failures << QStringLiteral("%1 \"%2\": [%3]")
                                     .arg(QLatin1String(order), text, listed(d).join(QStringLiteral(", ")));
             }
-            clickChild(d, "Voltar");
+            testing::press(d, "Voltar");
         };
         framework::RunGeneralSearch(s.session(), kind, QString());
         exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (5101, 5102, 5103)").arg(table));
@@ -388,7 +352,7 @@ private slots:
         search(d.get(), QString());
         QCOMPARE(listed(d.get()).size(), 2);
         QCOMPARE(QApplication::focusWidget(), list(d.get()));
-        clickChild(d.get(), "Pesquisar");
+        testing::press(d.get(), "Pesquisar");
         QCOMPARE(listed(d.get()).size(), 2);
         QCOMPARE(searchEvents(), before);
         QVERIFY(d->isVisible());
@@ -428,7 +392,7 @@ private slots:
         QTest::mouseClick(field(d.get()), Qt::LeftButton);
         QTest::keyClick(field(d.get()), Qt::Key_End);
         QTest::keyClick(field(d.get()), Qt::Key_Backspace);
-        clickChild(d.get(), "Pesquisar");
+        testing::press(d.get(), "Pesquisar");
         QCOMPARE(listed(d.get()), QStringList{QStringLiteral("FALCON")});  // "FA": begins only FALCON
         QCOMPARE(searchEvents(), before + 1);
         QCOMPARE(eventsWith(QStringLiteral("Pesquisando em RESPONSAVEIS (90) por FA")), 1);
@@ -451,7 +415,7 @@ private slots:
         QFETCH(bool, chosen);
         platform::dialogs::Recorder rec;
         auto d = openGeneral(90);
-        clickChild(d.get(), "ordemQualquer");
+        testing::press(d.get(), "ordemQualquer");
         search(d.get(), QStringLiteral("CON"));
         QCOMPARE(listed(d.get()).size(), 4);
         QVERIFY(!hasSelection(d.get()));
@@ -459,22 +423,23 @@ private slots:
         if (how == QLatin1String("double click")) {
             doubleClickRow(d.get(), 1);
         } else if (how == QLatin1String("double click event")) {
-            QTest::mouseDClick(list(d.get())->viewport(), Qt::LeftButton, {}, rowCentre(d.get(), 1));
+            QTest::mouseDClick(list(d.get())->viewport(), Qt::LeftButton, {},
+                               testing::rowCentre(list(d.get()), 1));
         } else if (how == QLatin1String("Selecionar")) {
             clickRow(d.get(), 1);
             QVERIFY(d->isVisible());
-            clickChild(d.get(), "Selecionar");
+            testing::press(d.get(), "Selecionar");
         } else if (how == QLatin1String("focus")) {
             clickRow(d.get(), 1);
-            clickChild(d.get(), "ordemInicio");
+            testing::press(d.get(), "ordemInicio");
             QVERIFY(d->isVisible());
             // Back into the list, below its rows: the selected row is chosen at once.
             QTest::mouseClick(list(d.get())->viewport(), Qt::LeftButton, {},
                               QPoint(10, list(d.get())->viewport()->height() - 5));
         } else if (how == QLatin1String("Selecionar none")) {
-            clickChild(d.get(), "Selecionar");
+            testing::press(d.get(), "Selecionar");
         } else {
-            clickChild(d.get(), "Voltar");
+            testing::press(d.get(), "Voltar");
         }
         if (!chosen && how != QLatin1String("Voltar")) {
             QVERIFY(d->isVisible());
@@ -490,7 +455,7 @@ private slots:
     void newSearchReplacesTheList() {
         platform::dialogs::Recorder rec;
         auto d = openGeneral(90);
-        clickChild(d.get(), "ordemQualquer");
+        testing::press(d.get(), "ordemQualquer");
         search(d.get(), QStringLiteral("CON"));
         clickRow(d.get(), 0);
         QVERIFY(hasSelection(d.get()));
@@ -520,7 +485,7 @@ private slots:
         rec.onModal = [&](QDialog* d) {
             activate(d);
             search(d, QStringLiteral("FAL"));
-            clickChild(d, "Voltar");
+            testing::press(d, "Voltar");
         };
         QCOMPARE(shown(framework::RunGeneralSearch(s.session(), 90)), QStringLiteral("-"));
 
@@ -571,11 +536,11 @@ private slots:
             QVERIFY(d->findChild<QRadioButton*>(QStringLiteral("tipoRazaoSocial"))->isChecked());
             search(d, QStringLiteral("ALFA"));
             byLegal = listed(d, 0) + listed(d);
-            clickChild(d, "tipoNomeFantasia");
+            testing::press(d, "tipoNomeFantasia");
             backToText = QApplication::focusWidget() == field(d);
             QTest::keyClick(field(d), Qt::Key_Return);
             byTrade = listed(d, 0) + listed(d);
-            clickChild(d, "ordemQualquer");
+            testing::press(d, "ordemQualquer");
             search(d, QStringLiteral("LOJAS"));
             anywhere = listed(d);
             search(d, QStringLiteral("ALFA"));
@@ -600,7 +565,7 @@ private slots:
         rec.onModal = [&](QDialog* d) {
             activate(d);
             search(d, QStringLiteral("ALFA"));
-            clickChild(d, "Voltar");
+            testing::press(d, "Voltar");
         };
         QCOMPARE(shown(framework::RunCompanySearch(s.session())), QStringLiteral("-"));
     }
@@ -623,10 +588,10 @@ private slots:
             all = listed(d);
             search(d, QStringLiteral("zz associacao do comercio"));
             accentless = listed(d);
-            clickChild(d, "tipoNomeFantasia");
+            testing::press(d, "tipoNomeFantasia");
             search(d, QStringLiteral("ZZ FANTASIA ÚLTIMA"));
             byTrade = listed(d, 0);
-            clickChild(d, "Voltar");
+            testing::press(d, "Voltar");
         };
         framework::RunCompanySearch(s.session());
         exec(QStringLiteral("DELETE FROM EMPRESAS WHERE COD_EMPRESA BETWEEN 40 AND 43"));

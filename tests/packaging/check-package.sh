@@ -252,7 +252,12 @@ for night in 1 2 3; do
         cat "$work/backup-$night.log"
         backups_ok=0
     fi
-    sleep 1
+    # A copy is named to the second: the next night starts once the clock has
+    # passed the newest copy's second, so that its copy has a name of its own.
+    newest="$(ls "$copies"/VELTRANOSIUM-*.fbk 2>/dev/null | sort | tail -n 1)"
+    while [ -n "$newest" ] && [ ! "$copies/VELTRANOSIUM-$(date +%Y%m%d-%H%M%S).fbk" \> "$newest" ]; do
+        sleep 0.05
+    done
 done
 kept="$(ls "$copies"/VELTRANOSIUM-*.fbk 2>/dev/null | wc -l)"
 if [ "$backups_ok" = 1 ] && [ "$kept" = 2 ] && grep -q 'confere' "$work/backup-3.log"; then

@@ -291,7 +291,9 @@ private slots:
                                    "virtual mailbox table\""),
                     QStringLiteral("Corrija o endereço")}},
                   r);
-            QTest::qWait(200);
+            // The send has returned; a probe sent after it shows the server has
+            // handled all of it: nothing arrived.
+            QVERIFY(server.probe());
             QVERIFY(server.messages().isEmpty());
         }
         {  // Larger than the server takes: refused before it travels, both sizes told.
@@ -494,7 +496,9 @@ private slots:
             if (i != starts[1]) QVERIFY(calls[i].first >= calls[i - 1].first);
         QCOMPARE(calls.last().first, total);
         QVERIFY(server.waitForMessages(1, 30000));
-        QTest::qWait(300);
+        // Both attempts have ended (the send returned); a probe after them
+        // shows the server has handled all they sent: one message, not two.
+        QVERIFY(server.probe());
         QCOMPARE(server.messages().size(), 1);
         QCOMPARE(testing::parseMail(server.messages().first()).attachments().size(), 1);
     }
@@ -709,7 +713,9 @@ private slots:
             QVERIFY2(!r.ok, c.name);
             QVERIFY2(r.error.contains(QStringLiteral("quebra de linha")), qPrintable(r.error));
         }
-        QTest::qWait(300);
+        // Refused before anything travels; a probe sent after the refusals shows
+        // the server got nothing from them.
+        QVERIFY(server.probe());
         QVERIFY(server.messages().isEmpty());
         QVERIFY(server.envelopes().isEmpty());
     }

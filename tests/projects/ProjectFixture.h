@@ -43,6 +43,7 @@ constexpr int kStatusOther = 722;    // "PARADO", of another company
 }  // namespace project
 
 using namespace project;
+using testing::By;
 
 class ProjectFixture : public QObject {
 protected:
@@ -56,36 +57,10 @@ protected:
     ProjectRecordScreen* open() { return testing::openScreen<ProjectRecordScreen>(s, kRecordKey); }
     bool close() { return testing::closeScreen(s, kRecordKey); }
 
-    // Picks the entry of an id from the opened list, as a user does (Enter
-    // on the entry); -1 picks the blank entry.
-    static bool choose(framework::KeyedComboBox* list, int id) {
-        int index = id < 0 ? 0 : -1;
-        for (int i = 0; i < list->count() && index < 0; ++i)
-            if (list->idAt(i) == QString::number(id)) index = i;
-        if (index < 0) return false;
-        list->setFocus();
-        list->showPopup();
-        QAbstractItemView* view = list->view();
-        view->setCurrentIndex(view->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        // The drop-down gone, its window is active again (as the desktop makes it).
-        QApplication::processEvents();
-        QApplication::setActiveWindow(list->window());
-        QApplication::processEvents();
-        return id < 0 || list->heldId() == QString::number(id);
-    }
-    static void typeInto(QLineEdit* field, const QString& text) {
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Delete);
-        testing::typeText(field, text);
-    }
+    // A formatted section typed at its end, its tab shown.
     static void typeSection(ProjectRecordScreen* screen, int section, const QString& text) {
         screen->tabs()->setCurrentIndex(section);
-        platform::richtext::RichEdit* e = screen->section(section)->editor();
-        e->setFocus();
-        e->moveCursor(QTextCursor::End);
-        testing::typeText(e, text);
+        testing::typeAtEnd(screen->section(section)->editor(), text);
     }
     static void save(ProjectRecordScreen* screen) { QTest::keyClick(screen->titleField(), Qt::Key_F2); }
 

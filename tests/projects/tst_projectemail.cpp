@@ -30,15 +30,8 @@ class TestProjectEmail : public QObject, public testing::EmailDriver {
         auto* record = testing::openScreen<projects::ProjectRecordScreen>(s, kRecordKey);
         if (!record) return false;
         testing::typeCode(record, QString::number(code));
-        bool seen = false;
-        rec->onModal = [&](QDialog* d) {
-            if (auto* m = qobject_cast<ProjectEmailScreen*>(d)) {
-                seen = true;
-                act(m);
-            }
-        };
-        QTest::mouseClick(record->emailButton(), Qt::LeftButton);
-        rec->onModal = nullptr;
+        const bool seen = testing::inModal<ProjectEmailScreen>(
+            *rec, [record] { QTest::mouseClick(record->emailButton(), Qt::LeftButton); }, act);
         return seen && testing::closeScreen(s, kRecordKey);
     }
 
@@ -130,7 +123,7 @@ private slots:
                                     pdf.size(), {}, pdf);
         QString html, plain;
         QVERIFY(mailProject(project_, [&](ProjectEmailScreen* m) {
-            typeInto(m->recipients(), QStringLiteral("diretoria@associacao.org.br"));
+            testing::typeInto(m->recipients(), QStringLiteral("diretoria@associacao.org.br"));
             for (int i : {0, 1, 3, 4, 5, 6, 8})
                 QTest::mouseClick(m->optionBox(i), Qt::LeftButton);  // 3 and 8 stay
             QVERIFY(!m->composingNotice()->isVisible());
@@ -200,7 +193,7 @@ private slots:
             auto* m = qobject_cast<ProjectEmailScreen*>(d);
             if (!m) return;
             seen = true;
-            typeInto(m->recipients(), QStringLiteral("a@b.org"));
+            testing::typeInto(m->recipients(), QStringLiteral("a@b.org"));
             for (int i = 0; i < 9; ++i) QTest::mouseClick(m->optionBox(i), Qt::LeftButton);
             QVERIFY(sendAndWait(m));
         };

@@ -29,21 +29,14 @@ class TestProjectList : public ProjectFixture {
 
     ProjectListScreen* openList() { return testing::openScreen<ProjectListScreen>(s, kListKey); }
     // The codes listed, in order ("3001 3000").
-    QString listed(ProjectListScreen* list) {
-        QStringList out;
-        for (int r = 0; r < list->model()->rowCount(); ++r) out << list->model()->keyAt(r);
-        return out.join(u' ');
-    }
+    QString listed(ProjectListScreen* list) { return testing::rowKeys(list->model()).join(u' '); }
     static QString codes(std::initializer_list<int> ids) {
         QStringList out;
         for (int id : ids) out << QString::number(id);
         return out.join(u' ');
     }
     void doubleClick(ProjectListScreen* list, const QString& code) {
-        const QPoint at =
-            list->list()->visualRect(list->model()->index(list->model()->rowOf(code), 1)).center();
-        QTest::mouseClick(list->list()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(list->list()->viewport(), Qt::LeftButton, {}, at);
+        testing::doubleClickRow(list->list(), list->model()->rowOf(code));
     }
 
 private slots:
@@ -88,12 +81,12 @@ private slots:
         QCOMPARE(list->list()->columnWidth(0), 0);
         QVERIFY(list->isStriped());
 
-        QVERIFY(choose(list->statusList(), kStatusDone));
+        QVERIFY(testing::chooseId(list->statusList(), kStatusDone, By::DropDown));
         QCOMPARE(listed(list), codes({done_}));
-        QVERIFY(choose(list->statusList(), -1));
+        QVERIFY(testing::chooseId(list->statusList(), QString(), By::DropDown));
         QCOMPARE(list->statusList()->currentText(), QStringLiteral("<TODOS STATUS>"));
         QCOMPARE(listed(list), codes({recent_, done_, statusless_, undated_}));
-        QVERIFY(choose(list->statusList(), kStatusRunning));
+        QVERIFY(testing::chooseId(list->statusList(), kStatusRunning, By::DropDown));
         QCOMPARE(listed(list), codes({recent_, undated_}));
 
         QTest::mouseClick(list->fromDateBox(), Qt::LeftButton);
@@ -109,7 +102,7 @@ private slots:
         QCOMPARE(listed(list), codes({recent_, undated_}));
         QTest::mouseClick(list->refreshButton(), Qt::LeftButton);
         QCOMPARE(listed(list), codes({old_, recent_}));
-        QVERIFY(choose(list->statusList(), -1));
+        QVERIFY(testing::chooseId(list->statusList(), QString(), By::DropDown));
         QCOMPARE(listed(list), codes({old_, recent_, done_, statusless_}));
         // Unchecked: every project of the company, the undated last.
         QTest::mouseClick(list->fromDateBox(), Qt::LeftButton);
@@ -140,7 +133,7 @@ private slots:
         auto* record = qobject_cast<ProjectRecordScreen*>(s.mainWindow().childScreen(kRecordKey));
         QVERIFY(record);
         QCOMPARE(record->codeField()->text(), QString::number(recent_));
-        typeInto(record->titleField(), QStringLiteral("recente revisto"));
+        testing::typeInto(record->titleField(), QStringLiteral("recente revisto"));
         {
             Recorder rec;
             save(record);
@@ -158,8 +151,8 @@ private slots:
         record = open();
         QVERIFY(record);
         testing::typeCode(record, QString());
-        typeInto(record->titleField(), QStringLiteral("novo em andamento"));
-        QVERIFY(choose(record->statusList(), kStatusRunning));
+        testing::typeInto(record->titleField(), QStringLiteral("novo em andamento"));
+        QVERIFY(testing::chooseId(record->statusList(), kStatusRunning, By::DropDown));
         {
             Recorder rec;
             save(record);
@@ -234,7 +227,7 @@ private slots:
         QCOMPARE(plainSection(QStringLiteral("OBJETIVOS"), recent_),
                  record->section(0)->editor()->toPlainText());
 
-        typeInto(record->placeField(), QStringLiteral("outro lugar"));
+        testing::typeInto(record->placeField(), QStringLiteral("outro lugar"));
         Recorder rec;
         rec.answer(platform::dialogs::No);
         s.session().openChildScreen(kListKey);
@@ -297,16 +290,16 @@ private slots:
         Recorder rec;
         QTest::mouseClick(screen.printButton(), Qt::LeftButton);
         QCOMPARE(printed(), codes({old_, recent_, done_, statusless_, undated_}));
-        QVERIFY(choose(screen.statusList(), kStatusDone));
+        QVERIFY(testing::chooseId(screen.statusList(), kStatusDone, By::DropDown));
         QTest::mouseClick(screen.printButton(), Qt::LeftButton);
         QCOMPARE(printed(), codes({done_}));
-        QVERIFY(choose(screen.statusList(), -1));
+        QVERIFY(testing::chooseId(screen.statusList(), QString(), By::DropDown));
         QCOMPARE(screen.statusList()->currentText(), QStringLiteral("<TODOS STATUS>"));
         screen.period()->setPeriod(today.addDays(-200), today);
         QTest::mouseClick(screen.printButton(), Qt::LeftButton);
         QCOMPARE(printed(), codes({old_, recent_, done_, statusless_}));
 
-        QVERIFY(choose(screen.statusList(), kStatusRunning));
+        QVERIFY(testing::chooseId(screen.statusList(), kStatusRunning, By::DropDown));
         screen.period()->setPeriod(QDate(), today.addDays(-50));
         QTest::mouseClick(screen.printButton(), Qt::LeftButton);
         QCOMPARE(printed(), codes({old_}));

@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
         for (QPushButton* b : {screen->attachButton(), screen->emailButton(), screen->printButton()})
             QVERIFY(b->isEnabled());
-        typeInto(screen->titleField(), QStringLiteral("feira do comércio"));
+        testing::typeInto(screen->titleField(), QStringLiteral("feira do comércio"));
         Recorder rec;
         save(screen);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!!!")});
@@ -102,20 +102,21 @@ private slots:
         testing::typeCode(screen, QString::number(id));
         QCOMPARE(screen->statusList()->heldId(), QString::number(kStatusDone));
         QCOMPARE(screen->areaList()->heldId(), QString::number(kArea));
-        QVERIFY(choose(screen->statusList(), -1));
+        QVERIFY(testing::chooseId(screen->statusList(), QString(), By::DropDown));
         QCOMPARE(screen->statusList()->heldId(), QString::number(kStatusRunning));
         QCOMPARE(screen->statusList()->currentText(), QStringLiteral("EM ANDAMENTO"));
         QTRY_VERIFY(screen->entityList()->hasFocus());
 
-        QVERIFY(choose(screen->entityList(), kEntity));  // the same entity: the area stays
+        QVERIFY(testing::chooseId(screen->entityList(), kEntity,
+                                  By::DropDown));  // the same entity: the area stays
         QCOMPARE(screen->areaList()->heldId(), QString::number(kArea));
         QTRY_VERIFY(screen->areaList()->hasFocus());
-        QVERIFY(choose(screen->entityList(), kOtherEntity));
+        QVERIFY(testing::chooseId(screen->entityList(), kOtherEntity, By::DropDown));
         QCOMPARE(screen->areaList()->heldId(), QString());
         QCOMPARE(screen->areaList()->count(), 2);
-        QVERIFY(choose(screen->areaList(), kOtherArea));
+        QVERIFY(testing::chooseId(screen->areaList(), kOtherArea, By::DropDown));
         QTRY_VERIFY(screen->dateField()->hasFocus());
-        QVERIFY(choose(screen->entityList(), -1));
+        QVERIFY(testing::chooseId(screen->entityList(), QString(), By::DropDown));
         QCOMPARE(screen->areaList()->count(), 1);
         Recorder rec;
         save(screen);
@@ -186,7 +187,7 @@ private slots:
     void impossibleDateSaidAtEverySave() {
         ProjectRecordScreen* screen = open();
         testing::typeCode(screen, QString());
-        typeInto(screen->titleField(), QStringLiteral("data errada"));
+        testing::typeInto(screen->titleField(), QStringLiteral("data errada"));
         QLineEdit* date = screen->dateField();
         const QString before = testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PROJETO"));
         const QStringList invalid{QStringLiteral("Data inválida!")};
@@ -208,10 +209,7 @@ private slots:
         QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PROJETO")), before);
         QVERIFY(screen->codeField()->text().isEmpty());
         rec.clear();
-        date->selectAll();
-        QTest::keyClick(date, Qt::Key_Delete);
-        date->setCursorPosition(0);
-        QTest::keyClicks(date, QStringLiteral("28022026"));
+        testing::typeDate(date, QStringLiteral("28022026"));
         save(screen);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!!!")});
         QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(*) FROM PROJETO WHERE ID = ? AND DATA = ?"),
@@ -230,8 +228,8 @@ private slots:
             QStringLiteral("programa de capacitação das associações do interior ").repeated(5);
         const QString place = QStringLiteral("auditório da federação, sala de reuniões ").repeated(6);
         QVERIFY(title.trimmed().size() > 250 && place.trimmed().size() > 240);
-        typeInto(screen->titleField(), title.trimmed());
-        typeInto(screen->placeField(), place.trimmed());
+        testing::typeInto(screen->titleField(), title.trimmed());
+        testing::typeInto(screen->placeField(), place.trimmed());
         Recorder rec;
         save(screen);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!!!")});
@@ -379,7 +377,7 @@ private slots:
         testing::exec(
             QStringLiteral("CREATE TRIGGER TG_PROJETO_RECUSADO FOR PROJETO BEFORE UPDATE AS BEGIN "
                            "IF (NEW.LOCAL = 'PROIBIDO') THEN EXCEPTION E_PROJETO_RECUSADO; END"));
-        typeInto(screen->placeField(), QStringLiteral("proibido"));
+        testing::typeInto(screen->placeField(), QStringLiteral("proibido"));
         rec.clear();
         save(screen);
         testing::exec(QStringLiteral("DROP TRIGGER TG_PROJETO_RECUSADO"));
@@ -390,7 +388,7 @@ private slots:
         QTRY_VERIFY(screen->placeField()->hasFocus());
 
         // Deleted: the last values stay in the history.
-        typeInto(screen->placeField(), QStringLiteral("sede"));
+        testing::typeInto(screen->placeField(), QStringLiteral("sede"));
         rec.clear();
         save(screen);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro salvo com sucesso!!!")});

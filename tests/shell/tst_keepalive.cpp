@@ -232,7 +232,14 @@ private slots:
         for (const QString& line : lines)
             QVERIFY2(!line.contains(QLatin1String("CURRENT_TIMESTAMP")), qPrintable(line));
         QVERIFY(!timer()->isActive());
-        QTest::qWait(5 * kShortInterval);
+        // Declined, the keep-alive stays stopped. Had anything still queued
+        // started it again, its timeout would fall due before a timer of twice
+        // its interval started now, and timers fire in the order they fall due.
+        QSignalSpy ran(timer(), &QTimer::timeout);
+        bool later = false;
+        QTimer::singleShot(2 * kShortInterval, this, [&] { later = true; });
+        QTRY_VERIFY(later);
+        QCOMPARE(ran.size(), 0);
         QCOMPARE(rec.requests.size(), 1);
         QVERIFY(!timer()->isActive());
         QVERIFY(ConnectionLost());

@@ -20,6 +20,7 @@
 #include "platform/access/AccessWindows.h"
 #include "platform/secrets/Secrets.h"
 #include "shell/MainWindow.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "support/TestSupport.h"
 
@@ -476,8 +477,7 @@ private slots:
         QVERIFY(ac().checkLogin(QStringLiteral("gestor"), QStringLiteral("g3stor")));
         // Deleting asks first; the user in use cannot be deleted.
         auto select = [&](const QString& login) {
-            for (int r = 0; r < users.table()->rowCount(); ++r)
-                if (users.table()->item(r, 0)->text() == login) users.table()->setCurrentCell(r, 0);
+            testing::clickRow(users.table(), testing::rowWith(users.table()->model(), 0, login), 0);
             QCOMPARE(users.table()->item(users.table()->currentRow(), 0)->text(), login);
         };
         select(QStringLiteral("jose"));

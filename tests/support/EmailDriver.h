@@ -10,14 +10,12 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTreeView>
 #include <QtTest>
 #include <memory>
@@ -29,6 +27,7 @@
 #include "framework/ParameterStore.h"
 #include "platform/dialogs/Dialogs.h"
 #include "support/MailServer.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 
 namespace testing {
@@ -62,16 +61,9 @@ public:
             {QStringLiteral("-m"), QStringLiteral("aiosmtpd"), QStringLiteral("-n"), QStringLiteral("-s"),
              QStringLiteral("40000000"), QStringLiteral("-l"), QStringLiteral("127.0.0.1:%1").arg(port_),
              QStringLiteral("-c"), QStringLiteral("aiosmtpd.handlers.Mailbox"), dir_.path()});
-        for (int i = 0; i < 150 && !ready_; ++i) {
-            QThread::msleep(100);
-            const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(quint16(port_));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ready_ = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            ::close(s);
-        }
+        // Ready once it takes a connection (it says nothing when it listens).
+        ready_ = QTest::qWaitFor(
+            [this] { return process_.state() != QProcess::NotRunning && takesConnections(); }, 15000);
     }
     ~BigMailServer() {
         process_.terminate();
@@ -91,6 +83,17 @@ public:
     }
 
 private:
+    bool takesConnections() const {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(quint16(port_));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(s);
+        return ok;
+    }
+
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;
@@ -171,20 +174,14 @@ protected:
     // Clicks "Enviar E-mail" and waits until the screen has closed.
     static bool sendAndWait(framework::EmailScreen* m, int ms = 30000) {
         QTest::mouseClick(m->sendButton(), Qt::LeftButton);
-        QElapsedTimer t;
-        t.start();
-        while (m->isVisible() && t.elapsed() < ms) QTest::qWait(20);
-        return !m->isVisible();
+        return QTest::qWaitFor([m] { return !m->isVisible(); }, ms);
     }
     // Clicks "Enviar E-mail" and waits until the send has ended: the screen
     // closed (sent) or ready to send again (not sent). False on the time-out.
     static bool sendAndSettle(framework::EmailScreen* m, int ms = 30000) {
         QTest::mouseClick(m->sendButton(), Qt::LeftButton);
-        QElapsedTimer t;
-        t.start();
-        auto settled = [m] { return !m->sending() && (!m->isVisible() || m->panel()->isHidden()); };
-        while (!settled() && t.elapsed() < ms) QTest::qWait(20);
-        return settled();
+        return QTest::qWaitFor([m] { return !m->sending() && (!m->isVisible() || m->panel()->isHidden()); },
+                               ms);
     }
     // Clicks the check box of a document of the list.
     static void tick(framework::EmailScreen* m, int row) {
@@ -200,12 +197,6 @@ protected:
         for (int i = 0; i < d.size(); ++i)
             if (d[i].id == QString::number(document)) return i;
         return -1;
-    }
-    static void typeInto(QLineEdit* e, const QString& text) {
-        QTest::mouseClick(e, Qt::LeftButton);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
     }
     QStringList traceTexts() {
         QStringList out;

@@ -8,7 +8,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QThread>
+#include <QtTest>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -263,7 +263,8 @@ SilentListener::~SilentListener() {
 MailServer::MailServer(const QString& user, const QString& password, Tls tls)
     : MailServer(Behaviour(), user, password, tls) {}
 
-MailServer::MailServer(const Behaviour& behaviour, const QString& user, const QString& password, Tls tls) {
+MailServer::MailServer(const Behaviour& behaviour, const QString& user, const QString& password, Tls tls)
+    : user_(user), password_(password), tls_(tls) {
     port_ = closedPort();
     QStringList args{QStringLiteral(SMTP_SERVER_SCRIPT), QStringLiteral("--port"), QString::number(port_),
                      QStringLiteral("--maildir"), dir_.path()};
@@ -317,13 +318,32 @@ MailServer::~MailServer() {
     process_.waitForFinished(1000);
 }
 
+namespace {
+
+// What marks the probe in what the server notes.
+const QByteArray kProbeHeader = "X-Teste-Sonda: sim";
+const QString kProbeNote = QStringLiteral("\"probe\": true");
+
+QStringList noteLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!line.contains(kProbeNote)) out << line;
+    return out;
+}
+
+}  // namespace
+
 QList<QByteArray> MailServer::messages() const {
     QList<QByteArray> out;
     QDir dir(QDir(dir_.path()).filePath(QStringLiteral("new")));
     QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Time | QDir::Reversed);
     for (const QFileInfo& f : files) {
         QFile file(f.absoluteFilePath());
-        if (file.open(QIODevice::ReadOnly)) out << file.readAll();
+        if (!file.open(QIODevice::ReadOnly)) continue;
+        const QByteArray raw = file.readAll();
+        if (!raw.contains(kProbeHeader)) out << raw;
     }
     return out;
 }
@@ -333,25 +353,77 @@ QString MailServer::caFile() const {
 }
 
 QStringList MailServer::authAttempts() const {
-    QFile f(QDir(dir_.path()).filePath(QStringLiteral("auth.jsonl")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return noteLines(QDir(dir_.path()).filePath(QStringLiteral("auth.jsonl")));
 }
 
 QStringList MailServer::envelopes() const {
-    QFile f(QDir(dir_.path()).filePath(QStringLiteral("envelopes.jsonl")));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return noteLines(QDir(dir_.path()).filePath(QStringLiteral("envelopes.jsonl")));
 }
 
 bool MailServer::waitForMessages(int count, int ms) const {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (messages().size() >= count) return true;
-        QThread::msleep(50);
-    }
-    return messages().size() >= count;
+    return QTest::qWaitFor([&] { return messages().size() >= count; }, ms);
+}
+
+QStringList MailServer::sessionEvents() const {
+    return noteLines(QDir(dir_.path()).filePath(QStringLiteral("sessions.jsonl")));
+}
+
+int MailServer::connectionsTaken() const {
+    return int(sessionEvents().filter(QStringLiteral("\"open\"")).size());
+}
+
+int MailServer::connectionsEnded() const {
+    return int(sessionEvents().filter(QStringLiteral("\"closed\"")).size());
+}
+
+bool MailServer::probe(int ms) {
+    const int taken = connectionsTaken();
+    QProcess py;
+    py.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    py.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral(
+             "import smtplib, ssl, sys\n"
+             "port, user, password, tls, ca = sys.argv[1:6]\n"
+             "ctx = ssl.create_default_context(cafile=ca) if tls != 'none' else None\n"
+             "host = 'sonda.invalid'\n"
+             "if tls == 'implicit':\n"
+             "    s = smtplib.SMTP_SSL('127.0.0.1', int(port), local_hostname=host, context=ctx, "
+             "timeout=30)\n"
+             "else:\n"
+             "    s = smtplib.SMTP('127.0.0.1', int(port), local_hostname=host, timeout=30)\n"
+             "if tls == 'starttls':\n"
+             "    s.starttls(context=ctx)\n"
+             "if user:\n"
+             "    s.login(user, password)\n"
+             "s.sendmail('sonda@teste.invalid', ['sonda@teste.invalid'], b'From: sonda@teste.invalid\\r\\n'\n"
+             "           b'To: sonda@teste.invalid\\r\\nSubject: SONDA\\r\\n%1\\r\\n\\r\\nsonda\\r\\n')\n"
+             "s.quit()\n")
+             .arg(QString::fromLatin1(kProbeHeader)),
+         QString::number(port_), user_, password_,
+         tls_ == Tls::Implicit   ? QStringLiteral("implicit")
+         : tls_ == Tls::StartTls ? QStringLiteral("starttls")
+                                 : QStringLiteral("none"),
+         caFile()});
+    if (!py.waitForFinished(ms) || py.exitStatus() != QProcess::NormalExit || py.exitCode() != 0)
+        return false;
+    ++probes_;
+    const auto stored = [this] {
+        QDir dir(QDir(dir_.path()).filePath(QStringLiteral("new")));
+        int n = 0;
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files)) {
+            QFile file(f.absoluteFilePath());
+            if (file.open(QIODevice::ReadOnly) && file.readAll().contains(kProbeHeader)) ++n;
+        }
+        return n;
+    };
+    return QTest::qWaitFor(
+        [&] {
+            const int t = connectionsTaken();
+            return stored() >= probes_ && t > taken && connectionsEnded() == t;
+        },
+        ms);
 }
 
 QJsonObject readWithPython(const QByteArray& raw, const QString& script) {

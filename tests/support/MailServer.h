@@ -69,12 +69,32 @@ public:
     QStringList envelopes() const;
     // Waits until count messages arrived.
     bool waitForMessages(int count, int ms = 10000) const;
+    // The connections the server has taken so far, and how many of them have ended.
+    int connectionsTaken() const;
+    int connectionsEnded() const;
+
+    // Shows that what a program sent has all been handled, for a test that
+    // checks what did NOT arrive: once the program's send has returned (or
+    // its screen is no longer sending), a message of the test's own is sent
+    // in a session of its own, and the call waits until the server has
+    // stored it and every session it took has ended. The server takes
+    // connections in the order they come, so by then whatever the program
+    // sent before is in (or was refused): what has not arrived will not.
+    // The probe is left out of messages(), envelopes() and authAttempts().
+    // False on a time-out; not for a server that never answers or stalls.
+    bool probe(int ms = 15000);
 
 private:
+    QStringList sessionEvents() const;
+
     QTemporaryDir dir_;
     QProcess process_;
     int port_ = 0;
     bool ready_ = false;
+    QString user_;
+    QString password_;
+    Tls tls_ = Tls::None;
+    int probes_ = 0;
 };
 
 // A port on the loopback where nothing listens.

@@ -3,6 +3,7 @@
 // as our layer sees them, and its transactions as the server sees them in
 // the monitoring tables (asked over a connection of its own).
 
+#include <QDeadlineTimer>
 #include <QStringList>
 
 #include "core/DataModule.h"
@@ -51,6 +52,34 @@ inline int serverTransactions(const TestDatabase& db, qlonglong attachment) {
     }
     mon.close();
     return n;
+}
+
+// Waits until the server shows a statement of an attachment running whose
+// text starts with `start` (asked again and again over a connection of its
+// own, each time in a new transaction, which sees the server as it is then);
+// false when none ran within `ms` milliseconds.
+inline bool waitForRunningStatement(const TestDatabase& db, qlonglong attachment, const QString& start,
+                                    int ms) {
+    platform::db::Connection mon;
+    mon.setDatabaseName(db.name());
+    mon.setUser(db.user());
+    mon.setPassword(db.password());
+    mon.open();
+    QDeadlineTimer deadline(ms);
+    bool running = false;
+    while (!running && !deadline.hasExpired()) {
+        platform::db::Transaction t(mon, platform::db::Isolation::ReadCommitted, QStringLiteral("monitor"));
+        platform::db::ReadGuard look(t);
+        platform::db::Query q(t);
+        q.setSql(
+            QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$ATTACHMENT_ID = ? AND "
+                           "MON$STATE = 1 AND MON$SQL_TEXT STARTING WITH ?"));
+        q.setParams({attachment, start});
+        q.open();
+        running = q.value(0).toInt() > 0;
+    }
+    mon.close();
+    return running;
 }
 
 // Cuts an attachment off, as a lost network or a server shutdown would.

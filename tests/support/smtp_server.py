@@ -3,7 +3,11 @@
 recipient, requires a login when started with --user/--password, and stores
 each message as a file in a Maildir ("new" folder) together with the account
 that authenticated. Every login attempt is noted in auth.jsonl (the login and
-whether the password was right; never the password). With --tls-cert and
+whether the password was right; never the password). Every connection taken
+and every connection ended is noted in sessions.jsonl, so that a test can
+tell when the server has done with what it was sent. A session that greets
+with the name "sonda.invalid" is a test's own probe and is marked so in the
+notes. With --tls-cert and
 --tls-key it offers STARTTLS and takes logins only inside TLS, or with
 --implicit-tls speaks TLS from the start. Prints READY when it listens.
 
@@ -33,6 +37,9 @@ import threading
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
+# The name a test's own probe greets with.
+PROBE_HOST = "sonda.invalid"
+
 # Large enough for attachments of 25 MB in base64 (aiosmtpd's own limit is 32 MiB).
 DATA_SIZE_LIMIT = 100_000_000
 
@@ -46,6 +53,11 @@ class Behaviour:
         self.mute = args.mute
         self.silent_after_data = args.silent_after_data
         self.dropped = False  # the first connection over drop_first_after was cut
+        self.sessions = os.path.join(args.maildir, "sessions.jsonl")
+
+    def note(self, event):
+        with open(self.sessions, "a", encoding="utf-8") as f:
+            f.write(json.dumps({"event": event}) + "\n")
 
 
 class SlowSMTP(SMTP):
@@ -57,6 +69,14 @@ class SlowSMTP(SMTP):
         self.received = 0
         self.started = None
         self.stalled = False
+
+    def connection_made(self, transport):
+        self.behaviour.note("open")
+        super().connection_made(transport)
+
+    def connection_lost(self, exc):
+        super().connection_lost(exc)
+        self.behaviour.note("closed")
 
     def data_received(self, data):
         b = self.behaviour
@@ -127,7 +147,8 @@ class Store:
         if session.auth_data is not None and isinstance(session.auth_data, LoginPassword):
             login = session.auth_data.login.decode("utf-8", "replace")
         with open(self.log, "a", encoding="utf-8") as f:
-            f.write(json.dumps({"from": envelope.mail_from, "rcpt": envelope.rcpt_tos, "login": login}) + "\n")
+            f.write(json.dumps({"from": envelope.mail_from, "rcpt": envelope.rcpt_tos, "login": login,
+                                "probe": session.host_name == PROBE_HOST}) + "\n")
         return "250 Message accepted for delivery"
 
 
@@ -164,7 +185,8 @@ def main():
             login = auth_data.login.decode("utf-8", "replace") if isinstance(auth_data, LoginPassword) else None
             with open(attempts, "a", encoding="utf-8") as f:
                 f.write(json.dumps({"mechanism": mechanism, "login": login, "ok": ok,
-                                    "tls": session.ssl is not None or a.implicit_tls}) + "\n")
+                                    "tls": session.ssl is not None or a.implicit_tls,
+                                    "probe": session.host_name == PROBE_HOST}) + "\n")
             # A refusal is answered (535) by aiosmtpd itself.
             return AuthResult(success=ok, handled=False, auth_data=auth_data if ok else None)
         # With TLS from the start the whole session is inside TLS (aiosmtpd only

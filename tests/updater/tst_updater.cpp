@@ -70,7 +70,12 @@ private slots:
         const QRect screen = w.screen()->availableGeometry();
         QVERIFY(qAbs(w.frameGeometry().center().x() - screen.center().x()) <= 1);
         QVERIFY(qAbs(w.frameGeometry().center().y() - screen.center().y()) <= 1);
-        QTest::qWait(200);
+        // Whatever the show set going has run once a call queued behind it comes
+        // back; the start timer (a minute) is still to come, and nothing has shown.
+        bool handled = false;
+        QMetaObject::invokeMethod(
+            &w, [&] { handled = true; }, Qt::QueuedConnection);
+        QTRY_VERIFY(handled);
         QCOMPARE(shown.count(), 0);
         // The picture is drawn: the background is not a single flat colour.
         const QImage img = w.grab().toImage();

@@ -53,10 +53,6 @@ const QString kQueryKey = QStringLiteral("TfrmPlanoTrabalho");
 constexpr int kEntity = 900, kArea1 = 910, kArea2 = 911, kStatus = 920, kResp1 = 930, kResp2 = 931,
               kResp3 = 932;
 
-inline QPushButton* button(QWidget* w, const char* name) {
-    return w->findChild<QPushButton*>(QLatin1String(name));
-}
-
 }  // namespace email
 
 using namespace email;
@@ -109,29 +105,12 @@ protected:
     bool mailItem(const QString& code, const std::function<void(WorkPlanEmailScreen*)>& work) {
         auto* entry = openEntry();
         if (!entry) return false;
-        QLineEdit* c = entry->codeField();
-        QTest::mouseClick(c, Qt::LeftButton);
-        QTest::keyClicks(c, code);
-        QTest::keyClick(c, Qt::Key_Tab);
-        QPushButton* mail = button(entry, "btEnviarEmail");
+        testing::typeCode(entry, code);
+        QPushButton* mail = testing::barButton(entry, "btEnviarEmail");
         if (!mail || !mail->isEnabled()) return false;
-        bool seen = false;
-        rec->onModal = [&](QDialog* d) {
-            auto* screen = qobject_cast<WorkPlanEmailScreen*>(d);
-            if (!screen) return;
-            seen = true;
-            QApplication::setActiveWindow(screen);
-            if (!QTest::qWaitForWindowActive(screen)) qWarning("the e-mail screen did not become active");
-            work(screen);
-        };
-        QTest::mouseClick(mail, Qt::LeftButton);
-        rec->onModal = nullptr;
+        const bool seen = testing::inModal<WorkPlanEmailScreen>(
+            *rec, [mail] { QTest::mouseClick(mail, Qt::LeftButton); }, work);
         return seen && closeScreen(kEntryKey);
-    }
-    // Clicks a check box on its indicator.
-    static void click(QCheckBox* b) {
-        const int width = b->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, b);
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(width / 2 + 1, b->height() / 2));
     }
     static QCheckBox* box(WorkPlanEmailScreen* m, const QString& caption) {
         for (QCheckBox* b : m->findChildren<QCheckBox*>())

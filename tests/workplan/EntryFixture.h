@@ -1,7 +1,7 @@
 #pragma once
 // What the work-plan entry suites share: a logged-in session with catalogue
 // rows, the entry screen opened from the menu and closed with "Voltar", and
-// the keys and clicks that fill it.
+// the keys and clicks that fill it (support/ScreenDriver.h).
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -39,10 +39,6 @@ const QString kKey = QStringLiteral("TfrmCadPlanoTrabalho");
 constexpr int kEntity = 900, kOtherEntity = 901, kArea1 = 910, kArea2 = 911, kOtherArea = 912;
 constexpr int kStatus = 920, kResp1 = 930, kResp2 = 931, kResp3 = 932;
 
-inline QPushButton* barButton(QWidget* screen, const char* name) {
-    return screen->findChild<QPushButton*>(QLatin1String(name));
-}
-
 }  // namespace entry
 
 using namespace entry;
@@ -59,25 +55,6 @@ protected:
 
     WorkPlanEntryScreen* open() { return testing::openScreen<WorkPlanEntryScreen>(s, kKey); }
     bool close() { return testing::closeScreen(s, kKey); }
-    static void typeCode(WorkPlanEntryScreen* screen, const QString& code) {
-        testing::typeCode(screen, code);
-    }
-    // Picks the entry of an id by keys (Home, then Down), as a user does.
-    static bool choose(framework::KeyedComboBox* list, int id) {
-        int index = -1;
-        for (int i = 0; i < list->count(); ++i)
-            if (list->idAt(i) == QString::number(id)) index = i;
-        if (index < 0) return false;
-        list->setFocus();
-        QTest::keyClick(list, Qt::Key_Home);
-        for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
-        return list->heldId() == QString::number(id);
-    }
-    static void typeDate(QLineEdit* d, const QString& digits) {
-        d->setFocus();
-        QTest::keyClick(d, Qt::Key_Home);
-        QTest::keyClicks(d, digits);
-    }
     QString column(const QString& col, int id) {
         return testing::scalar(QStringLiteral("SELECT %1 FROM PLANO_TRABALHO WHERE ID = ?").arg(col), {id});
     }

@@ -20,6 +20,7 @@
 #include "platform/db/FbDatabase.h"
 #include "platform/richtext/RichText.h"
 #include "shell/MainWindow.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "workplan/AuditTrail.h"
 #include "workplan/WorkPlanAuditScreen.h"
@@ -93,36 +94,8 @@ class TestWorkPlanAudit : public QObject {
     }
 
     workplan::WorkPlanAuditScreen* openScreen() {
-        // Keys go where the user types: the main window is the active one.
-        s.mainWindow().activateWindow();
-        QApplication::setActiveWindow(&s.mainWindow());
-        if (!QTest::qWaitForWindowActive(&s.mainWindow())) return nullptr;
-        QAction* a = s.mainWindow().action(QStringLiteral("mnuAuditoria"));
-        if (!a || !a->isEnabled()) return nullptr;
-        a->trigger();
-        QApplication::processEvents();
-        return qobject_cast<workplan::WorkPlanAuditScreen*>(
-            s.mainWindow().childScreen(QStringLiteral("TfrmAudCadPlanoTrabalho")));
-    }
-
-    static QStringList column(const framework::TextListModel* m, int c) {
-        QStringList out;
-        for (int r = 0; r < m->rowCount(); ++r) out << m->text(r, c);
-        return out;
-    }
-
-    // A radio button takes clicks on its mark and caption only.
-    static void clickRadio(QRadioButton* b) {
-        QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    }
-
-    static void typeCode(workplan::WorkPlanAuditScreen* w, const QString& code) {
-        QLineEdit* c = w->codeField();
-        QTest::mouseClick(c, Qt::LeftButton);
-        c->selectAll();
-        QTest::keyClick(c, Qt::Key_Delete);
-        QTest::keyClicks(c, code);
-        QTest::keyClick(c, Qt::Key_Tab);
+        return testing::openScreen<workplan::WorkPlanAuditScreen>(s,
+                                                                  QStringLiteral("TfrmAudCadPlanoTrabalho"));
     }
 
 private slots:
@@ -339,46 +312,47 @@ private slots:
         for (const char* b : {"Salvar", "Cancelar", "Excluir"})
             QVERIFY(!w->findChild<QPushButton*>(QLatin1String(b))->isEnabled());
 
-        typeCode(w, QStringLiteral("901"));
+        testing::typeCode(w->codeField(), QStringLiteral("901"));
         QCOMPARE(w->titleField()->text(), QStringLiteral("PRIMEIRO ITEM"));
-        QCOMPARE(column(w->changeModel(), 0), (QStringList{QStringLiteral("901"), QStringLiteral("901")}));
-        QCOMPARE(column(w->changeModel(), 2),
+        QCOMPARE(testing::columnTexts(w->changeModel(), 0),
+                 (QStringList{QStringLiteral("901"), QStringLiteral("901")}));
+        QCOMPARE(testing::columnTexts(w->changeModel(), 2),
                  (QStringList{QStringLiteral("PRIMEIRO ITEM"), QStringLiteral("PRIMEIRO ITEM")}));
         const QString when = w->changeModel()->text(0, 1);
         QVERIFY2(QDateTime::fromString(when, QStringLiteral("dd/MM/yyyy hh:mm:ss")).isValid(),
                  qPrintable(when));
 
         // The newest change (the update) first; clicking it shows its fields in screen order.
-        QTableView* list = w->changeList();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(w->changeModel()->index(0, 0)).center());
-        QCOMPARE(column(w->fieldModel(), 0), (QStringList{QStringLiteral("Assunto / Atividade"),
-                                                          QStringLiteral("Status do Plano de Trabalho")}));
-        QCOMPARE(column(w->fieldModel(), 1),
+        testing::clickRow(w->changeList(), 0, 0);
+        QCOMPARE(testing::columnTexts(w->fieldModel(), 0),
+                 (QStringList{QStringLiteral("Assunto / Atividade"),
+                              QStringLiteral("Status do Plano de Trabalho")}));
+        QCOMPARE(testing::columnTexts(w->fieldModel(), 1),
                  (QStringList{QStringLiteral("PRIMEIRO"), QStringLiteral("73 - ABERTO")}));
-        QCOMPARE(column(w->fieldModel(), 2),
+        QCOMPARE(testing::columnTexts(w->fieldModel(), 2),
                  (QStringList{QStringLiteral("PRIMEIRO ITEM"), QStringLiteral("74 - CONCLUÍDO")}));
-        QCOMPARE(column(w->fieldModel(), 3), QStringList(2, TestSession::login()));
+        QCOMPARE(testing::columnTexts(w->fieldModel(), 3), QStringList(2, TestSession::login()));
         // Down to the insert with the keyboard.
-        QTest::keyClick(list, Qt::Key_Down);
-        QCOMPARE(column(w->fieldModel(), 0), QStringList{QStringLiteral("Assunto / Atividade")});
-        QCOMPARE(column(w->fieldModel(), 4), QStringList{kAuditInsert});
+        QTest::keyClick(w->changeList(), Qt::Key_Down);
+        QCOMPARE(testing::columnTexts(w->fieldModel(), 0),
+                 QStringList{QStringLiteral("Assunto / Atividade")});
+        QCOMPARE(testing::columnTexts(w->fieldModel(), 4), QStringList{kAuditInsert});
 
         // By date of change: every change of the company, newest first; the code is cleared.
-        clickRadio(w->byDateButton());
+        testing::click(w->byDateButton());
         QVERIFY(!w->byCodeButton()->isChecked());
         QVERIFY(w->codeField()->text().isEmpty());
         QVERIFY(w->titleField()->text().isEmpty());
-        QCOMPARE(column(w->changeModel(), 0),
+        QCOMPARE(testing::columnTexts(w->changeModel(), 0),
                  (QStringList{QStringLiteral("901"), QStringLiteral("902"), QStringLiteral("901")}));
-        QCOMPARE(column(w->changeModel(), 2),
+        QCOMPARE(testing::columnTexts(w->changeModel(), 2),
                  (QStringList{QStringLiteral("PRIMEIRO ITEM"), QStringLiteral("SEGUNDO"),
                               QStringLiteral("PRIMEIRO ITEM")}));
         QCOMPARE(w->fieldModel()->rowCount(), 0);
 
         // An unknown code lists nothing.
-        clickRadio(w->byCodeButton());
-        typeCode(w, QStringLiteral("999"));
+        testing::click(w->byCodeButton());
+        testing::typeCode(w->codeField(), QStringLiteral("999"));
         QVERIFY(w->titleField()->text().isEmpty());
         QCOMPARE(w->changeModel()->rowCount(), 0);
     }
@@ -387,7 +361,7 @@ private slots:
     void voltarMinimises() {
         auto* w = openScreen();
         QVERIFY(w);
-        typeCode(w, QStringLiteral("902"));
+        testing::typeCode(w->codeField(), QStringLiteral("902"));
         auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
         QVERIFY(frame);
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Voltar")), Qt::LeftButton);

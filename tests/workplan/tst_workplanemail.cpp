@@ -193,7 +193,7 @@ private slots:
     // bring their lines.
     void boxesRecompose() {
         QVERIFY(mailItem(QString::number(itemTwoAreas), [&](WorkPlanEmailScreen* m) {
-            click(box(m, QStringLiteral("Providência")));
+            testing::click(box(m, QStringLiteral("Providência")));
             QString text = m->preview()->toPlainText();
             QVERIFY(!text.contains(QStringLiteral("PROVIDÊNCIAS")));
             QVERIFY(!text.contains(QStringLiteral("Ofício enviado")));
@@ -203,7 +203,7 @@ private slots:
             QVERIFY(!QString::fromUtf8(html.readAll()).contains(QStringLiteral("PROVID")));
 
             for (int i = 0; i < m->optionCount(); ++i)
-                if (m->optionBox(i)->isChecked()) click(m->optionBox(i));
+                if (m->optionBox(i)->isChecked()) testing::click(m->optionBox(i));
             QStringList lines = previewLines(m);
             while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
             QCOMPARE(lines.size(), 7);
@@ -211,7 +211,7 @@ private slots:
 
             for (const char* caption : {"Responsavel 1", "Responsavel 2", "Responsavel 3", "Data Cadastro",
                                         "Prazo Conclusão", "Data Término"})
-                click(box(m, QString::fromUtf8(caption)));
+                testing::click(box(m, QString::fromUtf8(caption)));
             lines = previewLines(m);
             while (!lines.isEmpty() && lines.last().trimmed().isEmpty()) lines.removeLast();
             QCOMPARE(lines.mid(7),
@@ -288,7 +288,7 @@ private slots:
         QVERIFY(entry);
         QTest::mouseClick(entry->codeField(), Qt::LeftButton);
         QTest::keyClick(entry->codeField(), Qt::Key_Tab);
-        QVERIFY(button(entry, "btEnviarEmail")->isEnabled());
+        QVERIFY(testing::barButton(entry, "btEnviarEmail")->isEnabled());
         bool seen = false;
         rec->onModal = [&](QDialog* d) {
             auto* m = qobject_cast<WorkPlanEmailScreen*>(d);
@@ -301,7 +301,7 @@ private slots:
             QVERIFY(text.contains(QStringLiteral("ATUALIZADO EM: \n")));
             QVERIFY(m->sendButton()->isEnabled());
         };
-        QTest::mouseClick(button(entry, "btEnviarEmail"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(entry, "btEnviarEmail"), Qt::LeftButton);
         rec->onModal = nullptr;
         QVERIFY(seen);
     }
@@ -315,23 +315,22 @@ private slots:
         auto* q = qobject_cast<workplan::WorkPlanQueryScreen*>(s.mainWindow().childScreen(kQueryKey));
         QVERIFY(q);
         QApplication::processEvents();
-        QVERIFY(button(q, "btImprimir")->isEnabled());
-        QVERIFY(button(q, "btEnviarEmail")->isEnabled());
+        QVERIFY(testing::barButton(q, "btImprimir")->isEnabled());
+        QVERIFY(testing::barButton(q, "btEnviarEmail")->isEnabled());
         q->list()->clearSelection();
-        QTest::mouseClick(button(q, "btEnviarEmail"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(q, "btEnviarEmail"), Qt::LeftButton);
         QVERIFY(rec->modals.isEmpty());
         const int item = addItem(QStringLiteral("EM ABERTO"), 0);
         testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET DATA_TERMINO = NULL WHERE ID = ?"), {item});
-        QTest::mouseClick(button(q, "btAtualizar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(q, "btAtualizar"), Qt::LeftButton);
         const int row = q->model()->rowOf(QString::number(item));
         QVERIFY(row >= 0);
-        const QRect r = q->list()->visualRect(q->model()->index(row, workplan::WorkPlanQueryModel::Assunto));
-        QTest::mouseClick(q->list()->viewport(), Qt::LeftButton, {}, r.center());
+        testing::clickRow(q->list(), row, workplan::WorkPlanQueryModel::Assunto);
         QString code;
         rec->onModal = [&](QDialog* d) {
             if (auto* m = qobject_cast<WorkPlanEmailScreen*>(d)) code = m->recordCode();
         };
-        QTest::mouseClick(button(q, "btEnviarEmail"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(q, "btEnviarEmail"), Qt::LeftButton);
         rec->onModal = nullptr;
         QCOMPARE(rec->modals, QStringList{QStringLiteral("frmEnvioEmail")});
         QCOMPARE(code, QString::number(item));

@@ -55,8 +55,8 @@ private slots:
         QString html, plain;
         QString staged;
         QVERIFY(mailItem(QString::number(item), [&](WorkPlanEmailScreen* m) {
-            typeInto(m->recipients(), para);
-            typeInto(m->copies(), cc);
+            testing::typeInto(m->recipients(), para);
+            testing::typeInto(m->copies(), cc);
             QTest::mouseClick(m->subject(), Qt::LeftButton);
             QTest::keyClick(m->subject(), Qt::Key_End);
             QTest::keyClicks(m->subject(), " - pauta");

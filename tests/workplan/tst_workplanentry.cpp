@@ -20,11 +20,11 @@ private slots:
         QVERIFY(screen);
         QCOMPARE(screen->objectName(), QStringLiteral("frmCadPlanoTrabalho"));
         QCOMPARE(screen->titleLabel()->text(), QStringLiteral("CADASTRO DO PLANO DE TRABALHO"));
-        QCOMPARE(barButton(screen, "Imprimir")->text(), QStringLiteral("Anexar"));
-        QCOMPARE(barButton(screen, "Pesquisar")->text(), QStringLiteral("Deletar Doc."));
-        QCOMPARE(barButton(screen, "btEnviarEmail")->text(), QStringLiteral("Enviar E-mail"));
+        QCOMPARE(testing::barButton(screen, "Imprimir")->text(), QStringLiteral("Anexar"));
+        QCOMPARE(testing::barButton(screen, "Pesquisar")->text(), QStringLiteral("Deletar Doc."));
+        QCOMPARE(testing::barButton(screen, "btEnviarEmail")->text(), QStringLiteral("Enviar E-mail"));
         for (const char* b : {"Salvar", "Cancelar", "Excluir", "Imprimir", "Pesquisar", "btEnviarEmail"})
-            QVERIFY2(!barButton(screen, b)->isEnabled(), b);
+            QVERIFY2(!testing::barButton(screen, b)->isEnabled(), b);
         QCOMPARE(screen->characterCount()->text(), QStringLiteral("0"));
         QVERIFY(screen->notice()->isHidden());
         QVERIFY(screen->codeField()->hasFocus());
@@ -45,23 +45,23 @@ private slots:
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
         testing::exec(QStringLiteral("INSERT INTO PLANO_TRABALHO (ID, ID_EMPRESA) VALUES (101, 2)"));
-        typeCode(screen, QString());
+        testing::typeCode(screen, QString());
         QCOMPARE(screen->state(), framework::RecordCycleScreen::State::New);
-        QVERIFY(barButton(screen, "Salvar")->isEnabled());
-        QVERIFY(barButton(screen, "Imprimir")->isEnabled());
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Entity), kEntity));
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Area1), kArea1));
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Area2), kArea2));
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Status), kStatus));
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Responsible1), kResp1));
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Responsible2), kResp2));
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Responsible3), kResp3));
+        QVERIFY(testing::barButton(screen, "Salvar")->isEnabled());
+        QVERIFY(testing::barButton(screen, "Imprimir")->isEnabled());
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Entity), kEntity));
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Area1), kArea1));
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Area2), kArea2));
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Status), kStatus));
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Responsible1), kResp1));
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Responsible2), kResp2));
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Responsible3), kResp3));
         screen->titleField()->setFocus();
         QTest::keyClicks(screen->titleField(), "reuniao anual");
         QCOMPARE(screen->titleField()->text(), QStringLiteral("REUNIAO ANUAL"));
-        typeDate(screen->startDate(), QStringLiteral("01022026"));
-        typeDate(screen->deadline(), QStringLiteral("15032026"));
-        typeDate(screen->endDate(), QStringLiteral("20032026"));
+        testing::typeDate(screen->startDate(), QStringLiteral("01022026"));
+        testing::typeDate(screen->deadline(), QStringLiteral("15032026"));
+        testing::typeDate(screen->endDate(), QStringLiteral("20032026"));
         screen->tabs()->setCurrentIndex(1);
         screen->provisions()->setFocus();
         QTest::keyClicks(screen->provisions(), "negrito");
@@ -80,7 +80,7 @@ private slots:
         QCOMPARE(screen->codeField()->text(), QStringLiteral("102"));
         QVERIFY(!screen->codeField()->isEnabled());
         // "Excluir" stays disabled after a first save, until the item is loaded again.
-        QVERIFY(!barButton(screen, "Excluir")->isEnabled());
+        QVERIFY(!testing::barButton(screen, "Excluir")->isEnabled());
         QVERIFY(!screen->hasUnsavedEdits());
         const int id = 102;
         QCOMPARE(column(QStringLiteral("ID_EMPRESA"), id), QStringLiteral("1"));
@@ -110,8 +110,8 @@ private slots:
     void emptyItemStoresNulls() {
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString());
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        testing::typeCode(screen, QString());
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         const int id = screen->codeField()->text().toInt();
         QVERIFY(id > 0);
         QCOMPARE(testing::scalar(
@@ -132,12 +132,12 @@ private slots:
         const int id = addItem(QStringLiteral("ITEM GRAVADO"));
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString::number(id));
         QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Loaded);
         QVERIFY(!screen->codeField()->isEnabled());
-        QVERIFY(barButton(screen, "Excluir")->isEnabled());
-        QVERIFY(barButton(screen, "Imprimir")->isEnabled());
-        QVERIFY(barButton(screen, "btEnviarEmail")->isEnabled());
+        QVERIFY(testing::barButton(screen, "Excluir")->isEnabled());
+        QVERIFY(testing::barButton(screen, "Imprimir")->isEnabled());
+        QVERIFY(testing::barButton(screen, "btEnviarEmail")->isEnabled());
         QVERIFY(screen->notice()->isHidden());
         QCOMPARE(screen->titleField()->text(), QStringLiteral("ITEM GRAVADO"));
         QCOMPARE(screen->list(WorkPlanEntryScreen::Entity)->heldId(), QString::number(kEntity));
@@ -158,13 +158,13 @@ private slots:
         anyBox->onModal = [&](QDialog* d) {
             if (auto* m = qobject_cast<workplan::WorkPlanEmailScreen*>(d)) mailed = m->recordCode();
         };
-        QTest::mouseClick(barButton(screen, "btEnviarEmail"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "btEnviarEmail"), Qt::LeftButton);
         anyBox->onModal = nullptr;
         QCOMPARE(anyBox->modals, QStringList{QStringLiteral("frmEnvioEmail")});
         QCOMPARE(mailed, QString::number(id));
         QVERIFY(!screen->hasUnsavedEdits());
         // Choosing the other entity drops the areas that are not its own.
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Entity), kOtherEntity));
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Entity), kOtherEntity));
         QVERIFY(screen->list(WorkPlanEntryScreen::Area1)->heldId().isEmpty());
         QVERIFY(screen->heldId(WorkPlanEntryScreen::Area2).isEmpty());
         QVERIFY(screen->hasUnsavedEdits());
@@ -182,12 +182,12 @@ private slots:
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
         Recorder rec;
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString::number(id));
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Cadastro não encontrado ou deletado!")});
         QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Idle);
         QVERIFY(screen->codeField()->text().isEmpty());
         QVERIFY(screen->codeField()->hasFocus());
-        QVERIFY(!barButton(screen, "Salvar")->isEnabled());
+        QVERIFY(!testing::barButton(screen, "Salvar")->isEnabled());
     }
 
     // A changed title asks first; No leaves the row alone, Yes writes every column.
@@ -201,14 +201,12 @@ private slots:
         const int id = addItem(QStringLiteral("TITULO ANTIGO"));
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
-        screen->titleField()->setFocus();
-        screen->titleField()->selectAll();
-        QTest::keyClicks(screen->titleField(), "titulo novo");
-        typeDate(screen->endDate(), QStringLiteral("05052026"));
+        testing::typeCode(screen, QString::number(id));
+        testing::typeInto(screen->titleField(), QStringLiteral("titulo novo"));
+        testing::typeDate(screen->endDate(), QStringLiteral("05052026"));
         Recorder rec;
         rec.answer(yes ? platform::dialogs::Yes : platform::dialogs::No);
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         QCOMPARE(rec.messageTexts(),
                  QStringList{QStringLiteral(
                      "O Título está sendo alterado de: TITULO ANTIGO\r\nPara: TITULO NOVO\r\n\r\n"
@@ -221,7 +219,7 @@ private slots:
         QCOMPARE(screen->hasUnsavedEdits(), !yes);
         // An unchanged title asks nothing.
         rec.clear();
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         QCOMPARE(rec.messages().size(), yes ? 0 : 1);
     }
 
@@ -230,7 +228,7 @@ private slots:
         const int id = addItem(QStringLiteral("A APAGAR"));
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString::number(id));
         Recorder rec;
         rec.answer(platform::dialogs::Yes);
         QTest::keyClick(screen->titleField(), Qt::Key_F4);
@@ -239,7 +237,7 @@ private slots:
         QCOMPARE(screen->state(), framework::RecordCycleScreen::State::Idle);
         QVERIFY(screen->titleField()->text().isEmpty());
         rec.clear();
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString::number(id));
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Cadastro não encontrado ou deletado!")});
     }
 
@@ -248,7 +246,7 @@ private slots:
         const int id = addItem(QStringLiteral("PARA REABRIR"));
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString::number(id));
         QVERIFY(close());
         screen = open();
         QVERIFY(screen);
@@ -263,11 +261,11 @@ private slots:
         QVERIFY(screen->provisions()->toPlainText().isEmpty());
         QCOMPARE(screen->startDate()->text(), QStringLiteral("//"));
         // A new item begun now keeps the preselection and writes it.
-        typeCode(screen, QString());
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        testing::typeCode(screen, QString());
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         QCOMPARE(column(QStringLiteral("ID_RESPONSAVEL2"), screen->codeField()->text().toInt()),
                  QString::number(kResp2));
-        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
         for (int h = 0; h < WorkPlanEntryScreen::HeldCount; ++h)
             QVERIFY(screen->heldId(WorkPlanEntryScreen::Held(h)).isEmpty());
         // They live in the session's held state, nowhere else.
@@ -279,7 +277,7 @@ private slots:
     void enterMakesNewLinesAndCounts() {
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString());
+        testing::typeCode(screen, QString());
         screen->tabs()->setCurrentIndex(1);
         platform::richtext::RichEdit* p = screen->provisions();
         p->setFocus();
@@ -310,7 +308,7 @@ private slots:
         refuseProvisions(true);
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString());
+        testing::typeCode(screen, QString());
         screen->titleField()->setFocus();
         QTest::keyClicks(screen->titleField(), "com texto recusado");
         screen->tabs()->setCurrentIndex(1);
@@ -320,7 +318,7 @@ private slots:
         screen->results()->setFocus();
         QTest::keyClicks(screen->results(), "resultado");
         Recorder rec;
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         refuseProvisions(false);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Registro não pode ser processado.")});
         const int id = screen->codeField()->text().toInt();
@@ -334,7 +332,7 @@ private slots:
     void attachNeedsASavedItem() {
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString());
+        testing::typeCode(screen, QString());
         Recorder rec;
         QTest::keyClick(screen->titleField(), Qt::Key_F7);
         QCOMPARE(rec.messageTexts(),
@@ -346,8 +344,8 @@ private slots:
     void calendarFillsTheDate() {
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString());
-        typeDate(screen->deadline(), QStringLiteral("10062026"));
+        testing::typeCode(screen, QString());
+        testing::typeDate(screen->deadline(), QStringLiteral("10062026"));
         QTest::mouseClick(screen->findChild<QToolButton*>(QStringLiteral("prazo_conclusao_calendario")),
                           Qt::LeftButton);
         auto* calendar = qobject_cast<QCalendarWidget*>(QApplication::activePopupWidget());
@@ -368,7 +366,7 @@ private slots:
             QStringLiteral("Reunião de diretoria: ações, orçamento e patrocínio — ÁÉÍÓÚ çãõ ü");
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString());
+        testing::typeCode(screen, QString());
         screen->tabs()->setCurrentIndex(1);
         screen->provisions()->setFocus();
         testing::typeText(screen->provisions(), typed);
@@ -377,7 +375,7 @@ private slots:
         screen->tabs()->setCurrentIndex(2);
         screen->results()->setFocus();
         testing::typeText(screen->results(), QStringLiteral("Conclusão: não há pendências"));
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         const int id = screen->codeField()->text().toInt();
         QVERIFY(id > 0);
         const QStringList expected{typed + QStringLiteral("\nSegunda linha: pêssego"),
@@ -401,8 +399,8 @@ private slots:
             QCOMPARE(lo.trimmed().replace(QStringLiteral("\r\n"), QStringLiteral("\n")), want);
         }
         // Loaded again, the editors show the same text.
-        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
-        typeCode(screen, QString::number(id));
+        QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
+        testing::typeCode(screen, QString::number(id));
         QCOMPARE(screen->provisions()->toPlainText(), typed + QStringLiteral("\nSegunda linha: pêssego"));
         QCOMPARE(screen->results()->toPlainText(), expected[1]);
     }
@@ -413,11 +411,11 @@ private slots:
         testing::exec(QStringLiteral("UPDATE SUB_ITEM_TRABALHO SET ATIVO = 'N' WHERE ID = ?"), {kArea2});
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString::number(id));
         const QString area1 = screen->list(WorkPlanEntryScreen::Area1)->heldId();
         const QString area2 = screen->list(WorkPlanEntryScreen::Area2)->heldId();
         const int area2Index = screen->list(WorkPlanEntryScreen::Area2)->currentIndex();
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         testing::exec(QStringLiteral("UPDATE SUB_ITEM_TRABALHO SET ATIVO = 'S' WHERE ID = ?"), {kArea2});
         QCOMPARE(area1, QString::number(kArea1));
         QVERIFY2(area2.isEmpty(), qPrintable(area2));
@@ -433,14 +431,14 @@ private slots:
         const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString());
-        QVERIFY(choose(screen->list(WorkPlanEntryScreen::Status), kStatus));
+        testing::typeCode(screen, QString());
+        QVERIFY(testing::chooseId(screen->list(WorkPlanEntryScreen::Status), kStatus));
         screen->titleField()->setFocus();
         QTest::keyClicks(screen->titleField(), "auditado");
         screen->tabs()->setCurrentIndex(1);
         screen->provisions()->setFocus();
         testing::typeText(screen->provisions(), QStringLiteral("primeira versão"));
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         const int id = screen->codeField()->text().toInt();
         QVERIFY(id > 0);
         const QString user = TestSession::login();
@@ -453,11 +451,9 @@ private slots:
         const int inserted = rows.size();
 
         // Load again, change the title (the question answered Yes) and the provisions.
-        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
-        typeCode(screen, QString::number(id));
-        screen->titleField()->setFocus();
-        screen->titleField()->selectAll();
-        QTest::keyClicks(screen->titleField(), "auditado de novo");
+        QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
+        testing::typeCode(screen, QString::number(id));
+        testing::typeInto(screen->titleField(), QStringLiteral("auditado de novo"));
         screen->tabs()->setCurrentIndex(1);
         screen->provisions()->setFocus();
         QTest::keyClick(screen->provisions(), Qt::Key_End, Qt::ControlModifier);
@@ -465,7 +461,7 @@ private slots:
         {
             Recorder yes;
             yes.answer(platform::dialogs::Yes);
-            QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+            QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
             QCOMPARE(yes.messages().size(), 1);
         }
         rows = auditRows(id);
@@ -477,13 +473,13 @@ private slots:
             QStringLiteral("ALTERAÇÃO|PROVIDENCIA2|primeira versão|primeira versão e segunda|") + user));
 
         // The deletion mark.
-        typeCode(screen, QString());
-        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString());
+        QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
+        testing::typeCode(screen, QString::number(id));
         {
             Recorder yes;
             yes.answer(platform::dialogs::Yes);
-            QTest::mouseClick(barButton(screen, "Excluir"), Qt::LeftButton);
+            QTest::mouseClick(testing::barButton(screen, "Excluir"), Qt::LeftButton);
         }
         rows = auditRows(id);
         QCOMPARE(rows.mid(inserted + 2), QStringList{QStringLiteral("EXCLUSÃO|DELETADO|N|S|") + user});
@@ -501,21 +497,15 @@ private slots:
         auto* audit = qobject_cast<workplan::WorkPlanAuditScreen*>(
             s.mainWindow().childScreen(QStringLiteral("TfrmAudCadPlanoTrabalho")));
         QVERIFY(audit);
-        QLineEdit* code = audit->codeField();
-        QTest::mouseClick(code, Qt::LeftButton);
-        code->selectAll();
-        QTest::keyClicks(code, QString::number(id));
-        QTest::keyClick(code, Qt::Key_Tab);
+        testing::typeCode(audit->codeField(), QString::number(id));
         QCOMPARE(audit->titleField()->text(), QStringLiteral("AUDITADO DE NOVO"));
         QCOMPARE(audit->changeModel()->rowCount(), 3);
-        QTableView* list = audit->changeList();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualRect(audit->changeModel()->index(0, 0)).center());
+        testing::clickRow(audit->changeList(), 0, 0);
         QCOMPARE(audit->fieldModel()->rowCount(), 1);
         QCOMPARE(audit->fieldModel()->text(0, 1), QStringLiteral("N"));
         QCOMPARE(audit->fieldModel()->text(0, 2), QStringLiteral("S"));
         QCOMPARE(audit->fieldModel()->text(0, 3), user);
-        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(audit->changeList(), Qt::Key_Down);
         QCOMPARE(audit->fieldModel()->rowCount(), 2);
         QStringList olds, news;
         for (int r = 0; r < 2; ++r) {
@@ -524,7 +514,7 @@ private slots:
         }
         QVERIFY(olds.contains(QStringLiteral("primeira versão")));
         QVERIFY(news.contains(QStringLiteral("AUDITADO DE NOVO")));
-        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(audit->changeList(), Qt::Key_Down);
         QVERIFY(audit->fieldModel()->rowCount() >= 3);
         QTest::mouseClick(audit->findChild<QPushButton*>(QStringLiteral("Voltar")), Qt::LeftButton);
         QApplication::processEvents();
@@ -541,10 +531,10 @@ private slots:
         const QString before = testing::scalar(QStringLiteral("SELECT COUNT(*) FROM AUD_PLANO_TRABALHO"));
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
-        typeDate(screen->endDate(), QStringLiteral("05052026"));
+        testing::typeCode(screen, QString::number(id));
+        testing::typeDate(screen->endDate(), QStringLiteral("05052026"));
         Recorder rec;
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         testing::exec(QStringLiteral("DROP TRIGGER TG_ITEM_RECUSADO"));
         testing::exec(QStringLiteral("DROP EXCEPTION E_ITEM_RECUSADO"));
         QVERIFY(!rec.messages().isEmpty());

@@ -25,6 +25,7 @@
 #include "platform/access/AccessControl.h"
 #include "shell/MainWindow.h"
 #include "support/PdfText.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "workplan/WorkPlanEmailScreen.h"
 #include "workplan/WorkPlanEntryScreen.h"
@@ -66,36 +67,18 @@ class TestWorkPlanQuery : public QObject {
     TestSession s;
     std::unique_ptr<platform::dialogs::Recorder> anyBox;
 
+    // Opened by its toolbar command.
     WorkPlanQueryScreen* open() {
-        QAction* a = s.mainWindow().action(QStringLiteral("btPlanoTrabalho"));
-        if (!a || !a->isEnabled()) return nullptr;
-        a->trigger();
-        auto* screen = qobject_cast<WorkPlanQueryScreen*>(s.mainWindow().childScreen(kQuery));
-        if (screen) QApplication::processEvents();
-        return screen;
+        return testing::openScreen<WorkPlanQueryScreen>(s, kQuery, QStringLiteral("btPlanoTrabalho"));
     }
-    bool closeScreen(const QString& key) {
-        QWidget* w = s.mainWindow().childScreen(key);
-        if (!w) return true;
-        if (auto* back = w->findChild<QPushButton*>(QStringLiteral("btVoltar")))
-            QTest::mouseClick(back, Qt::LeftButton);
-        else if (auto* f = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-            f->close();
-        for (int i = 0; i < 100 && s.mainWindow().childScreen(key); ++i) QTest::qWait(10);
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return !s.mainWindow().childScreen(key);
-    }
+    bool closeScreen(const QString& key) { return testing::closeScreen(s, key); }
     static KeyedComboBox* list(QWidget* screen, const char* name) {
         return screen->findChild<KeyedComboBox*>(QString::fromLatin1(name));
     }
     // Chooses the entry of an id ("" the blank entry) with the keyboard, as a user does.
     static bool choose(QWidget* screen, const char* name, const QString& id) {
         KeyedComboBox* box = list(screen, name);
-        if (!box) return false;
-        box->setFocus();
-        QTest::keyClick(box, Qt::Key_Home);
-        for (int i = 0; i < box->count() && box->heldId() != id; ++i) QTest::keyClick(box, Qt::Key_Down);
-        return box->heldId() == id;
+        return box && testing::chooseId(box, id);
     }
     static QStringList codes(WorkPlanQueryScreen* screen) {
         QStringList out;
@@ -106,15 +89,12 @@ class TestWorkPlanQuery : public QObject {
         const int row = screen->model()->rowOf(code);
         return screen->model()->index(row, column).data().toString();
     }
-    static QStringList ids(KeyedComboBox* box) {
-        QStringList out;
-        for (int i = 0; i < box->count(); ++i) out << box->idAt(i);
-        return out;
+    // The row of an item, clicked on its subject.
+    static void clickItem(WorkPlanQueryScreen* screen, const QString& code) {
+        testing::clickRow(screen->list(), screen->model()->rowOf(code), WorkPlanQueryModel::Assunto);
     }
-    static QPoint rowCentre(WorkPlanQueryScreen* screen, const QString& code) {
-        const QModelIndex i =
-            screen->model()->index(screen->model()->rowOf(code), WorkPlanQueryModel::Assunto);
-        return screen->list()->visualRect(i).center();
+    static void doubleClickItem(WorkPlanQueryScreen* screen, const QString& code) {
+        testing::doubleClickRow(screen->list(), screen->model()->rowOf(code), WorkPlanQueryModel::Assunto);
     }
     bool traced(const QString& text) {
         for (const QString& l : s.installation().folder().traceLines())
@@ -340,16 +320,16 @@ private slots:
     void entityRestrictsAreas() {
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);
-        QCOMPARE(ids(list(screen, "subtipo_trabalho")), (QStringList{"", "11", "12", "21"}));
+        QCOMPARE(testing::entryIds(list(screen, "subtipo_trabalho")), (QStringList{"", "11", "12", "21"}));
         QVERIFY(choose(screen, "subtipo_trabalho", "21"));
         QCOMPARE(codes(screen), QStringList{});
         QVERIFY(choose(screen, "tipo_trabalho", "1"));
-        QCOMPARE(ids(list(screen, "subtipo_trabalho")), (QStringList{"", "11", "12"}));
+        QCOMPARE(testing::entryIds(list(screen, "subtipo_trabalho")), (QStringList{"", "11", "12"}));
         QCOMPARE(list(screen, "subtipo_trabalho")->heldId(), QString());
         QCOMPARE(screen->heldFilters().area, QString());
         QCOMPARE(codes(screen), (QStringList{"101", "100"}));
         // The status list offers inactive statuses too, the others only active rows.
-        QCOMPARE(ids(list(screen, "status")), (QStringList{"", "31", "32"}));
+        QCOMPARE(testing::entryIds(list(screen, "status")), (QStringList{"", "31", "32"}));
     }
 
     // The filters outlive the screen: reopened, it shows and applies them.
@@ -372,7 +352,7 @@ private slots:
     void refreshDropsDeletedAndKeepsSelection() {
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);
-        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, rowCentre(screen, "103"));
+        clickItem(screen, QStringLiteral("103"));
         QCOMPARE(screen->selectedCode(), QStringLiteral("103"));
         testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET DELETADO = 'S' WHERE ID = 100"));
         testing::clickButton(screen, "btAtualizar");
@@ -485,10 +465,7 @@ private slots:
         }));
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);
-        // As the window system delivers it: a click, then the second press as a double click.
-        const QPoint at = rowCentre(screen, "100");
-        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
+        doubleClickItem(screen, QStringLiteral("100"));
         QVERIFY(entry);
         QCOMPARE(entry->opened, QStringList{"100"});
         QCOMPARE(s.mainWindow().childScreen(kEntry), static_cast<QWidget*>(entry));
@@ -509,9 +486,7 @@ private slots:
         QCOMPARE(shown->titleField()->text(), QStringLiteral("CONVENIO"));
         WorkPlanQueryScreen* screen = open();
         QVERIFY(screen);
-        const QPoint at = rowCentre(screen, "100");
-        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(screen->list()->viewport(), Qt::LeftButton, {}, at);
+        doubleClickItem(screen, QStringLiteral("100"));
         auto* entry = qobject_cast<workplan::WorkPlanEntryScreen*>(s.mainWindow().childScreen(kEntry));
         QCOMPARE(entry, shown);
         QCOMPARE(entry->codeField()->text(), QStringLiteral("100"));
@@ -541,7 +516,7 @@ private slots:
         QTest::mouseClick(print, Qt::LeftButton);
         QTest::mouseClick(mail, Qt::LeftButton);
         QVERIFY(rec.modals.isEmpty());
-        QTest::mouseClick(screen->list()->viewport(), Qt::LeftButton, {}, rowCentre(screen, "100"));
+        clickItem(screen, QStringLiteral("100"));
 
         // The preview of the item alone, saved as PDF from the preview.
         QTemporaryDir dir;

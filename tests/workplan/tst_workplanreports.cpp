@@ -24,6 +24,7 @@
 #include "platform/richtext/RichText.h"
 #include "shell/MainWindow.h"
 #include "support/PdfText.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSession.h"
 #include "workplan/EntityAreaReportScreen.h"
 #include "workplan/EntitySelectionDialog.h"
@@ -35,24 +36,6 @@ using testing::TestSession;
 using workplan::GeneralReportScreen;
 
 namespace {
-
-// Picks the entry of an id by keys, as a user does.
-bool choose(framework::KeyedComboBox* list, const QString& id) {
-    int index = -1;
-    for (int i = 0; i < list->count(); ++i)
-        if (list->idAt(i) == id) index = i;
-    if (index < 0) return false;
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Home);
-    for (int i = 0; i < index; ++i) QTest::keyClick(list, Qt::Key_Down);
-    return list->heldId() == id;
-}
-
-void typeDate(QLineEdit* d, const QString& digits) {
-    d->setFocus();
-    QTest::keyClick(d, Qt::Key_Home);
-    QTest::keyClicks(d, digits);
-}
 
 // The titles of the fixture's items, by code.
 const QMap<QString, QString> kTitles = {
@@ -89,8 +72,7 @@ class TestWorkPlanReports : public QObject {
     QStringList printToPdf(framework::ReportScreen* screen, const QString& name) {
         printerFile = dir.filePath(name + QStringLiteral(".pdf"));
         QFile::remove(printerFile);
-        auto* printer = screen->findChild<QRadioButton*>(QStringLiteral("dispositivoImpressora"));
-        QTest::mouseClick(printer, Qt::LeftButton, {}, QPoint(6, printer->height() / 2));
+        testing::press(screen, "dispositivoImpressora");
         if (screen->device() != framework::ReportScreen::Device::Printer)
             return {QStringLiteral("<no printer>")};
         QTest::mouseClick(screen->printButton(), Qt::LeftButton);
@@ -102,17 +84,9 @@ class TestWorkPlanReports : public QObject {
     bool run(const char* action, const std::function<void(QDialog*)>& work, Recorder& rec) {
         QAction* a = s.mainWindow().action(QLatin1String(action));
         if (!a || !a->isEnabled()) return false;
-        bool seen = false;
-        rec.onModal = [&](QDialog* d) {
-            if (seen) return;  // the nested windows answer on their own
-            seen = true;
-            d->activateWindow();
-            QApplication::setActiveWindow(d);
-            QVERIFY(QTest::qWaitForWindowActive(d));
-            work(d);
-        };
-        a->trigger();
-        return seen;
+        // The nested windows answer on their own.
+        return testing::inModal<QDialog>(
+            rec, [a] { a->trigger(); }, work);
     }
 
 private slots:
@@ -227,15 +201,16 @@ private slots:
             [&](QDialog* d) {
                 auto* screen = qobject_cast<GeneralReportScreen*>(d);
                 QVERIFY(screen);
-                if (!entity.isEmpty()) QVERIFY(choose(screen->entityList(), entity));
-                if (!area.isEmpty()) QVERIFY(choose(screen->areaList(), area));
-                if (!status.isEmpty()) QVERIFY(choose(screen->statusList(), status));
-                if (!responsible.isEmpty()) QVERIFY(choose(screen->responsibleList(), responsible));
-                if (!start.isEmpty()) typeDate(screen->startDate(), start);
+                if (!entity.isEmpty()) QVERIFY(testing::chooseId(screen->entityList(), entity));
+                if (!area.isEmpty()) QVERIFY(testing::chooseId(screen->areaList(), area));
+                if (!status.isEmpty()) QVERIFY(testing::chooseId(screen->statusList(), status));
+                if (!responsible.isEmpty())
+                    QVERIFY(testing::chooseId(screen->responsibleList(), responsible));
+                if (!start.isEmpty()) testing::typeDate(screen->startDate(), start);
                 if (!end.isEmpty()) {
-                    typeDate(screen->endDate(), QStringLiteral("        "));
+                    testing::typeDate(screen->endDate(), QStringLiteral("        "));
                     screen->endDate()->clear();
-                    typeDate(screen->endDate(), end);
+                    testing::typeDate(screen->endDate(), end);
                 }
                 QTest::mouseClick(screen->printButton(), Qt::LeftButton);
                 printed = codes(screen->printedRows());
@@ -300,7 +275,7 @@ private slots:
                 QTest::mouseClick(screen->selectionButton(), Qt::LeftButton);
                 QTest::mouseClick(screen->printButton(), Qt::LeftButton);
                 afterCancel = codes(screen->printedRows());
-                QVERIFY(choose(screen->entityList(), QStringLiteral("2")));
+                QVERIFY(testing::chooseId(screen->entityList(), QStringLiteral("2")));
                 QTest::mouseClick(screen->printButton(), Qt::LeftButton);
                 afterList = codes(screen->printedRows());
             },
@@ -319,14 +294,14 @@ private slots:
             [&](QDialog* d) {
                 auto* screen = qobject_cast<GeneralReportScreen*>(d);
                 QVERIFY(screen);
-                typeDate(screen->startDate(), QStringLiteral("31022024"));
+                testing::typeDate(screen->startDate(), QStringLiteral("31022024"));
                 QTest::keyClick(screen->startDate(), Qt::Key_Return);
                 QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
                 QVERIFY(screen->startDate()->hasFocus());
                 QCOMPARE(screen->startDate()->text(), QStringLiteral("//"));
                 rec.clear();
                 // End date without a start date.
-                typeDate(screen->endDate(), QStringLiteral("10062024"));
+                testing::typeDate(screen->endDate(), QStringLiteral("10062024"));
                 QTest::keyClick(screen->endDate(), Qt::Key_Tab);
                 QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Informe a Data de Início")});
                 QVERIFY2(screen->startDate()->hasFocus(),
@@ -335,20 +310,20 @@ private slots:
                 rec.clear();
                 // A start date, then Enter into the emptied end date copies it.
                 screen->endDate()->clear();
-                typeDate(screen->startDate(), QStringLiteral("01032024"));
+                testing::typeDate(screen->startDate(), QStringLiteral("01032024"));
                 QTest::keyClick(screen->startDate(), Qt::Key_Return);
                 QVERIFY(rec.messages().isEmpty());
                 QVERIFY(screen->endDate()->hasFocus());
                 QCOMPARE(screen->endDate()->text(), QStringLiteral("01/03/2024"));
                 // An impossible end date is refused when left.
-                typeDate(screen->endDate(), QStringLiteral("31022024"));
+                testing::typeDate(screen->endDate(), QStringLiteral("31022024"));
                 QTest::keyClick(screen->endDate(), Qt::Key_Tab);
                 QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
                 QVERIFY(screen->endDate()->hasFocus());
                 QCOMPARE(screen->endDate()->text(), QStringLiteral("//"));
                 // An impossible start date left by the mouse is refused at "&Imprimir": nothing printed.
                 rec.clear();
-                typeDate(screen->startDate(), QStringLiteral("30022024"));
+                testing::typeDate(screen->startDate(), QStringLiteral("30022024"));
                 QTest::mouseClick(screen->printButton(), Qt::LeftButton);
                 QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data Inválida !")});
                 QVERIFY(rec.modals.isEmpty());

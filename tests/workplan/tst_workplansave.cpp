@@ -16,9 +16,7 @@ class TestWorkPlanSave : public EntryFixture {
 
     static void typeProvisions(WorkPlanEntryScreen* screen, const QString& text) {
         screen->tabs()->setCurrentIndex(1);
-        screen->provisions()->setFocus();
-        QTest::keyClick(screen->provisions(), Qt::Key_End, Qt::ControlModifier);
-        testing::typeText(screen->provisions(), text);
+        testing::typeAtEnd(screen->provisions(), text);
         screen->tabs()->setCurrentIndex(0);
     }
 
@@ -54,18 +52,18 @@ private slots:
         QFETCH(bool, byKey);
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString());
+        testing::typeCode(screen, QString());
         screen->titleField()->setFocus();
         QTest::keyClicks(screen->titleField(), "com data errada");
         auto* date = screen->findChild<QLineEdit*>(field);
         QVERIFY(date);
-        typeDate(date, digits);
+        testing::typeDate(date, digits);
         const int before = itemCount();
         Recorder rec;
         if (byKey)
             QTest::keyClick(date, Qt::Key_F2);
         else
-            QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+            QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         QCOMPARE(rec.messageTexts(), QStringList{QStringLiteral("Data inválida!")});
         QVERIFY(rec.modals.isEmpty());
         QCOMPARE(itemCount(), before);
@@ -73,9 +71,7 @@ private slots:
         QCOMPARE(screen->tabs()->currentIndex(), 0);
         QTRY_VERIFY(date->hasFocus());
         // Mended, the same save goes through.
-        date->selectAll();
-        QTest::keyClick(date, Qt::Key_Delete);
-        typeDate(date, QStringLiteral("12062026"));
+        testing::typeDate(date, QStringLiteral("12062026"));
         rec.clear();
         QTest::keyClick(date, Qt::Key_F2);
         QVERIFY(rec.messages().isEmpty());
@@ -89,15 +85,13 @@ private slots:
         const int id = addItem(QStringLiteral("ITEM DO TEXTO"));
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
-        screen->titleField()->setFocus();
-        screen->titleField()->selectAll();
-        QTest::keyClicks(screen->titleField(), "titulo novo");
+        testing::typeCode(screen, QString::number(id));
+        testing::typeInto(screen->titleField(), QStringLiteral("titulo novo"));
         typeProvisions(screen, QStringLiteral(" RECUSADO"));
         refuseProvisions(true);
         Recorder rec;
         rec.answer(platform::dialogs::Yes);  // the title question
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         refuseProvisions(false);
         QCOMPARE(rec.messageTexts().last(), QStringLiteral("Registro não pode ser processado."));
         QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("TITULO NOVO"));
@@ -122,12 +116,10 @@ private slots:
         // rows of one save share one change number.
         screen->provisions()->clear();
         typeProvisions(screen, QStringLiteral("aceito"));
-        screen->titleField()->setFocus();
-        screen->titleField()->selectAll();
-        QTest::keyClicks(screen->titleField(), "titulo final");
+        testing::typeInto(screen->titleField(), QStringLiteral("titulo final"));
         rec.clear();
         rec.answer(platform::dialogs::Yes);
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         QVERIFY(!screen->hasUnsavedEdits());
         QCOMPARE(testing::scalar(QStringLiteral("SELECT COUNT(DISTINCT ID_ALTERACAO) FROM AUD_PLANO_TRABALHO "
                                                 "WHERE ID_PLANO_TRABALHO = ?"),
@@ -147,7 +139,7 @@ private slots:
         const int id = addItem(QStringLiteral("TITULO INICIAL"));
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString::number(id));
         testing::exec(QStringLiteral("UPDATE PLANO_TRABALHO SET TITULO = 'TITULO DELA', OBSERVACAO = 'dela' "
                                      "WHERE ID = ?"),
                       {id});
@@ -191,7 +183,7 @@ private slots:
 
         WorkPlanEntryScreen* screen = open();
         QVERIFY(screen);
-        typeCode(screen, QString::number(id));
+        testing::typeCode(screen, QString::number(id));
         const QTextDocument* doc = screen->provisions()->document();
         QCOMPARE(doc->blockCount(), 100'002);
         QCOMPARE(doc->firstBlock().text(), QStringLiteral("início"));
@@ -199,12 +191,10 @@ private slots:
         QCOMPARE(screen->characterCount()->text(), QStringLiteral("100011"));
         QVERIFY(!screen->hasUnsavedEdits());
 
-        screen->titleField()->setFocus();
-        screen->titleField()->selectAll();
-        QTest::keyClicks(screen->titleField(), "outro titulo");
+        testing::typeInto(screen->titleField(), QStringLiteral("outro titulo"));
         Recorder rec;
         rec.answer(platform::dialogs::Yes);  // the title question
-        QTest::mouseClick(barButton(screen, "Salvar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Salvar"), Qt::LeftButton);
         QCOMPARE(rec.messages().size(), 1);
         QCOMPARE(column(QStringLiteral("TITULO"), id), QStringLiteral("OUTRO TITULO"));
         QCOMPARE(column(QStringLiteral("PROVIDENCIA2"), id), big);
@@ -228,7 +218,7 @@ private slots:
         QVERIFY(screen);
         QVERIFY(screen->openRecord(QString::number(a)));
         QVERIFY(screen->openRecord(QString::number(b)));
-        QTest::mouseClick(barButton(screen, "Cancelar"), Qt::LeftButton);
+        QTest::mouseClick(testing::barButton(screen, "Cancelar"), Qt::LeftButton);
         testing::exec(
             QStringLiteral("UPDATE TAB_PARAMETROS SET VALOR = ? WHERE CHAVE = 'GER_CAMINHO_ARQUIVO'"),
             {folder});
