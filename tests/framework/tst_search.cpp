@@ -267,7 +267,7 @@ private slots:
             second = listed(d);
             testing::press(d, "Voltar");
         };
-        QCOMPARE(shown(framework::RunGeneralSearch(s.session(), kind, QString())), QStringLiteral("-"));
+        QCOMPARE(shown(framework::RunGeneralSearch(s.session(), kind)), QStringLiteral("-"));
         QCOMPARE(rec.modals, QStringList{QStringLiteral("frmPesquisaGeral")});
         QCOMPARE(seenTitle, QStringList{title});
         const QStringList expected = ownCompanyOnly ? QStringList{QStringLiteral("ZZBUSCA DA EMPRESA 1")}
@@ -336,7 +336,7 @@ private slots:
             }
             testing::press(d, "Voltar");
         };
-        framework::RunGeneralSearch(s.session(), kind, QString());
+        framework::RunGeneralSearch(s.session(), kind);
         exec(QStringLiteral("DELETE FROM %1 WHERE ID IN (5101, 5102, 5103)").arg(table));
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY2(rec.messages().isEmpty(), qPrintable(rec.messageTexts().join(u'|')));
