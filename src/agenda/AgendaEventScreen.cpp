@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -35,21 +36,8 @@ namespace {
 
 const QString kScreen = QStringLiteral("TfrmAgendaEvento");
 const QString kHeldStatus = QStringLiteral("status");
-const QString kUnsavedMessage =
-    QStringLiteral("Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!");
-
-// The columns a save writes after ID (and DELETADO).
-const QStringList kDataColumns = {
-    QStringLiteral("DATA"),     QStringLiteral("ID_STATUS"),     QStringLiteral("REUNIAO"),
-    QStringLiteral("PAUTA"),    QStringLiteral("HORA_INICIO"),   QStringLiteral("HORA_FIM"),
-    QStringLiteral("LOCAL"),    QStringLiteral("PARTICIPANTES"), QStringLiteral("OBSERVACAO"),
-    QStringLiteral("ENDERECO"), QStringLiteral("NOTA"),          QStringLiteral("EVENTO_REUNIAO"),
-    QStringLiteral("USUARIO")};
-
-// Empty texts are stored as nulls.
-QVariant textValue(const QString& text) {
-    return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
-}
+// The length of the multi-line text columns.
+constexpr int kTextColumnLength = 4000;
 
 QLineEdit* lineField(const QString& name, int maxLength, bool upper, QWidget* parent) {
     auto* e = new QLineEdit(parent);
@@ -68,11 +56,6 @@ QPlainTextEdit* textField(const QString& name, QWidget* parent) {
     // Room for three lines; the field grows with the window.
     e->setMinimumHeight(e->fontMetrics().lineSpacing() * 3 + 12);
     return e;
-}
-
-// The text of a multi-line field, cut to the column's 4000 characters.
-QString columnText(const QPlainTextEdit* e) {
-    return e->toPlainText().left(4000);
 }
 
 }  // namespace
@@ -98,22 +81,18 @@ AgendaEventScreen::AgendaEventScreen(framework::Session& session, QWidget* paren
         t->setColumnWidths(650, 100);
         t->setDeletionTexts(QStringLiteral("  - Anexo deletado!"),
                             QStringLiteral("Favor verifique, anexo não deletado!"));
-        connect(t, &framework::DocumentsTab::selectionChanged, this,
-                [this, t] { deleteDocument_->setEnabled(t->hasSelection()); });
-        connect(t, &framework::DocumentsTab::documentDeleted, this, &AgendaEventScreen::refreshDocuments);
-        connect(t, &framework::DocumentsTab::deleteFailed, this, [this] { focusQuietly(title_); });
     }
     tabs_->addTab(documents_, QStringLiteral("  DOCUMENTOS ANEXADOS  "));
     tabs_->addTab(photos_, QStringLiteral("  FOTOS  "));
     layout->addWidget(tabs_, 1);
 
-    showExtraButtons(QStringLiteral("Anexar"), QStringLiteral("Del Doc"));
-    attach_ = button(Button::Imprimir);
-    deleteDocument_ = button(Button::Pesquisar);
+    describeRecord();
+    // The photos tab attaches photos; any other tab documents.
+    framework::DocumentButtons buttons;
+    buttons.deleteCaption = QStringLiteral("Del Doc");
+    useDocuments(tabs_, {documents_, photos_}, buttons);
     email_ = addButton(QStringLiteral("btEmail"), QStringLiteral("E-mail"));
     email_->setEnabled(false);
-    connect(attach_, &QPushButton::clicked, this, &AgendaEventScreen::attach);
-    connect(deleteDocument_, &QPushButton::clicked, this, &AgendaEventScreen::deleteDocument);
     connect(email_, &QPushButton::clicked, this, &AgendaEventScreen::sendEmail);
 
     setCycleFields(code_, title_, LoadTrigger::CodeLeft);
@@ -143,7 +122,6 @@ QWidget* AgendaEventScreen::buildAgendaTab() {
     };
 
     date_ = new framework::DateField(QStringLiteral("data"), page);
-    connect(date_, &framework::DateField::edited, this, &AgendaEventScreen::markEdited);
     addRow(QStringLiteral("Data"), date_->edit(), leftAligned(date_));
 
     status_ = new framework::KeyedComboBox(page, false);
@@ -158,7 +136,6 @@ QWidget* AgendaEventScreen::buildAgendaTab() {
     type_->setObjectName(QStringLiteral("cbxTipo"));
     type_->addItems(eventTypes());
     framework::paintField(type_, framework::FieldColour::List);
-    connect(type_, &QComboBox::activated, this, &AgendaEventScreen::markEdited);
     addRow(QStringLiteral("Tipo"), type_, leftAligned(type_));
 
     title_ = lineField(QStringLiteral("edtReuniao"), 100, true, page);
@@ -167,7 +144,6 @@ QWidget* AgendaEventScreen::buildAgendaTab() {
 
     agenda_ = new framework::RichTextPane(QStringLiteral("rchPauta"), framework::RichTextPaneOptions{}, page);
     agenda_->setMinimumHeight(160);
-    connect(agenda_, &framework::RichTextPane::edited, this, &AgendaEventScreen::markEdited);
     addRow(QStringLiteral("Pauta"), agenda_->editor(), nullptr, agenda_);
 
     start_ = new framework::TimeField(QStringLiteral("hora_inicio"), page);
@@ -176,7 +152,6 @@ QWidget* AgendaEventScreen::buildAgendaTab() {
         t->setInvalidMessage(QStringLiteral("Por favor digite uma hora válida!"));
         t->setClearWhenRefused(true);
         t->setBlankRefused(true);
-        connect(t, &framework::TimeField::edited, this, &AgendaEventScreen::markEdited);
     }
     end_->edit()->installEventFilter(this);
     auto* times = new QHBoxLayout;
@@ -201,11 +176,42 @@ QWidget* AgendaEventScreen::buildAgendaTab() {
     note_ = textField(QStringLiteral("mmNota"), page);
     addRow(QStringLiteral("Nota / Release"), note_);
 
-    for (QLineEdit* e : {title_, place_, address_})
-        connect(e, &QLineEdit::textEdited, this, &AgendaEventScreen::markEdited);
-    for (QPlainTextEdit* e : {participants_, remarks_, note_})
-        connect(e, &QPlainTextEdit::textChanged, this, &AgendaEventScreen::markEdited);
     return page;
+}
+
+void AgendaEventScreen::describeRecord() {
+    framework::RecordDescription& r = record();
+    // The agenda draws its ids from the status generator.
+    r.setTable({.table = QStringLiteral("AGENDA"),
+                .generator = QStringLiteral("GEN_AGENDA_STATUS_ID"),
+                .companyColumn = QString(),
+                .deletionMark = QStringLiteral("DELETADO")});
+    framework::ChoiceSource statuses;
+    statuses.table = QStringLiteral("AGENDA_STATUS");
+    statuses.companyColumn.clear();
+    statuses.activeColumn.clear();
+    statuses.deletionMark = QStringLiteral("DELETADO");
+    // In the order of the checks; the end's order against the start is the screen's own (canSave).
+    r.date(QStringLiteral("DATA"), date_).required(QStringLiteral("Você precisa informar uma DATA!"));
+    r.choice(QStringLiteral("ID_STATUS"), status_, statuses)
+        .required(QStringLiteral("Você precisa escolher um STATUS!"));
+    r.text(QStringLiteral("REUNIAO"), title_)
+        .required(QStringLiteral("Você precisa informa um texto para REUNIÃO!"));
+    // The row holds the agenda as plain text; its formatted form follows in a change of its own.
+    r.formatted(QStringLiteral("PAUTA"), agenda_)
+        .required(QStringLiteral("Você precisa informar um texto para PAUTA!"))
+        .storedInOwnStepAfterPlainText();
+    r.time(QStringLiteral("HORA_INICIO"), start_)
+        .required(QStringLiteral("Você precisa informar uma HORA INÍCIO!"));
+    r.time(QStringLiteral("HORA_FIM"), end_).required(QStringLiteral("Você precisa informar uma HORA FIM!"));
+    r.text(QStringLiteral("LOCAL"), place_).required(QStringLiteral("Você precisa informar um LOCAL!"));
+    r.plainText(QStringLiteral("PARTICIPANTES"), participants_)
+        .maxLength(kTextColumnLength)
+        .required(QStringLiteral("Você precisa informar um PARTICIPANTE!"));
+    r.plainText(QStringLiteral("OBSERVACAO"), remarks_).maxLength(kTextColumnLength);
+    r.text(QStringLiteral("ENDERECO"), address_);
+    r.plainText(QStringLiteral("NOTA"), note_).maxLength(kTextColumnLength);
+    r.listText(QStringLiteral("EVENTO_REUNIAO"), type_);
 }
 
 int AgendaEventScreen::run(framework::Session& session, const QString& id, QWidget* parent) {
@@ -219,32 +225,30 @@ QString AgendaEventScreen::eventId() const {
 
 void AgendaEventScreen::showStep() {
     framework::RecordCycleScreen::showStep();
-    documents_->readFolder();
-    documents_->clear();
-    photos_->clear();
     tabs_->setCurrentIndex(0);
     fillStatuses();
 }
 
 void AgendaEventScreen::fillStatuses() {
-    framework::KeyedRows rows;
+    QString failure;
     try {
-        rows = framework::KeyedComboBox::rowsOf(
-            QStringLiteral("SELECT ID, DESCRICAO FROM AGENDA_STATUS WHERE DELETADO = 'N' ORDER BY DESCRICAO "
-                           "COLLATE UNICODE"));
+        core::Lookup look;
+        QScopedValueRollback filling(fillingFlag(), true);
+        fillChoices();
+        status_->setHeldId(session().held.value(kScreen, kHeldStatus));
     } catch (const platform::db::Error& e) {
-        core::ReportError(this, objectName(), core::LastStatement(), e.message());
+        failure = e.message();
     }
-    const bool before = filling();
-    setFilling(true);
-    status_->fill(rows);
-    status_->setHeldId(session().held.value(kScreen, kHeldStatus));
-    setFilling(before);
+    if (!failure.isEmpty()) core::ReportError(this, objectName(), core::LastStatement(), failure);
+}
+
+void AgendaEventScreen::enterNewRecord() {
+    // The status chosen last is the new event's.
+    fillStatuses();
 }
 
 void AgendaEventScreen::statusChosen() {
     session().held.setValue(kScreen, kHeldStatus, status_->heldId());
-    markEdited();
 }
 
 bool AgendaEventScreen::openRecord(const QString& code) {
@@ -259,147 +263,35 @@ bool AgendaEventScreen::openRecord(const QString& code) {
     return false;
 }
 
-bool AgendaEventScreen::readRecord(const QString& code) {
-    const std::optional<Event> e = readEvent(code, true);
-    if (!e) return false;
-    setFilling(true);
-    date_->setDate(e->date);
-    title_->setText(e->title);
-    agenda_->loadStored(e->agenda);
-    start_->setTime(e->start);
-    end_->setTime(e->end);
-    place_->setText(e->place);
-    participants_->setPlainText(e->participants);
-    remarks_->setPlainText(e->remarks);
-    address_->setText(e->address);
-    note_->setPlainText(e->note);
-    const int type = type_->findText(e->type.trimmed());
+void AgendaEventScreen::showRecord(const QVariantMap& row) {
+    const int type = type_->findText(row.value(QStringLiteral("EVENTO_REUNIAO")).toString().trimmed());
     type_->setCurrentIndex(type < 0 ? 0 : type);
     // The event's status is the one remembered (for the next new event too).
-    status_->setHeldId(e->statusId);
     session().held.setValue(kScreen, kHeldStatus, status_->heldId());
-    setFilling(false);
-    return true;
 }
 
 void AgendaEventScreen::afterLoad(bool existing) {
     button(Button::Cancelar)->setEnabled(false);
-    for (QPushButton* b : {attach_, email_}) b->setEnabled(existing);
-    deleteDocument_->setEnabled(false);
-    refreshDocuments();
-}
-
-void AgendaEventScreen::refreshDocuments() {
-    const QString id = eventId();
-    for (framework::DocumentsTab* t : {documents_, photos_}) {
-        if (id.isEmpty())
-            t->clear();
-        else
-            t->setRecord(id);
-    }
+    for (QPushButton* b : {attachButton(), email_}) b->setEnabled(existing);
+    deleteDocumentButton()->setEnabled(false);
+    showDocuments();
 }
 
 bool AgendaEventScreen::canSave() {
-    const auto refuse = [this](const QString& message, QWidget* field) {
-        platform::dialogs::error(message, QString(), this);
-        focusQuietly(field);
-        return false;
-    };
-    if (!date_->check()) return false;
-    if (date_->isBlank()) return refuse(QStringLiteral("Você precisa informar uma DATA!"), date_->edit());
-    if (status_->heldId().isEmpty())
-        return refuse(QStringLiteral("Você precisa escolher um STATUS!"), status_);
-    if (title_->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("Você precisa informa um texto para REUNIÃO!"), title_);
-    if (agenda_->editor()->toPlainText().trimmed().isEmpty())
-        return refuse(QStringLiteral("Você precisa informar um texto para PAUTA!"), agenda_->editor());
-    if (start_->isBlank())
-        return refuse(QStringLiteral("Você precisa informar uma HORA INÍCIO!"), start_->edit());
-    if (!start_->check()) return false;
-    if (end_->isBlank()) return refuse(QStringLiteral("Você precisa informar uma HORA FIM!"), end_->edit());
-    if (!end_->check()) return false;
+    if (!checkFields(QString(), QStringLiteral("HORA_FIM"))) return false;
     if (end_->time() < start_->time())
-        return refuse(QStringLiteral("A HORA FIM não pode ser anterior à HORA INÍCIO!"), end_->edit());
-    if (place_->text().trimmed().isEmpty())
-        return refuse(QStringLiteral("Você precisa informar um LOCAL!"), place_);
-    if (participants_->toPlainText().trimmed().isEmpty())
-        return refuse(QStringLiteral("Você precisa informar um PARTICIPANTE!"), participants_);
-    return true;
+        return refuseField(QStringLiteral("A HORA FIM não pode ser anterior à HORA INÍCIO!"), end_->edit());
+    return checkFields(QStringLiteral("HORA_FIM"));
 }
 
-bool AgendaEventScreen::recordExists(const QString& code) {
-    return !rowOf(QStringLiteral("AGENDA"), {QStringLiteral("ID")}, code).isEmpty();
-}
-
-QString AgendaEventScreen::drawCode() {
-    // The agenda draws its ids from the status generator.
-    return core::NextFreeCode(QStringLiteral("GEN_AGENDA_STATUS_ID"), QStringLiteral("AGENDA"));
-}
-
-QVariantList AgendaEventScreen::rowValues() const {
-    // The agenda goes in as plain text first; its formatted form follows in a change of its own.
-    return {date_->sqlValue(),
-            core::IdValue(status_->heldId()),
-            textValue(title_->text()),
-            textValue(agenda_->editor()->toPlainText()),
-            start_->sqlValue(),
-            end_->sqlValue(),
-            textValue(place_->text()),
-            textValue(columnText(participants_)),
-            textValue(columnText(remarks_)),
-            textValue(address_->text()),
-            textValue(columnText(note_)),
-            type_->currentText(),
-            loginName()};
-}
-
-void AgendaEventScreen::insertRecord(const QString& code) {
-    QVariantList p{core::IdValue(code)};
-    p << rowValues();
-    core::ExecStatement(
-        QStringLiteral("INSERT INTO AGENDA (ID, DELETADO, %1) VALUES (?, 'N', %2)")
-            .arg(kDataColumns.join(u", "), QStringList(kDataColumns.size(), QStringLiteral("?")).join(u", ")),
-        p);
-}
-
-void AgendaEventScreen::updateRecord(const QString& code) {
-    QStringList sets;
-    for (const QString& c : kDataColumns) sets << c + QStringLiteral(" = ?");
-    QVariantList p = rowValues();
-    p << core::IdValue(code);
-    core::ExecStatement(
-        QStringLiteral("UPDATE AGENDA SET DELETADO = 'N', %1 WHERE ID = ?").arg(sets.join(u", ")), p);
-}
-
-void AgendaEventScreen::afterSave(const QString& code) {
-    bool stored = false;
-    try {
-        core::WorkTransaction tx;
-        core::ExecStatement(QStringLiteral("UPDATE AGENDA SET PAUTA = ? WHERE ID = ?"),
-                            {agenda_->storedText(), core::IdValue(code)});
-        tx.commit();
-        stored = true;
-    } catch (const platform::db::Error&) {
-    }
+void AgendaEventScreen::afterSave(const QString& /*code*/) {
     button(Button::Salvar)->setEnabled(true);
     button(Button::Cancelar)->setEnabled(false);
     button(Button::Excluir)->setEnabled(true);
-    for (QPushButton* b : {attach_, email_}) b->setEnabled(true);
-    refreshDocuments();
-    if (!stored) {
-        // The row keeps the agenda as plain text; the edits are not all saved.
-        platform::dialogs::error(QStringLiteral("Registro não pode ser processado."), QString(), this);
-        setEdited(true);
-        focusQuietly(title_);
-        return;
-    }
+    for (QPushButton* b : {attachButton(), email_}) b->setEnabled(true);
+    showDocuments();
     platform::dialogs::information(QStringLiteral("Registro salvo com sucesso!"), QString(), this);
     focusQuietly(title_);
-}
-
-void AgendaEventScreen::deleteRecord(const QString& code) {
-    core::ExecStatement(QStringLiteral("UPDATE AGENDA SET DELETADO = 'S' WHERE ID = ?"),
-                        {core::IdValue(code)});
 }
 
 void AgendaEventScreen::afterDelete() {
@@ -407,23 +299,13 @@ void AgendaEventScreen::afterDelete() {
 }
 
 void AgendaEventScreen::clearFields() {
-    date_->clear();
-    title_->clear();
-    agenda_->clear();
-    start_->clear();
-    end_->clear();
-    place_->clear();
-    participants_->clear();
-    remarks_->clear();
-    address_->clear();
-    note_->clear();
+    framework::RecordCycleScreen::clearFields();
+    QScopedValueRollback filling(fillingFlag(), true);
     type_->setCurrentIndex(0);
-    documents_->clear();
-    photos_->clear();
 }
 
 void AgendaEventScreen::afterCancel() {
-    for (QPushButton* b : {attach_, deleteDocument_, email_}) b->setEnabled(false);
+    for (QPushButton* b : {attachButton(), deleteDocumentButton(), email_}) b->setEnabled(false);
 }
 
 bool AgendaEventScreen::eventFilter(QObject* watched, QEvent* e) {
@@ -432,10 +314,8 @@ bool AgendaEventScreen::eventFilter(QObject* watched, QEvent* e) {
     if (watched == end_->edit() && e->type() == QEvent::FocusIn && end_->isBlank() && !start_->isBlank() &&
         state() != State::Idle) {
         // A blank end takes the start.
-        const bool before = filling();
-        setFilling(true);
+        QScopedValueRollback filling(fillingFlag(), true);
         end_->setText(start_->text());
-        setFilling(before);
     }
     if (watched == remarks_ && e->type() == QEvent::FocusOut && framework::isUserFocusMove(e) &&
         state() != State::Idle && hasUnsavedEdits() && button(Button::Salvar)->isEnabled()) {
@@ -445,25 +325,6 @@ bool AgendaEventScreen::eventFilter(QObject* watched, QEvent* e) {
         });
     }
     return framework::RecordCycleScreen::eventFilter(watched, e);
-}
-
-framework::DocumentsTab* AgendaEventScreen::currentDocuments() const {
-    return tabs_->currentWidget() == photos_ ? photos_ : documents_;
-}
-
-void AgendaEventScreen::attach() {
-    // The photos tab attaches photos; any other tab documents.
-    framework::DocumentsTab* target = currentDocuments();
-    if (target->attachTo(eventId(), kUnsavedMessage) || !eventId().isEmpty()) {
-        // The whole screen as it opens.
-        const QString id = eventId();
-        openRecord(id);
-        tabs_->setCurrentWidget(target);
-    }
-}
-
-void AgendaEventScreen::deleteDocument() {
-    currentDocuments()->deleteSelected();
 }
 
 void AgendaEventScreen::sendEmail() {

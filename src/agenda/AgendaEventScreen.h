@@ -56,8 +56,6 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     framework::DocumentsTab* documentsTab() const { return documents_; }
     framework::DocumentsTab* photosTab() const { return photos_; }
-    QPushButton* attachButton() const { return attach_; }
-    QPushButton* deleteDocumentButton() const { return deleteDocument_; }
     QPushButton* emailButton() const { return email_; }
     // The id of the event shown; empty for a new one.
     QString eventId() const;
@@ -66,12 +64,8 @@ public:
     void showStep() override;
 
 protected:
-    bool readRecord(const QString& code) override;
-    bool recordExists(const QString& code) override;
-    QString drawCode() override;
-    void insertRecord(const QString& code) override;
-    void updateRecord(const QString& code) override;
-    void deleteRecord(const QString& code) override;
+    void enterNewRecord() override;
+    void showRecord(const QVariantMap& row) override;
     void afterDelete() override;
     void clearFields() override;
     bool canSave() override;
@@ -82,13 +76,11 @@ protected:
 
 private:
     QWidget* buildAgendaTab();
+    // The event's row, its fields and their checks.
+    void describeRecord();
+    // The status list, holding the status chosen last.
     void fillStatuses();
     void statusChosen();
-    QVariantList rowValues() const;
-    void refreshDocuments();
-    framework::DocumentsTab* currentDocuments() const;
-    void attach();
-    void deleteDocument();
     void sendEmail();
 
     QLineEdit* code_ = nullptr;
@@ -107,8 +99,6 @@ private:
     QTabWidget* tabs_ = nullptr;
     framework::DocumentsTab* documents_ = nullptr;
     framework::DocumentsTab* photos_ = nullptr;
-    QPushButton* attach_ = nullptr;
-    QPushButton* deleteDocument_ = nullptr;
     QPushButton* email_ = nullptr;
     bool notFound_ = false;  // opened on an id without a live row
 };

@@ -248,9 +248,9 @@ void RecordCycleScreen::enterNewRecord() {
 bool RecordCycleScreen::recordExists(const QString& code) {
     const RecordTable& t = record_.table();
     if (t.table.isEmpty() || core::IdValue(code).isNull()) return false;
-    core::Rows r(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(t.codeColumn, t.table) +
-                     companyCondition(),
-                 keyParams(code));
+    core::Rows r(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(t.codeColumn, t.table) + companyCondition(),
+        keyParams(code));
     return !r.atEnd();
 }
 
@@ -336,13 +336,17 @@ void RecordCycleScreen::deleteRecord(const QString& code) {
     const HistoryDescription* h = record_.history();
     const QVariantMap before = h ? describedRow(code, false) : QVariantMap();
     if (t.deletionMark.isEmpty())
-        core::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.codeColumn) + companyCondition(),
-                   keyParams(code));
+        core::Exec(
+            QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.codeColumn) + companyCondition(),
+            keyParams(code));
     else
-        core::Exec(QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE %3 = ?").arg(t.table, t.deletionMark, t.codeColumn) +
-                       companyCondition(),
-                   keyParams(code));
-    if (h) RecordChange(*h, code, kHistoryDelete, before, t.deletionMark.isEmpty() ? QVariantMap() : describedRow(code, false));
+        core::Exec(
+            QStringLiteral("UPDATE %1 SET %2 = 'S' WHERE %3 = ?").arg(t.table, t.deletionMark, t.codeColumn) +
+                companyCondition(),
+            keyParams(code));
+    if (h)
+        RecordChange(*h, code, kHistoryDelete, before,
+                     t.deletionMark.isEmpty() ? QVariantMap() : describedRow(code, false));
 }
 
 void RecordCycleScreen::clearFields() {
@@ -359,16 +363,22 @@ bool RecordCycleScreen::refuseField(const QString& message, QWidget* field) {
     return false;
 }
 
-bool RecordCycleScreen::checkFields() {
+bool RecordCycleScreen::checkFields(const QString& after, const QString& through) {
     // Field by field: a blank field passes its own check, so each field's
     // own check and its required check may go in either order.
+    bool started = after.isEmpty();
     for (const auto& f : record_.fields()) {
+        if (!started) {
+            started = f->column() == after;
+            continue;
+        }
         if (!f->check()) {
             showPageOf(f->focusWidget());
             return false;
         }
         if (!f->requiredMessage().isEmpty() && f->isBlank())
             return refuseField(f->requiredMessage(), f->focusWidget());
+        if (f->column() == through) break;
     }
     return true;
 }
@@ -389,7 +399,8 @@ bool RecordCycleScreen::storeOwnSteps(const QString& code) {
             QString failure;
             try {
                 core::WorkTransaction tx;
-                core::Exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(t.table, f->column(), t.codeColumn) +
+                core::Exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                   .arg(t.table, f->column(), t.codeColumn) +
                                companyCondition(),
                            QVariantList{f->value()} + keyParams(code));
                 tx.commit();
@@ -532,8 +543,8 @@ void RecordCycleScreen::save() {
     const auto askChangedElsewhere = [this, &code]() -> std::optional<bool> {
         const int answer = platform::dialogs::message(
             changedElsewhereQuestion(), QStringLiteral("ATENÇÃO"), platform::dialogs::Icon::Question,
-            platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel, platform::dialogs::Cancel,
-            this);
+            platform::dialogs::Yes | platform::dialogs::No | platform::dialogs::Cancel,
+            platform::dialogs::Cancel, this);
         if (answer == platform::dialogs::Yes) {
             edited_ = false;
             openRecord(code);

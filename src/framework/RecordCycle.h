@@ -61,8 +61,8 @@ struct DocumentButtons {
     bool swapped = false;  // `Imprimir` deletes and `Pesquisar` attaches
     // Said when "Anexar" is pressed before the record was saved; empty: the
     // attach dialog opens all the same (and refuses the empty code).
-    QString unsavedMessage = QStringLiteral(
-        "Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!");
+    QString unsavedMessage =
+        QStringLiteral("Você precisa primeiro salvar este cadastro, para depois anexar documentos a ele!");
 };
 
 class RecordCycleScreen : public RecordScreen, public RecordOpener {
@@ -223,7 +223,9 @@ protected:
     // The described fields' checks in their order: a field's own check
     // (an impossible date), then whether it is required; a refusal shows its
     // message, brings the field's tab forward and puts the focus in it.
-    bool checkFields();
+    // after/through: only the fields after the column named, up to and
+    // including the column named (a screen's own check between them).
+    bool checkFields(const QString& after = QString(), const QString& through = QString());
     // Refuses a save with a message, the field's tab forward and the focus in it.
     bool refuseField(const QString& message, QWidget* field);
     // Fills the described choice lists from their sources inside a look-up

@@ -64,7 +64,8 @@ PlainTextBinding::PlainTextBinding(QString column, QPlainTextEdit* edit)
     : FieldBinding(std::move(column)), edit_(edit) {}
 
 QVariant PlainTextBinding::value() const {
-    return textOrNull(edit_->toPlainText(), false);
+    const QString text = edit_->toPlainText();
+    return textOrNull(maxLength_ < 0 ? text : text.left(maxLength_), false);
 }
 
 void PlainTextBinding::show(const QVariant& stored) {
@@ -100,6 +101,10 @@ QVariant FormattedBinding::value() const {
     return pane_->storedText();
 }
 
+QVariant FormattedBinding::rowValue() const {
+    return plainInRow() ? textOrNull(pane_->editor()->toPlainText(), false) : value();
+}
+
 void FormattedBinding::show(const QVariant& stored) {
     pane_->loadStored(storedText(stored));
 }
@@ -109,7 +114,7 @@ void FormattedBinding::clear() {
 }
 
 bool FormattedBinding::isBlank() const {
-    return pane_->editor()->document()->isEmpty();
+    return pane_->editor()->toPlainText().trimmed().isEmpty();
 }
 
 QWidget* FormattedBinding::focusWidget() const {
@@ -347,14 +352,14 @@ QStringList RecordDescription::readColumns() const {
 QStringList RecordDescription::rowColumns() const {
     QStringList out;
     for (const auto& f : fields_)
-        if (f->written() && !f->ownStep()) out << f->column();
+        if (f->written() && (!f->ownStep() || f->plainInRow())) out << f->column();
     return out;
 }
 
 QVariantList RecordDescription::rowValues() const {
     QVariantList out;
     for (const auto& f : fields_)
-        if (f->written() && !f->ownStep()) out << f->value();
+        if (f->written() && (!f->ownStep() || f->plainInRow())) out << f->rowValue();
     return out;
 }
 

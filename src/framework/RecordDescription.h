@@ -86,6 +86,17 @@ public:
         return *this;
     }
 
+    // With a step of its own: the row's statement writes the field's plain
+    // text first, so that the row holds the text even when the step fails.
+    bool plainInRow() const { return plainInRow_; }
+    FieldBinding& storedInOwnStepAfterPlainText() {
+        ownStep_ = true;
+        plainInRow_ = true;
+        return *this;
+    }
+    // The value the row's statement writes (the value, or the plain text).
+    virtual QVariant rowValue() const { return value(); }
+
     // Written by the cycle's insert and update (else only read and compared:
     // a screen writes it itself).
     bool written() const { return written_; }
@@ -98,6 +109,7 @@ private:
     QString column_;
     QString required_;
     bool ownStep_ = false;
+    bool plainInRow_ = false;
     bool written_ = true;
 };
 
@@ -134,6 +146,11 @@ private:
 class PlainTextBinding : public FieldBinding {
 public:
     PlainTextBinding(QString column, QPlainTextEdit* edit);
+    // The stored text cut to the column's length.
+    PlainTextBinding& maxLength(int characters) {
+        maxLength_ = characters;
+        return *this;
+    }
     QVariant value() const override;
     void show(const QVariant& stored) override;
     void clear() override;
@@ -143,6 +160,7 @@ public:
 
 private:
     QPlainTextEdit* edit_ = nullptr;
+    int maxLength_ = -1;
 };
 
 // A formatted text, stored as RTF (older rows may hold plain text).
@@ -150,6 +168,7 @@ class FormattedBinding : public FieldBinding {
 public:
     FormattedBinding(QString column, RichTextPane* pane);
     QVariant value() const override;
+    QVariant rowValue() const override;
     void show(const QVariant& stored) override;
     void clear() override;
     bool isBlank() const override;
@@ -256,10 +275,10 @@ private:
 // How a record's rows live in their table.
 struct RecordTable {
     QString table;
-    QString generator;                                  // draws a new record's code
-    QString codeColumn = QStringLiteral("ID");          // the key
+    QString generator;                                     // draws a new record's code
+    QString codeColumn = QStringLiteral("ID");             // the key
     QString companyColumn = QStringLiteral("ID_EMPRESA");  // empty: rows of every company
-    QString userColumn = QStringLiteral("USUARIO");     // the last writer's login; empty: none
+    QString userColumn = QStringLiteral("USUARIO");        // the last writer's login; empty: none
     QString deletionMark;  // "DELETADO": a deletion marks "S" (and a save "N"); empty: removed
 };
 
