@@ -2,8 +2,9 @@
 // as hh:mm and refused otherwise, the blank end taking the start, the save
 // in two steps (the row, then the formatted agenda), the states (new, saved,
 // not found), the statuses offered and remembered, a type the screen does
-// not offer, the deletion mark, leaving the remarks saving, and the
-// documents and photos of the event.
+// not offer, the deletion mark, leaving the remarks saving, the question
+// before unsaved edits are lost, another workstation's change noticed at the
+// save, and the documents and photos of the event.
 
 #include <QBuffer>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include "framework/DocumentsTab.h"
 #include "framework/KeyedComboBox.h"
 #include "framework/ParameterStore.h"
+#include "framework/RecordCycle.h"
 #include "framework/RichTextPane.h"
 #include "framework/TextListModel.h"
 #include "platform/richtext/RichEdit.h"
@@ -346,6 +348,53 @@ private slots:
         a->setReference(day);
         QCOMPARE(a->model()->rowOf(QString::number(ev)), -1);
         QVERIFY(testing::closeScreen(s, kKey));
+    }
+
+    // Closing the window with unsaved edits asks; "Não" keeps the window
+    // and the edits, "Sim" closes without saving.
+    void unsavedEditsAsked() {
+        const int ev =
+            addEvent({.id = nextId++, .date = QDate(2024, 8, 5), .title = QStringLiteral("ANTES")});
+        QVERIFY(inScreen(QString::number(ev), [&](AgendaEventScreen* e) {
+            e->titleField()->setFocus();
+            e->titleField()->end(false);
+            testing::typeText(e->titleField(), QStringLiteral(" E DEPOIS"));
+            rec->clear();
+            rec->answer(platform::dialogs::No);
+            e->window()->close();
+            QCOMPARE(rec->messageTexts(), QStringList{framework::RecordCycleScreen::discardQuestion()});
+            QVERIFY(e->window()->isVisible());
+            QCOMPARE(e->titleField()->text(), QStringLiteral("ANTES E DEPOIS"));
+            rec->clear();
+            rec->answer(platform::dialogs::Yes);
+            e->window()->close();
+            QVERIFY(!e->window()->isVisible());
+        }));
+        QCOMPARE(column(QStringLiteral("REUNIAO"), ev), QStringLiteral("ANTES"));
+    }
+
+    // Two workstations on one event: the second save is told of the first
+    // one's change; "Sim" shows the other's event, "Não" writes over it.
+    void changedElsewhereAsked() {
+        const int ev =
+            addEvent({.id = nextId++, .date = QDate(2024, 8, 6), .title = QStringLiteral("MINHA")});
+        QVERIFY(inScreen(QString::number(ev), [&](AgendaEventScreen* e) {
+            testing::exec(QStringLiteral("UPDATE AGENDA SET REUNIAO = 'DELA' WHERE ID = ?"), {ev});
+            testing::typeInto(e->placeField(), QStringLiteral("AUDITORIO"));
+            rec->clear();
+            rec->answer(platform::dialogs::Yes);
+            QTest::mouseClick(e->button(framework::RecordScreen::Button::Salvar), Qt::LeftButton);
+            QCOMPARE(rec->messageTexts().value(0), framework::RecordCycleScreen::changedElsewhereQuestion());
+            QCOMPARE(e->titleField()->text(), QStringLiteral("DELA"));
+            QVERIFY(!e->hasUnsavedEdits());
+            testing::exec(QStringLiteral("UPDATE AGENDA SET LOCAL = 'SALA 2' WHERE ID = ?"), {ev});
+            testing::typeInto(e->titleField(), QStringLiteral("POR CIMA"));
+            rec->clear();
+            rec->answer(platform::dialogs::No);
+            QTest::mouseClick(e->button(framework::RecordScreen::Button::Salvar), Qt::LeftButton);
+            QCOMPARE(rec->messageTexts().value(0), framework::RecordCycleScreen::changedElsewhereQuestion());
+        }));
+        QCOMPARE(column(QStringLiteral("REUNIAO"), ev), QStringLiteral("POR CIMA"));
     }
 
     // Leaving the remarks with edits in hand saves them.
