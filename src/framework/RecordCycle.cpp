@@ -177,10 +177,9 @@ void RecordCycleScreen::deleteDocument() {
 
 void RecordCycleScreen::showStep() {
     RecordScreen::showStep();
-    for (DocumentsTab* t : documents_) {
-        t->readFolder();
-        t->clear();
-    }
+    // One folder for every kind: told once when it is missing.
+    if (!documents_.isEmpty()) documents_.first()->readFolder();
+    for (DocumentsTab* t : documents_) t->clear();
 }
 
 // The described record ------------------------------------------------------------
@@ -364,20 +363,20 @@ bool RecordCycleScreen::refuseField(const QString& message, QWidget* field) {
 }
 
 bool RecordCycleScreen::checkFields(const QString& after, const QString& through) {
-    // Field by field: a blank field passes its own check, so each field's
-    // own check and its required check may go in either order.
+    // Field by field: a required field left blank is said as such (a field
+    // may refuse a blank value in its own check too), then the value's own check.
     bool started = after.isEmpty();
     for (const auto& f : record_.fields()) {
         if (!started) {
             started = f->column() == after;
             continue;
         }
+        if (!f->requiredMessage().isEmpty() && f->isBlank())
+            return refuseField(f->requiredMessage(), f->focusWidget());
         if (!f->check()) {
             showPageOf(f->focusWidget());
             return false;
         }
-        if (!f->requiredMessage().isEmpty() && f->isBlank())
-            return refuseField(f->requiredMessage(), f->focusWidget());
         if (f->column() == through) break;
     }
     return true;

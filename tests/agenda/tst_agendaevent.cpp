@@ -278,7 +278,7 @@ private slots:
 
     // Opened on a deleted event: told, nothing can be saved. A stored type
     // the screen does not offer shows (and is saved as) "REUNIÃO"; a status
-    // marked deleted is not offered and the event opens without one.
+    // marked deleted is offered only to the event that holds it.
     void openingStoredEvents() {
         const int gone =
             addEvent({.id = nextId++, .date = QDate(2024, 6, 1), .deleted = QStringLiteral("S")});
@@ -297,14 +297,13 @@ private slots:
         rec->clear();
         QVERIFY(inScreen(QString::number(odd), [&](AgendaEventScreen* e) {
             QCOMPARE(e->typeList()->currentText(), QStringLiteral("REUNIÃO"));
-            // The live statuses by description (five of a new database, two of the cases).
-            QCOMPARE(testing::entryTexts(e->statusList()),
-                     (QStringList{"ADIADA", "AGENDADA", "CANCELADA", "CONFIRMADA", "DIRETORIA", "MARCADA",
-                                  "REALIZADA"}));
-            QCOMPARE(e->statusList()->currentIndex(), -1);
-            e->save();
-            QCOMPARE(rec->messageTexts().join(u'|'),
-                     QStringList(QStringList{QStringLiteral("Você precisa escolher um STATUS!")}).join(u'|'));
+            // The live statuses by description (five of a new database, two of
+            // the cases), and the retired one that the event holds.
+            QCOMPARE(e->statusList()->heldId(), QString::number(kRetired));
+            QStringList offered = testing::entryTexts(e->statusList());
+            offered.removeOne(e->statusList()->currentText());
+            QCOMPARE(offered, (QStringList{"ADIADA", "AGENDADA", "CANCELADA", "CONFIRMADA", "DIRETORIA",
+                                           "MARCADA", "REALIZADA"}));
             QVERIFY(testing::chooseId(e->statusList(), kConfirmed));
             rec->clear();
             e->save();
